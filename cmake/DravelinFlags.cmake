@@ -1,0 +1,33 @@
+# Compiler settings shared by every target of the project.
+#
+# dravelin_flags is an interface target that each project target links: it
+# carries the warnings (as errors), the floating-point rules and, when asked,
+# the sanitizers.
+
+add_library(dravelin_flags INTERFACE)
+
+target_compile_options(dravelin_flags INTERFACE
+  -Wall -Wextra -Wshadow -Wimplicit-fallthrough -Wformat=2 -Wundef -Werror
+  # The arithmetic is specified to the bit: no contraction into fused
+  # multiply-add, no excess precision.
+  -ffp-contract=off)
+
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
+  # 32-bit x86: do double arithmetic in SSE2 registers, not the x87 stack,
+  # whose 80-bit intermediates would round twice.
+  target_compile_options(dravelin_flags INTERFACE -msse2 -mfpmath=sse)
+endif()
+
+if(DRAVELIN_SANITIZE)
+  target_compile_options(dravelin_flags INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(dravelin_flags INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Refuse any flag that changes floating-point semantics, wherever it came from.
+foreach(var CMAKE_CXX_FLAGS CMAKE_CXX_FLAGS_RELEASE CMAKE_CXX_FLAGS_RELWITHDEBINFO
+        CMAKE_CXX_FLAGS_DEBUG CMAKE_CXX_FLAGS_MINSIZEREL)
+  if("${${var}}" MATCHES "-ffast-math|-Ofast|-funsafe-math-optimizations|-ffinite-math-only")
+    message(FATAL_ERROR "${var} holds a flag that changes floating-point semantics: ${${var}}")
+  endif()
+endforeach()

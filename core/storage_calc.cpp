@@ -1,0 +1,116 @@
+#include "core/storage_calc.h"
+
+#include <limits>
+
+// Every product and quotient below is one double operation in the order
+// written; values are rounded to single only through RoundToSingle.
+
+float RoundToSingle(double value) {
+  // Halfway between FLT_MAX and 2^128: from here on, round-to-nearest gives
+  // infinity. Below it the conversion is in range and well defined.
+  constexpr double kOverflow = 0x1.ffffffp127;
+  if (value >= kOverflow) {
+    return std::numeric_limits<float>::infinity();
+  }
+  if (value <= -kOverflow) {
+    return -std::numeric_limits<float>::infinity();
+  }
+  return static_cast<float>(value);
+}
+
+float DurationSeconds(const CCalcValues& values) {
+  double seconds = 0.0;
+  switch (values.m_nTimeSource) {
+    case TimeSource::Days:
+      seconds = ((static_cast<double>(values.m_fDays) * 24.0) * 60.0) * 60.0;
+      break;
+    case TimeSource::Hours:
+      seconds = (static_cast<double>(values.m_fHours) * 60.0) * 60.0;
+      break;
+    case TimeSource::Minutes:
+      seconds = static_cast<double>(values.m_fMinutes) * 60.0;
+      break;
+    default:
+      break;
+  }
+  return RoundToSingle(seconds);
+}
+
+float SizeKilobits(CCalcValues& values) {
+  switch (values.m_nSizeSource) {
+    case SizeSource::Gigabytes: {
+      const float kilobits =
+          RoundToSingle(((static_cast<double>(values.m_fSizeGB) * 1024.0) * 1024.0) * 8.0);
+      FillHddCounts(values, values.m_fSizeGB, SizeSource::Gigabytes);
+      return kilobits;
+    }
+    case SizeSource::Megabytes: {
+      const float kilobits = RoundToSingle((static_cast<double>(values.m_fSizeMB) * 1024.0) * 8.0);
+      FillHddCounts(values, values.m_fSizeMB, SizeSource::Megabytes);
+      return kilobits;
+    }
+    default:
+      return 0.0f;
+  }
+}
+
+void FillHddCounts(CCalcValues& values, float size, SizeSource unit) {
+  double perGB = 0.0;
+  if (unit == SizeSource::Gigabytes) {
+    perGB = 1.0;
+  } else if (unit == SizeSource::Megabytes) {
+    perGB = 1024.0;
+  } else {
+    return;
+  }
+  for (int i = 0; i < kHddCount; ++i) {
+    // capacity * 1 or capacity * 1024 is exact.
+    const double capacity = kHddCapacitiesGB[static_cast<std::size_t>(i)] * perGB;
+    values.m_fHdd[i] = RoundToSingle(static_cast<double>(size) / capacity);
+  }
+}
+
+bool CalculateRecordSize(CCalcValues& values) {
+  const double seconds = DurationSeconds(values);
+  const float kilobits = RoundToSingle((static_cast<double>(values.m_fBitrate) * seconds) *
+                                       static_cast<double>(values.m_fChannels));
+  const double megabytes = (static_cast<double>(kilobits) * 0.125) * 0.0009765625;
+  const double gigabytes = megabytes * 0.0009765625;
+  values.m_fSizeGB = RoundToSingle(gigabytes);
+  values.m_fSizeMB = RoundToSingle(megabytes);
+  FillHddCounts(values, values.m_fSizeGB, SizeSource::Gigabytes);
+  return true;
+}
+
+bool CalculateRecordTime(CCalcValues& values) {
+  const double kilobits = SizeKilobits(values);
+  if (values.m_fBitrate == 0.0f) {
+    return false;
+  }
+  if (values.m_fChannels == 0.0f) {
+    return false;
+  }
+  const double seconds = RoundToSingle(
+      kilobits / (static_cast<double>(values.m_fChannels) * static_cast<double>(values.m_fBitrate)));
+  const double minutes = seconds / 60.0;
+  const double hours = minutes / 60.0;
+  const double days = hours / 24.0;
+  values.m_fMinutes = RoundToSingle(minutes);
+  values.m_fHours = RoundToSingle(hours);
+  values.m_fDays = RoundToSingle(days);
+  return true;
+}
+
+bool CalculateBitrate(CCalcValues& values) {
+  const double seconds = DurationSeconds(values);
+  const double kilobits = SizeKilobits(values);
+  if (seconds == 0.0) {
+    return false;
+  }
+  if (values.m_fChannels == 0.0f) {
+    return false;
+  }
+  values.m_fBitrate =
+      RoundToSingle(kilobits / (seconds * static_cast<double>(values.m_fChannels)));
+  return true;
+}

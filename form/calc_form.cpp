@@ -1,0 +1,1 @@
+#include "form/calc_form.h"

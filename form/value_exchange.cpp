@@ -1,0 +1,1 @@
+#include "form/value_exchange.h"
