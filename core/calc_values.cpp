@@ -14,14 +14,22 @@ constexpr std::array<std::string_view, kLastValueId - kFirstModeId + 1> kIdNames
 template <typename Values>
 auto* ValueAt(Values& values, int id) {
   switch (id) {
-    case IDC_BITRATE: return &values.m_fBitrate;
-    case IDC_DAYS: return &values.m_fDays;
-    case IDC_HOURS: return &values.m_fHours;
-    case IDC_MINUTES: return &values.m_fMinutes;
-    case IDC_SIZE_GB: return &values.m_fSizeGB;
-    case IDC_SIZE_MB: return &values.m_fSizeMB;
-    case IDC_CHANNELS: return &values.m_fChannels;
-    default: break;
+    case IDC_BITRATE:
+      return &values.m_fBitrate;
+    case IDC_DAYS:
+      return &values.m_fDays;
+    case IDC_HOURS:
+      return &values.m_fHours;
+    case IDC_MINUTES:
+      return &values.m_fMinutes;
+    case IDC_SIZE_GB:
+      return &values.m_fSizeGB;
+    case IDC_SIZE_MB:
+      return &values.m_fSizeMB;
+    case IDC_CHANNELS:
+      return &values.m_fChannels;
+    default:
+      break;
   }
   if (id >= IDC_HDD_160G && id <= IDC_HDD_1000G) {
     return &values.m_fHdd[id - IDC_HDD_160G];
@@ -31,9 +39,13 @@ auto* ValueAt(Values& values, int id) {
 
 }  // namespace
 
-float* FieldValue(CCalcValues& values, int id) { return ValueAt(values, id); }
+float* FieldValue(CCalcValues& values, int id) {
+  return ValueAt(values, id);
+}
 
-const float* FieldValue(const CCalcValues& values, int id) { return ValueAt(values, id); }
+const float* FieldValue(const CCalcValues& values, int id) {
+  return ValueAt(values, id);
+}
 
 std::string_view FieldIdName(int id) {
   if (id < kFirstModeId || id > kLastValueId) {

@@ -34,13 +34,13 @@ inline constexpr int kValueCount = kLastValueId - kFirstValueId + 1;
 // NaN values are held as they come.
 struct CCalcValues {
   CalcMode m_nMode = CalcMode::RecordSize;
-  float m_fBitrate = 0.0f;   // Kbps per channel, field 1003
-  float m_fDays = 0.0f;      // field 1004
-  float m_fHours = 0.0f;     // field 1005
-  float m_fMinutes = 0.0f;   // field 1006
-  float m_fSizeGB = 0.0f;    // field 1007
-  float m_fSizeMB = 0.0f;    // field 1008
-  float m_fChannels = 1.0f;  // field 1009
+  float m_fBitrate = 0.0f;       // Kbps per channel, field 1003
+  float m_fDays = 0.0f;          // field 1004
+  float m_fHours = 0.0f;         // field 1005
+  float m_fMinutes = 0.0f;       // field 1006
+  float m_fSizeGB = 0.0f;        // field 1007
+  float m_fSizeMB = 0.0f;        // field 1008
+  float m_fChannels = 1.0f;      // field 1009
   float m_fHdd[kHddCount] = {};  // disks of 160..1000 GB, fields 1010..1016
   TimeSource m_nTimeSource = TimeSource::None;
   SizeSource m_nSizeSource = SizeSource::None;

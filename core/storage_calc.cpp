@@ -90,8 +90,8 @@ bool CalculateRecordTime(CCalcValues& values) {
   if (values.m_fChannels == 0.0f) {
     return false;
   }
-  const double seconds = RoundToSingle(
-      kilobits / (static_cast<double>(values.m_fChannels) * static_cast<double>(values.m_fBitrate)));
+  const double seconds = RoundToSingle(kilobits / (static_cast<double>(values.m_fChannels) *
+                                                   static_cast<double>(values.m_fBitrate)));
   const double minutes = seconds / 60.0;
   const double hours = minutes / 60.0;
   const double days = hours / 24.0;
@@ -110,7 +110,6 @@ bool CalculateBitrate(CCalcValues& values) {
   if (values.m_fChannels == 0.0f) {
     return false;
   }
-  values.m_fBitrate =
-      RoundToSingle(kilobits / (seconds * static_cast<double>(values.m_fChannels)));
+  values.m_fBitrate = RoundToSingle(kilobits / (seconds * static_cast<double>(values.m_fChannels)));
   return true;
 }
