@@ -1,0 +1,634 @@
+#include "form/calc_form.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "form/value_exchange.h"
+#include "form/value_text.h"
+#include "tests/form/fake_window.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using Texts = std::vector<std::u16string>;
+
+// One action of the user on the window.
+struct Action {
+  enum Kind { Click, Tab, ShiftTab, Radio, Type, Ok } kind;
+  int arg = 0;  // the control, or the number of Tab moves
+  std::u16string_view text;
+};
+
+Action Click(int id) {
+  return {Action::Click, id, {}};
+}
+Action Tab(int moves = 1) {
+  return {Action::Tab, moves, {}};
+}
+Action ShiftTab(int moves = 1) {
+  return {Action::ShiftTab, moves, {}};
+}
+Action Radio(int id) {
+  return {Action::Radio, id, {}};
+}
+// Clicks field `id` and types `text` over its text.
+Action Type(int id, std::u16string_view text) {
+  return {Action::Type, id, text};
+}
+Action Ok() {
+  return {Action::Ok, 0, {}};
+}
+
+void Perform(FakeCalculator& calc, const std::vector<Action>& actions) {
+  for (const Action& action : actions) {
+    switch (action.kind) {
+      case Action::Click:
+        calc.ClickField(action.arg);
+        break;
+      case Action::Tab:
+        calc.PressTab(action.arg);
+        break;
+      case Action::ShiftTab:
+        calc.PressShiftTab(action.arg);
+        break;
+      case Action::Radio:
+        calc.ClickRadio(action.arg);
+        break;
+      case Action::Type:
+        EXPECT_TRUE(calc.TypeInto(action.arg, action.text)) << "field " << action.arg;
+        break;
+      case Action::Ok:
+        calc.PressOk();
+        break;
+    }
+  }
+}
+
+// The read-only states of the fields 1003..1016, 'e' editable and 'r'
+// read-only, grouped: bitrate, durations, sizes, channels, results.
+std::string States(const FakeWindow& window) {
+  std::string states;
+  for (int id = kFirstValueId; id <= kLastValueId; ++id) {
+    if (id == IDC_DAYS || id == IDC_SIZE_GB || id == IDC_CHANNELS || id == IDC_HDD_160G) {
+      states += ' ';
+    }
+    states += window.IsReadOnly(id) ? 'r' : 'e';
+  }
+  return states;
+}
+
+Texts AllTexts(const FakeWindow& window) {
+  Texts texts;
+  for (int id = kFirstValueId; id <= kLastValueId; ++id) {
+    texts.push_back(window.Text(id));
+  }
+  return texts;
+}
+
+// The exchanges in the log, in order: "save" or "load" for each.
+std::string Exchanges(const FakeWindow& window) {
+  std::string outline;
+  for (const std::string& line : window.Log()) {
+    const char* kind = line == "GetFieldText(1003,399)"   ? "save"
+                       : line == "GetFieldText(1003,255)" ? "load"
+                                                          : nullptr;
+    if (kind != nullptr) {
+      outline += outline.empty() ? "" : " ";
+      outline += kind;
+    }
+  }
+  return outline;
+}
+
+// "1004:0 1005:1" as the log lines of those read-only switches.
+Lines Switches(const std::string& switches) {
+  Lines lines;
+  std::istringstream in(switches);
+  std::string item;
+  while (in >> item) {
+    const auto colon = item.find(':');
+    lines.push_back("SetFieldReadOnly(" + item.substr(0, colon) + "," + item.substr(colon + 1) +
+                    ")");
+  }
+  return lines;
+}
+
+std::u16string Utf16(const char* ascii) {
+  return std::u16string(ascii, ascii + std::strlen(ascii));
+}
+
+const std::vector<std::u16string> kEnterNumberOnce = {std::u16string(kEnterNumberMessage)};
+
+// Opens `calc` as the window does (the first load exchange, then
+// OnInitForm) and forgets the log.
+void Open(FakeCalculator& calc) {
+  ASSERT_TRUE(calc.Open());
+  calc.ClearLog();
+}
+
+TEST(CalcFormTest, AFreshWindowShowsTheStartValuesInRecordSizeMode) {
+  FakeCalculator fresh;
+  ASSERT_TRUE(fresh.Open());
+
+  Lines expected = Switches("1003:0 1004:0 1005:0 1006:0 1007:1 1008:1");
+  EXPECT_EQ(fresh.LogOf("SetFieldReadOnly"), expected);
+  const Lines& log = fresh.Log();
+  ASSERT_GE(log.size(), 6u);
+  EXPECT_EQ(Lines(log.end() - 6, log.end()), expected) << "OnInitForm runs after the exchange";
+  EXPECT_EQ(Exchanges(fresh), "load");
+
+  EXPECT_EQ(States(fresh), "e eee rr e rrrrrrr");
+  EXPECT_TRUE(fresh.IsChecked(IDC_MODE_SIZE));
+  EXPECT_FALSE(fresh.IsChecked(IDC_MODE_TIME));
+  EXPECT_FALSE(fresh.IsChecked(IDC_MODE_BITRATE));
+  for (int id = kFirstValueId; id <= kLastValueId; ++id) {
+    EXPECT_EQ(fresh.Text(id), id == IDC_CHANNELS ? u"1" : u"0") << id;
+  }
+  EXPECT_EQ(fresh.Focus(), kIdOk);
+  EXPECT_EQ(fresh.Values().m_nTimeSource, TimeSource::None);
+  EXPECT_EQ(fresh.Values().m_nSizeSource, SizeSource::None);
+  EXPECT_TRUE(fresh.Messages().empty());
+}
+
+TEST(CalcFormTest, OnInitFormSwitchesAllSixFieldsWhateverTheirStateAndMode) {
+  FakeCalculator calc;
+  Open(calc);
+  calc.Values().m_nMode = CalcMode::Bitrate;
+  calc.Form().OnInitForm();
+  calc.Form().OnInitForm();
+  const Lines once = Switches("1003:0 1004:0 1005:0 1006:0 1007:1 1008:1");
+  Lines twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  EXPECT_EQ(calc.Log(), twice);
+  EXPECT_EQ(calc.Values().m_nMode, CalcMode::Bitrate);
+}
+
+TEST(CalcFormTest, EnteringAFieldSetsItsSourceOnlyInTheModesThatUseItsGroup) {
+  // clang-format off
+  struct {
+    int mode;
+    int id;
+    int timeSource;  // afterwards; -9: unchanged
+    int sizeSource;
+    const char* switches;
+  } cases[] = {
+      {0, IDC_DAYS,    1, -9, "1004:0 1005:1 1006:1"},
+      {0, IDC_HOURS,   2, -9, "1004:1 1005:0 1006:1"},
+      {0, IDC_MINUTES, 3, -9, "1004:1 1005:1 1006:0"},
+      {0, IDC_SIZE_GB, -9, -9, ""},
+      {0, IDC_SIZE_MB, -9, -9, ""},
+      {1, IDC_DAYS,    -9, -9, ""},
+      {1, IDC_HOURS,   -9, -9, ""},
+      {1, IDC_MINUTES, -9, -9, ""},
+      {1, IDC_SIZE_GB, -9, 1, "1007:0 1008:1"},
+      {1, IDC_SIZE_MB, -9, 2, "1007:1 1008:0"},
+      {2, IDC_DAYS,    1, -9, "1004:0 1005:1 1006:1"},
+      {2, IDC_HOURS,   2, -9, "1004:1 1005:0 1006:1"},
+      {2, IDC_MINUTES, 3, -9, "1004:1 1005:1 1006:0"},
+      {2, IDC_SIZE_GB, -9, 1, "1007:0 1008:1"},
+      {2, IDC_SIZE_MB, -9, 2, "1007:1 1008:0"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + ", field " + std::to_string(c.id));
+    FakeCalculator calc;
+    Open(calc);
+    CCalcValues& values = calc.Values();
+    values.m_nMode = static_cast<CalcMode>(c.mode);
+    values.m_nTimeSource = static_cast<TimeSource>(7);
+    values.m_nSizeSource = static_cast<SizeSource>(7);
+    const CCalcValues before = values;
+    const Texts texts = AllTexts(calc);
+
+    calc.Form().OnFieldEntered(c.id);
+
+    EXPECT_EQ(calc.Log(), Switches(c.switches));
+    EXPECT_EQ(static_cast<int>(values.m_nTimeSource), c.timeSource == -9 ? 7 : c.timeSource);
+    EXPECT_EQ(static_cast<int>(values.m_nSizeSource), c.sizeSource == -9 ? 7 : c.sizeSource);
+    for (int id = kFirstValueId; id <= kLastValueId; ++id) {
+      EXPECT_EQ(*FieldValue(values, id), *FieldValue(before, id)) << id;
+    }
+    EXPECT_EQ(values.m_nMode, before.m_nMode);
+    EXPECT_EQ(AllTexts(calc), texts);
+  }
+}
+
+TEST(CalcFormTest, OtherFieldsAndModesOutsideTheThreeReactToNothing) {
+  FakeCalculator calc;
+  Open(calc);
+  const int otherIds[] = {-1,   0,    1,    2,    999,  1000, 1001, 1002, 1003, 1009,
+                          1010, 1011, 1012, 1013, 1014, 1015, 1016, 1017, 2004};
+  for (const int mode : {0, 1, 2, -1, 3, 1004}) {
+    calc.Values().m_nMode = static_cast<CalcMode>(mode);
+    std::vector<int> ids(std::begin(otherIds), std::end(otherIds));
+    if (mode < 0 || mode > 2) {
+      for (int id = IDC_DAYS; id <= IDC_SIZE_MB; ++id) {
+        ids.push_back(id);
+      }
+    }
+    for (const int id : ids) {
+      SCOPED_TRACE("mode " + std::to_string(mode) + ", id " + std::to_string(id));
+      calc.Form().OnFieldEntered(id);
+      EXPECT_TRUE(calc.Log().empty());
+      EXPECT_EQ(calc.Values().m_nTimeSource, TimeSource::None);
+      EXPECT_EQ(calc.Values().m_nSizeSource, SizeSource::None);
+    }
+  }
+  EXPECT_EQ(States(calc), "e eee rr e rrrrrrr");
+}
+
+TEST(CalcFormTest, ClickAndTabSequencesFromAFreshWindow) {
+  // clang-format off
+  struct {
+    const char* name;
+    std::vector<Action> before;
+    Action last;
+    const char* states;   // afterwards
+    TimeSource time;
+    SizeSource size;
+    int focus;
+    const char* switches; // the whole log of the last action
+  } cases[] = {
+      {"click Hour",                        {},                                   Click(IDC_HOURS),   "e rer rr e rrrrrrr", TimeSource::Hours,   SizeSource::None,      IDC_HOURS,    "1004:1 1005:0 1006:1"},
+      {"then read-only Minute",             {Click(IDC_HOURS)},                   Click(IDC_MINUTES), "e rre rr e rrrrrrr", TimeSource::Minutes, SizeSource::None,      IDC_MINUTES,  "1004:1 1005:1 1006:0"},
+      {"Day again while it is the source",  {Click(IDC_DAYS)},                    Click(IDC_DAYS),    "e err rr e rrrrrrr", TimeSource::Days,    SizeSource::None,      IDC_DAYS,     "1004:0 1005:1 1006:1"},
+      {"GB in RecordSize",                  {},                                   Click(IDC_SIZE_GB), "e eee rr e rrrrrrr", TimeSource::None,    SizeSource::None,      IDC_SIZE_GB,  ""},
+      {"MB in RecordSize",                  {},                                   Click(IDC_SIZE_MB), "e eee rr e rrrrrrr", TimeSource::None,    SizeSource::None,      IDC_SIZE_MB,  ""},
+      {"Day in RecordTime",                 {Radio(IDC_MODE_TIME)},               Click(IDC_DAYS),    "e rrr ee e rrrrrrr", TimeSource::None,    SizeSource::None,      IDC_DAYS,     ""},
+      {"MB in RecordTime",                  {Radio(IDC_MODE_TIME)},               Click(IDC_SIZE_MB), "e rrr re e rrrrrrr", TimeSource::None,    SizeSource::Megabytes, IDC_SIZE_MB,  "1007:1 1008:0"},
+      {"Hour in Bitrate after MB",          {Radio(IDC_MODE_TIME), Click(IDC_SIZE_MB), Radio(IDC_MODE_BITRATE)},
+                                                                                  Click(IDC_HOURS),   "r rer ee e rrrrrrr", TimeSource::Hours,   SizeSource::Megabytes, IDC_HOURS,    "1004:1 1005:0 1006:1"},
+      {"Hour after an OK that stopped",    {Radio(IDC_MODE_TIME), Click(IDC_SIZE_MB), Radio(IDC_MODE_BITRATE), Ok()},
+                                                                                  Click(IDC_HOURS),   "r rer ee e rrrrrrr", TimeSource::Hours,   SizeSource::Megabytes, IDC_HOURS,    "1004:1 1005:0 1006:1"},
+      {"GB in Bitrate",                     {Radio(IDC_MODE_BITRATE)},            Click(IDC_SIZE_GB), "r eee er e rrrrrrr", TimeSource::None,    SizeSource::Gigabytes, IDC_SIZE_GB,  "1007:0 1008:1"},
+      {"read-only Kbps in Bitrate",         {Radio(IDC_MODE_BITRATE)},            Click(IDC_BITRATE), "r eee ee e rrrrrrr", TimeSource::None,    SizeSource::None,      IDC_BITRATE,  ""},
+      {"Channel",                           {},                                   Click(IDC_CHANNELS),"e eee rr e rrrrrrr", TimeSource::None,    SizeSource::None,      IDC_CHANNELS, ""},
+      {"a result field",                    {},                                   Click(IDC_HDD_500G),"e eee rr e rrrrrrr", TimeSource::None,    SizeSource::None,      IDC_HDD_500G, ""},
+      {"Tab from Kbps into Day",            {Click(IDC_BITRATE)},                 Tab(),              "e err rr e rrrrrrr", TimeSource::Days,    SizeSource::None,      IDC_DAYS,     "1004:0 1005:1 1006:1"},
+      {"Tab on into read-only Hour",        {Click(IDC_BITRATE), Tab()},          Tab(),              "e rer rr e rrrrrrr", TimeSource::Hours,   SizeSource::None,      IDC_HOURS,    "1004:1 1005:0 1006:1"},
+      {"Shift+Tab back into Day",           {Click(IDC_BITRATE), Tab(), Tab()},   ShiftTab(),         "e err rr e rrrrrrr", TimeSource::Days,    SizeSource::None,      IDC_DAYS,     "1004:0 1005:1 1006:1"},
+      {"Tab held from Kbps to Minute",      {Click(IDC_BITRATE)},                 Tab(3),             "e rre rr e rrrrrrr", TimeSource::Minutes, SizeSource::None,      IDC_MINUTES,  "1004:1 1005:1 1006:0"},
+      {"Tab from Minute into GB",           {Click(IDC_MINUTES)},                 Tab(),              "e rre rr e rrrrrrr", TimeSource::Minutes, SizeSource::None,      IDC_SIZE_GB,  ""},
+      {"Tab from MB into Channel",          {Radio(IDC_MODE_TIME), Click(IDC_SIZE_MB)},
+                                                                                  Tab(),              "e rrr re e rrrrrrr", TimeSource::None,    SizeSource::Megabytes, IDC_CHANNELS, ""},
+      {"Shift+Tab from Channel into MB",    {Radio(IDC_MODE_BITRATE), Click(IDC_CHANNELS)},
+                                                                                  ShiftTab(),         "r eee re e rrrrrrr", TimeSource::None,    SizeSource::Megabytes, IDC_SIZE_MB,  "1007:1 1008:0"},
+      {"Tab from OK into Cancel",           {},                                   Tab(),              "e eee rr e rrrrrrr", TimeSource::None,    SizeSource::None,      kIdCancel,    ""},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeCalculator calc;
+    Open(calc);
+    Perform(calc, c.before);
+    calc.ClearLog();
+    const Texts texts = AllTexts(calc);
+
+    Perform(calc, {c.last});
+
+    EXPECT_EQ(States(calc), c.states);
+    EXPECT_EQ(calc.Values().m_nTimeSource, c.time);
+    EXPECT_EQ(calc.Values().m_nSizeSource, c.size);
+    EXPECT_EQ(calc.Focus(), c.focus);
+    EXPECT_EQ(calc.Log(), Switches(c.switches));
+    EXPECT_EQ(AllTexts(calc), texts) << "entering a field changes no text";
+    EXPECT_TRUE(calc.Messages().empty());
+  }
+}
+
+TEST(CalcFormTest, AModeClickReadsTheModeThenAppliesItsWholeRow) {
+  // clang-format off
+  struct {
+    const char* name;
+    std::vector<Action> before;
+    int radio;
+    const char* states;
+    TimeSource time;
+    SizeSource size;
+    const char* switches;
+  } cases[] = {
+      {"RecordTime from the start",       {},                                     IDC_MODE_TIME,    "e rrr ee e rrrrrrr", TimeSource::None,  SizeSource::None,      "1003:0 1004:1 1005:1 1006:1 1007:0 1008:0"},
+      {"Bitrate from the start",          {},                                     IDC_MODE_BITRATE, "r eee ee e rrrrrrr", TimeSource::None,  SizeSource::None,      "1003:1 1004:0 1005:0 1006:0 1007:0 1008:0"},
+      {"RecordSize again after Hour",     {Click(IDC_HOURS)},                     IDC_MODE_SIZE,    "e eee rr e rrrrrrr", TimeSource::Hours, SizeSource::None,      "1003:0 1004:0 1005:0 1006:0 1007:1 1008:1"},
+      {"Bitrate after MB in RecordTime",  {Radio(IDC_MODE_TIME), Click(IDC_SIZE_MB)}, IDC_MODE_BITRATE, "r eee ee e rrrrrrr", TimeSource::None, SizeSource::Megabytes, "1003:1 1004:0 1005:0 1006:0 1007:0 1008:0"},
+      {"RecordTime with both sources",    {Radio(IDC_MODE_BITRATE), Click(IDC_MINUTES), Click(IDC_SIZE_GB)},
+                                                                                  IDC_MODE_TIME,    "e rrr ee e rrrrrrr", TimeSource::Minutes, SizeSource::Gigabytes, "1003:0 1004:1 1005:1 1006:1 1007:0 1008:0"},
+      {"RecordSize with both sources",    {Radio(IDC_MODE_BITRATE), Click(IDC_DAYS), Click(IDC_SIZE_MB)},
+                                                                                  IDC_MODE_SIZE,    "e eee rr e rrrrrrr", TimeSource::Days,  SizeSource::Megabytes, "1003:0 1004:0 1005:0 1006:0 1007:1 1008:1"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeCalculator calc;
+    Open(calc);
+    Perform(calc, c.before);
+    ASSERT_TRUE(calc.TypeInto(IDC_CHANNELS, u"4"));
+    calc.ClearLog();
+
+    calc.ClickRadio(c.radio);
+
+    EXPECT_EQ(static_cast<int>(calc.Values().m_nMode), c.radio - IDC_MODE_SIZE);
+    EXPECT_EQ(calc.Values().m_fChannels, 4.0f) << "the exchange read the fields too";
+    EXPECT_EQ(States(calc), c.states);
+    EXPECT_EQ(calc.Values().m_nTimeSource, c.time);
+    EXPECT_EQ(calc.Values().m_nSizeSource, c.size);
+    EXPECT_EQ(Exchanges(calc), "save");
+    const Lines expected = Switches(c.switches);
+    EXPECT_EQ(calc.LogOf("SetFieldReadOnly"), expected);
+    ASSERT_GE(calc.Log().size(), expected.size());
+    EXPECT_EQ(Lines(calc.Log().end() - 6, calc.Log().end()), expected)
+        << "the row is applied after the exchange";
+    EXPECT_TRUE(calc.LogOf("SetFieldText").empty());
+  }
+}
+
+TEST(CalcFormTest, AModeClickAfterARejectedFieldStillAppliesTheNewMode) {
+  FakeCalculator calc;
+  Open(calc);
+  ASSERT_TRUE(calc.TypeInto(IDC_CHANNELS, u"four"));
+  calc.SetFocus(kIdOk);
+  const Texts texts = AllTexts(calc);
+  calc.ClearLog();
+
+  calc.ClickRadio(IDC_MODE_BITRATE);
+
+  EXPECT_EQ(calc.Messages(), kEnterNumberOnce);
+  EXPECT_TRUE(calc.HasFocusWithTextSelected(IDC_CHANNELS));
+  EXPECT_EQ(calc.Values().m_nMode, CalcMode::Bitrate);
+  EXPECT_EQ(calc.Values().m_fChannels, 1.0f);
+  EXPECT_EQ(States(calc), "r eee ee e rrrrrrr");
+  EXPECT_EQ(AllTexts(calc), texts);
+  EXPECT_TRUE(calc.LogOf("SetFieldText").empty());
+  EXPECT_EQ(calc.Values().m_nTimeSource, TimeSource::None) << "the focus step enters nothing";
+}
+
+TEST(CalcFormTest, AModeOutsideTheThreeSwitchesNothingAndOkOnlyReadsBack) {
+  FakeCalculator calc;
+  Open(calc);
+  for (int id = kFirstModeId; id <= kLastModeId; ++id) {
+    calc.SetChecked(id, false);
+  }
+  ASSERT_TRUE(calc.TypeInto(IDC_BITRATE, u"512"));
+  ASSERT_TRUE(calc.TypeInto(IDC_DAYS, u"30"));
+  calc.ClearLog();
+
+  calc.Form().OnModeClicked();
+  EXPECT_EQ(static_cast<int>(calc.Values().m_nMode), -1);
+  EXPECT_TRUE(calc.LogOf("SetFieldReadOnly").empty());
+  EXPECT_EQ(States(calc), "e err rr e rrrrrrr");
+
+  calc.ClearLog();
+  const Texts texts = AllTexts(calc);
+  calc.Values().m_fSizeMB = 99.0f;
+  calc.PressOk();
+  EXPECT_EQ(Exchanges(calc), "save");
+  EXPECT_EQ(AllTexts(calc), texts);
+  EXPECT_EQ(static_cast<int>(calc.Values().m_nMode), -1);
+  EXPECT_EQ(calc.Values().m_fSizeMB, 0.0f) << "read back from the field";
+  EXPECT_TRUE(calc.Messages().empty());
+
+  // A bad text: the read-back reports it once.
+  ASSERT_TRUE(calc.TypeInto(IDC_CHANNELS, u"x"));
+  calc.ClearLog();
+  calc.PressOk();
+  EXPECT_EQ(Exchanges(calc), "save");
+  EXPECT_EQ(calc.Messages(), kEnterNumberOnce);
+  EXPECT_TRUE(calc.HasFocusWithTextSelected(IDC_CHANNELS));
+}
+
+TEST(CalcFormTest, AModeSetOutsideTheThreeInTheRecordMakesOkOnlyReadBack) {
+  FakeCalculator calc;
+  Open(calc);
+  calc.Values().m_nMode = static_cast<CalcMode>(3);
+  calc.Values().m_fSizeMB = 99.0f;
+  calc.PressOk();
+  EXPECT_EQ(Exchanges(calc), "save");
+  EXPECT_EQ(calc.Values().m_fSizeMB, 0.0f);
+  EXPECT_EQ(calc.Values().m_nMode, CalcMode::RecordSize) << "read again from the radios";
+  EXPECT_TRUE(calc.LogOf("SetFieldText").empty());
+}
+
+struct Shown {
+  int id;
+  const char* text;
+};
+
+TEST(CalcFormTest, OkCalculatesTheModeAndShowsTheResults) {
+  // clang-format off
+  struct {
+    const char* name;
+    std::vector<Action> actions;
+    std::vector<Shown> shown;
+  } cases[] = {
+      {"record size from days (30 days, 512 Kbps, 4 channels)",
+       {Click(IDC_DAYS), Type(IDC_DAYS, u"30"), Type(IDC_BITRATE, u"512"), Type(IDC_CHANNELS, u"4")},
+       {{1003, "512"}, {1004, "30"}, {1005, "0"}, {1006, "0"}, {1007, "632.813"}, {1008, "648000"}, {1009, "4"},
+        {1010, "3.95508"}, {1011, "2.53125"}, {1012, "1.97754"}, {1013, "1.58203"}, {1014, "1.26563"},
+        {1015, "0.84375"}, {1016, "0.632813"}}},
+      {"record size from hours",
+       {Type(IDC_HOURS, u"720"), Type(IDC_BITRATE, u"512"), Type(IDC_CHANNELS, u"4")},
+       {{1005, "720"}, {1007, "632.813"}, {1008, "648000"}, {1010, "3.95508"}}},
+      {"record size from minutes, typed as 512.0",
+       {Type(IDC_MINUTES, u"43200"), Type(IDC_BITRATE, u"512.0"), Type(IDC_CHANNELS, u"4")},
+       {{1003, "512"}, {1006, "43200"}, {1007, "632.813"}, {1008, "648000"}, {1010, "3.95508"}}},
+      {"record size without a time source",
+       {Type(IDC_BITRATE, u"512"), Type(IDC_CHANNELS, u"4")},
+       {{1007, "0"}, {1008, "0"}, {1010, "0"}}},
+      {"record time from GB",
+       {Radio(IDC_MODE_TIME), Type(IDC_SIZE_GB, u"1000"), Type(IDC_BITRATE, u"512"), Type(IDC_CHANNELS, u"4")},
+       {{1004, "47.4074"}, {1005, "1137.78"}, {1006, "68266.7"}, {1007, "1000"}, {1008, "0"},
+        {1010, "6.25"}, {1011, "4"}, {1012, "3.125"}, {1013, "2.5"}, {1014, "2"}, {1015, "1.33333"}, {1016, "1"}}},
+      {"record time from MB",
+       {Radio(IDC_MODE_TIME), Type(IDC_SIZE_MB, u"1024000"), Type(IDC_BITRATE, u"512"), Type(IDC_CHANNELS, u"4")},
+       {{1004, "47.4074"}, {1005, "1137.78"}, {1006, "68266.7"}, {1007, "0"}, {1008, "1.024e+006"}, {1010, "6.25"}}},
+      {"bitrate from GB and days",
+       {Radio(IDC_MODE_BITRATE), Type(IDC_SIZE_GB, u"1000"), Type(IDC_DAYS, u"30"), Type(IDC_CHANNELS, u"4")},
+       {{1003, "809.086"}, {1004, "30"}, {1007, "1000"}, {1010, "6.25"}, {1015, "1.33333"}}},
+      {"bitrate from MB and hours",
+       {Radio(IDC_MODE_BITRATE), Type(IDC_SIZE_MB, u"512000"), Type(IDC_HOURS, u"168"), Type(IDC_CHANNELS, u"16")},
+       {{1003, "433.439"}, {1010, "3.125"}, {1011, "2"}, {1012, "1.5625"}, {1013, "1.25"}, {1014, "1"},
+        {1015, "0.666667"}, {1016, "0.5"}}},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeCalculator calc;
+    Open(calc);
+    Perform(calc, c.actions);
+    const std::string states = States(calc);
+    const TimeSource time = calc.Values().m_nTimeSource;
+    const SizeSource size = calc.Values().m_nSizeSource;
+    const int focus = calc.Focus();
+    calc.ClearLog();
+
+    calc.PressOk();
+
+    EXPECT_EQ(Exchanges(calc), "save load save");
+    for (const Shown& shown : c.shown) {
+      EXPECT_EQ(calc.Text(shown.id), Utf16(shown.text)) << shown.id;
+    }
+    // Every field shows its value, and the record holds what the texts give.
+    for (int id = kFirstValueId; id <= kLastValueId; ++id) {
+      EXPECT_EQ(calc.Text(id), FormatValue(*FieldValue(calc.Values(), id))) << id;
+      EXPECT_EQ(*FieldValue(calc.Values(), id), ParseValue(calc.Text(id)).value()) << id;
+    }
+    EXPECT_TRUE(calc.Messages().empty());
+    EXPECT_TRUE(calc.LogOf("SetFieldReadOnly").empty());
+    EXPECT_EQ(States(calc), states);
+    EXPECT_EQ(calc.Values().m_nTimeSource, time);
+    EXPECT_EQ(calc.Values().m_nSizeSource, size);
+    EXPECT_EQ(calc.Focus(), focus);
+    EXPECT_TRUE(calc.DeliveredNotifications().empty());
+  }
+}
+
+TEST(CalcFormTest, AfterOkTheRecordHoldsTheShownValuesNotTheFullResults) {
+  FakeCalculator calc;
+  Open(calc);
+  Perform(calc, {Click(IDC_DAYS), Type(IDC_DAYS, u"30"), Type(IDC_BITRATE, u"512"),
+                 Type(IDC_CHANNELS, u"4")});
+  calc.PressOk();
+  EXPECT_EQ(calc.Values().m_fSizeGB, 632.813f);
+  EXPECT_NE(calc.Values().m_fSizeGB, 632.8125f);
+  EXPECT_EQ(calc.Values().m_fHdd[0], 3.95508f);
+  EXPECT_EQ(calc.Values().m_fSizeMB, 648000.0f);
+
+  // A second OK on the shown values changes no text.
+  calc.ClearLog();
+  calc.PressOk();
+  EXPECT_EQ(Exchanges(calc), "save load save");
+  EXPECT_EQ(calc.Text(IDC_SIZE_GB), u"632.813");
+}
+
+TEST(CalcFormTest, ACalculationThatStopsChangesNoTextAndIsReadBack) {
+  // clang-format off
+  struct {
+    const char* name;
+    std::vector<Action> actions;
+  } cases[] = {
+      {"bitrate without a time source", {Radio(IDC_MODE_TIME), Click(IDC_SIZE_MB), Radio(IDC_MODE_BITRATE), Type(IDC_SIZE_MB, u"1024000"), Type(IDC_CHANNELS, u"4")}},
+      {"bitrate with zero channels",    {Radio(IDC_MODE_BITRATE), Type(IDC_SIZE_GB, u"1000"), Type(IDC_DAYS, u"30"), Type(IDC_CHANNELS, u"0")}},
+      {"record time with zero bitrate", {Radio(IDC_MODE_TIME), Type(IDC_SIZE_GB, u"1000"), Type(IDC_CHANNELS, u"4")}},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeCalculator calc;
+    Open(calc);
+    Perform(calc, c.actions);
+    const Texts texts = AllTexts(calc);
+    calc.ClearLog();
+
+    calc.PressOk();
+
+    EXPECT_EQ(Exchanges(calc), "save save");
+    EXPECT_TRUE(calc.LogOf("SetFieldText").empty());
+    EXPECT_EQ(AllTexts(calc), texts);
+    EXPECT_TRUE(calc.Messages().empty());
+    for (int id = kFirstValueId; id <= kLastValueId; ++id) {
+      EXPECT_EQ(*FieldValue(calc.Values(), id), ParseValue(calc.Text(id)).value())
+          << id << ": the disk counts the calculation wrote are read back from the fields";
+    }
+  }
+}
+
+TEST(CalcFormTest, ARejectedFieldEndsOkBeforeTheCalculation) {
+  // clang-format off
+  struct {
+    const char* name;
+    std::vector<Action> actions;
+    int badId;
+  } cases[] = {
+      {"RecordSize, Kbps not a number",
+       {Click(IDC_DAYS), Type(IDC_DAYS, u"30"), Type(IDC_CHANNELS, u"4"), Type(IDC_BITRATE, u"abc")}, IDC_BITRATE},
+      {"RecordTime, Kbps not a number",
+       {Radio(IDC_MODE_TIME), Click(IDC_SIZE_GB), Type(IDC_SIZE_GB, u"100"), Type(IDC_BITRATE, u"abc")}, IDC_BITRATE},
+      {"RecordSize, Channel not a number",
+       {Type(IDC_DAYS, u"30"), Type(IDC_BITRATE, u"512"), Type(IDC_CHANNELS, u"x4")}, IDC_CHANNELS},
+      {"Bitrate, Day not a number",
+       {Radio(IDC_MODE_BITRATE), Type(IDC_SIZE_GB, u"1000"), Type(IDC_CHANNELS, u"4"), Type(IDC_DAYS, u"")}, IDC_DAYS},
+      {"RecordTime, MB not a number",
+       {Radio(IDC_MODE_TIME), Type(IDC_BITRATE, u"512"), Type(IDC_SIZE_MB, u"-"), Type(IDC_SIZE_GB, u"1000")}, IDC_SIZE_MB},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeCalculator calc;
+    Open(calc);
+    Perform(calc, c.actions);
+    calc.SetFocus(kIdOk);
+    const Texts texts = AllTexts(calc);
+    const std::string states = States(calc);
+    const CCalcValues before = calc.Values();
+    calc.ClearLog();
+
+    calc.PressOk();
+
+    EXPECT_EQ(calc.Messages(), kEnterNumberOnce);
+    EXPECT_EQ(Exchanges(calc), "save") << "no calculation, no load, no read-back";
+    EXPECT_EQ(calc.Log().back(), "HoldNotifications(0)");
+    EXPECT_TRUE(calc.HasFocusWithTextSelected(c.badId));
+    EXPECT_EQ(AllTexts(calc), texts);
+    EXPECT_TRUE(calc.LogOf("SetFieldText").empty());
+    EXPECT_EQ(States(calc), states);
+    const CCalcValues& values = calc.Values();
+    EXPECT_EQ(values.m_nMode, before.m_nMode);
+    EXPECT_EQ(values.m_nTimeSource, before.m_nTimeSource);
+    EXPECT_EQ(values.m_nSizeSource, before.m_nSizeSource);
+    for (int id = kFirstValueId; id <= kLastValueId; ++id) {
+      const float expected =
+          id < c.badId ? ParseValue(texts[static_cast<std::size_t>(id - kFirstValueId)]).value()
+                       : *FieldValue(before, id);
+      EXPECT_EQ(*FieldValue(values, id), expected) << id;
+    }
+  }
+}
+
+TEST(CalcFormTest, ARejectedFieldAfterTheInputsStopsTheCalculationToo) {
+  FakeCalculator calc;
+  Open(calc);
+  // Every input is a number; only a result field (which the user cannot
+  // type into) is not. Without the stop, OK would calculate 648000 MB.
+  Perform(calc, {Click(IDC_DAYS), Type(IDC_DAYS, u"30"), Type(IDC_BITRATE, u"512"),
+                 Type(IDC_CHANNELS, u"4")});
+  calc.SetText(IDC_HDD_1000G, u"?");
+  calc.ClearLog();
+
+  calc.PressOk();
+
+  EXPECT_EQ(calc.Messages(), kEnterNumberOnce);
+  EXPECT_EQ(calc.Values().m_fDays, 30.0f);
+  EXPECT_EQ(calc.Values().m_fChannels, 4.0f);
+  EXPECT_EQ(calc.Values().m_fSizeMB, 0.0f);
+  EXPECT_EQ(calc.Text(IDC_SIZE_MB), u"0");
+  EXPECT_TRUE(calc.HasFocusWithTextSelected(IDC_HDD_1000G));
+}
+
+TEST(CalcFormTest, AnInternalFailureInTheFirstExchangeEndsOk) {
+  FakeCalculator calc;
+  Open(calc);
+  Perform(calc, {Click(IDC_DAYS), Type(IDC_DAYS, u"30"), Type(IDC_BITRATE, u"512")});
+  calc.InjectFault(FakeOp::GetFieldText, IDC_SIZE_GB, WindowStatus::Failed);
+  calc.ClearLog();
+
+  calc.PressOk();
+
+  EXPECT_EQ(calc.Messages(), std::vector<std::u16string>{std::u16string(kInternalErrorMessage)});
+  EXPECT_EQ(Exchanges(calc), "save");
+  EXPECT_EQ(calc.Values().m_fSizeMB, 0.0f);
+  EXPECT_TRUE(calc.LogOf("SetFieldText").empty());
+}
+
+TEST(CalcFormTest, AFailedFirstExchangeIsReportedByOpen) {
+  FakeCalculator broken;
+  broken.RemoveControl(IDC_HOURS);
+  EXPECT_FALSE(broken.Open());
+  EXPECT_EQ(broken.Messages(),
+            std::vector<std::u16string>{std::u16string(kUnsupportedOperationMessage)});
+}
+
+}  // namespace
