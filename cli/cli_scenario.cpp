@@ -1,0 +1,408 @@
+#include "cli/cli_scenario.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "core/storage_calc.h"
+#include "form/value_text.h"
+
+namespace cli {
+
+namespace {
+
+// clang-format off
+constexpr std::array<QuantityInfo, kQuantityCount> kQuantities = {{
+  {"bitrate",  "Bitrate",     "Kbps"},
+  {"days",     "Record time", "days"},
+  {"hours",    "Record time", "hours"},
+  {"minutes",  "Record time", "minutes"},
+  {"gb",       "Record size", "GB"},
+  {"mb",       "Record size", "MB"},
+  {"channels", "Channels",    ""},
+}};
+// clang-format on
+
+constexpr std::array<Quantity, 3> kDurations = {Quantity::Days, Quantity::Hours, Quantity::Minutes};
+constexpr std::array<Quantity, 2> kSizes = {Quantity::SizeGB, Quantity::SizeMB};
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The given quantities among `group`, in order.
+template <std::size_t N>
+std::vector<Quantity> GivenAmong(const Scenario& scenario, const std::array<Quantity, N>& group) {
+  std::vector<Quantity> given;
+  for (Quantity q : group) {
+    if (scenario.Arg(q)) {
+      given.push_back(q);
+    }
+  }
+  return given;
+}
+
+// "--days, --hours or --minutes"
+template <std::size_t N>
+std::string Alternatives(const std::array<Quantity, N>& group, Naming naming) {
+  std::string text;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (i > 0) {
+      text += i + 1 == N ? " or " : ", ";
+    }
+    text += NameOf(group[i], naming);
+  }
+  return text;
+}
+
+std::string GivenText(const Scenario& scenario, Quantity q, Naming naming) {
+  return NameOf(q, naming) + " " + scenario.Arg(q)->text;
+}
+
+}  // namespace
+
+const QuantityInfo& Info(Quantity q) {
+  return kQuantities[static_cast<std::size_t>(q)];
+}
+
+std::optional<Quantity> QuantityNamed(std::string_view name) {
+  for (int i = 0; i < kQuantityCount; ++i) {
+    if (kQuantities[static_cast<std::size_t>(i)].name == name) {
+      return static_cast<Quantity>(i);
+    }
+  }
+  return std::nullopt;
+}
+
+float& RecordValue(CCalcValues& values, Quantity q) {
+  return *FieldValue(values, IDC_BITRATE + static_cast<int>(q));
+}
+
+float RecordValue(const CCalcValues& values, Quantity q) {
+  return *FieldValue(values, IDC_BITRATE + static_cast<int>(q));
+}
+
+std::string_view ModeName(CalcMode mode) {
+  switch (mode) {
+    case CalcMode::RecordSize:
+      return "size";
+    case CalcMode::RecordTime:
+      return "time";
+    case CalcMode::Bitrate:
+      return "bitrate";
+  }
+  return "";
+}
+
+std::optional<CalcMode> ModeNamed(std::string_view name) {
+  for (CalcMode mode : {CalcMode::RecordSize, CalcMode::RecordTime, CalcMode::Bitrate}) {
+    if (ModeName(mode) == name) {
+      return mode;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string_view ModeTitle(CalcMode mode) {
+  switch (mode) {
+    case CalcMode::RecordSize:
+      return "Calculate Record Size";
+    case CalcMode::RecordTime:
+      return "Calculate Record Time";
+    case CalcMode::Bitrate:
+      return "Calculate Bitrate";
+  }
+  return "";
+}
+
+bool IsNumberText(std::string_view text) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    ++i;
+  }
+  std::size_t digits = 0;
+  while (i < n && IsDigit(text[i])) {
+    ++i;
+    ++digits;
+  }
+  if (i < n && text[i] == '.') {
+    ++i;
+    while (i < n && IsDigit(text[i])) {
+      ++i;
+      ++digits;
+    }
+  }
+  if (digits == 0) {
+    return false;
+  }
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+      ++i;
+    }
+    std::size_t exponentDigits = 0;
+    while (i < n && IsDigit(text[i])) {
+      ++i;
+      ++exponentDigits;
+    }
+    if (exponentDigits == 0) {
+      return false;
+    }
+  }
+  return i == n;
+}
+
+NumberReading ReadNumber(std::string_view text) {
+  if (!IsNumberText(text)) {
+    return {NumberProblem::NotANumber};
+  }
+  // ParseValue looks at the first kFieldTextLimit units only; a longer text
+  // would be read as a different number than the one written.
+  if (text.size() > kFieldTextLimit) {
+    return {NumberProblem::TooLong};
+  }
+  if (text.front() == '-') {
+    return {NumberProblem::Negative};
+  }
+  // The text is ASCII by now, so each char is one UTF-16 unit.
+  const std::u16string wide(text.begin(), text.end());
+  const std::optional<float> value = ParseValue(wide);
+  if (!value) {
+    return {NumberProblem::NotANumber};
+  }
+  if (!std::isfinite(*value)) {
+    return {NumberProblem::NotFinite};
+  }
+  return {NumberProblem::None, *value};
+}
+
+std::string Quoted(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string quoted = "\"";
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (u < 0x20 || u == 0x7f) {
+      quoted += "\\x";
+      quoted += kHex[u >> 4];
+      quoted += kHex[u & 0xf];
+    } else {
+      quoted += c;
+    }
+  }
+  quoted += '"';
+  return quoted;
+}
+
+std::string DescribeProblem(std::string_view name, std::string_view text, NumberProblem problem) {
+  std::string line(name);
+  line += ": ";
+  line += Quoted(text);
+  switch (problem) {
+    case NumberProblem::None:
+      line += " is a number";
+      break;
+    case NumberProblem::NotANumber:
+      line += " is not a number";
+      break;
+    case NumberProblem::TooLong:
+      line += " is longer than " + std::to_string(kFieldTextLimit) + " characters";
+      break;
+    case NumberProblem::Negative:
+      line += " is negative; quantities cannot be negative";
+      break;
+    case NumberProblem::NotFinite:
+      line += " is not finite: it exceeds the largest single-precision number, " +
+              ValueText(3.40282347e38f);
+      break;
+  }
+  return line;
+}
+
+std::string NameOf(Quantity q, Naming naming) {
+  std::string name = naming == Naming::Option ? "--" : "";
+  name += Info(q).name;
+  return name;
+}
+
+std::string CheckScenario(const Scenario& scenario, Naming naming) {
+  const CalcMode mode = scenario.mode;
+  // What the mode calculates cannot be given.
+  std::vector<Quantity> unused;
+  switch (mode) {
+    case CalcMode::RecordSize:
+      unused = GivenAmong(scenario, kSizes);
+      break;
+    case CalcMode::RecordTime:
+      unused = GivenAmong(scenario, kDurations);
+      break;
+    case CalcMode::Bitrate:
+      if (scenario.Arg(Quantity::Bitrate)) {
+        unused.push_back(Quantity::Bitrate);
+      }
+      break;
+  }
+  if (!unused.empty()) {
+    std::string_view what = mode == CalcMode::RecordSize   ? "the record size"
+                            : mode == CalcMode::RecordTime ? "the record time"
+                                                           : "the bitrate";
+    return NameOf(unused.front(), naming) + " does not apply to " + std::string(ModeName(mode)) +
+           ": it calculates " + std::string(what);
+  }
+
+  const std::vector<Quantity> durations = GivenAmong(scenario, kDurations);
+  if (durations.size() > 1) {
+    return NameOf(durations[0], naming) + " and " + NameOf(durations[1], naming) +
+           " both given; give one record time";
+  }
+  const std::vector<Quantity> sizes = GivenAmong(scenario, kSizes);
+  if (sizes.size() > 1) {
+    return NameOf(sizes[0], naming) + " and " + NameOf(sizes[1], naming) +
+           " both given; give one record size";
+  }
+
+  const bool needsBitrate = mode != CalcMode::Bitrate;
+  const bool needsDuration = mode != CalcMode::RecordTime;
+  const bool needsSize = mode != CalcMode::RecordSize;
+  if (needsBitrate && !scenario.Arg(Quantity::Bitrate)) {
+    return NameOf(Quantity::Bitrate, naming) + " is missing";
+  }
+  if (needsSize && sizes.empty()) {
+    return "the record size is missing: give " + Alternatives(kSizes, naming);
+  }
+  if (needsDuration && durations.empty()) {
+    return "the record time is missing: give " + Alternatives(kDurations, naming);
+  }
+  return {};
+}
+
+DiskSet StandardDisks() {
+  DiskSet disks;
+  for (double capacity : kHddCapacitiesGB) {
+    disks.capacitiesGB.push_back(static_cast<float>(capacity));
+  }
+  return disks;
+}
+
+std::string ReadDiskList(std::string_view list, std::string_view name, DiskSet& disks) {
+  std::vector<float> capacities;
+  std::vector<std::string> texts;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = list.find(',', start);
+    const std::string_view item = list.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    const NumberReading reading = ReadNumber(item);
+    if (reading.problem != NumberProblem::None) {
+      return DescribeProblem(name, item, reading.problem);
+    }
+    if (reading.value == 0.0f) {
+      return std::string(name) + ": " + Quoted(item) + " is zero; a disk capacity must be positive";
+    }
+    capacities.push_back(reading.value);
+    texts.emplace_back(item);
+    if (comma == std::string_view::npos) {
+      break;
+    }
+    start = comma + 1;
+  }
+  disks.capacitiesGB = std::move(capacities);
+  disks.capacityTexts = std::move(texts);
+  disks.standard = false;
+  return {};
+}
+
+float DiskCount(float size, SizeSource unit, float capacityGB, bool decimal) {
+  const bool megabytes = unit == SizeSource::Megabytes;
+  if (decimal) {
+    // Both products are exact: a power of two, and a 24-bit capacity times
+    // 10^9 (21 significant bits) fits the 53 bits of a double.
+    const double bytes = static_cast<double>(size) * (megabytes ? 1048576.0 : 1073741824.0);
+    return RoundToSingle(bytes / (static_cast<double>(capacityGB) * 1e9));
+  }
+  return RoundToSingle(static_cast<double>(size) /
+                       (static_cast<double>(capacityGB) * (megabytes ? 1024.0 : 1.0)));
+}
+
+Answer Calculate(const Scenario& scenario, const DiskSet& disks, Naming naming) {
+  Answer answer;
+  CCalcValues& v = answer.values;
+  v.m_nMode = scenario.mode;
+  for (int i = 0; i < kQuantityCount; ++i) {
+    const auto q = static_cast<Quantity>(i);
+    if (scenario.Arg(q)) {
+      RecordValue(v, q) = scenario.Arg(q)->value;
+    }
+  }
+  if (scenario.Arg(Quantity::Days)) {
+    v.m_nTimeSource = TimeSource::Days;
+  } else if (scenario.Arg(Quantity::Hours)) {
+    v.m_nTimeSource = TimeSource::Hours;
+  } else if (scenario.Arg(Quantity::Minutes)) {
+    v.m_nTimeSource = TimeSource::Minutes;
+  }
+  if (scenario.Arg(Quantity::SizeGB)) {
+    v.m_nSizeSource = SizeSource::Gigabytes;
+  } else if (scenario.Arg(Quantity::SizeMB)) {
+    v.m_nSizeSource = SizeSource::Megabytes;
+  }
+
+  // The size the window counts disks from: the record size it has just
+  // calculated in GB, or the size that was given.
+  float diskSize = 0.0f;
+  SizeSource diskUnit = v.m_nSizeSource;
+  switch (scenario.mode) {
+    case CalcMode::RecordSize:
+      answer.completed = CalculateRecordSize(v);
+      diskSize = v.m_fSizeGB;
+      diskUnit = SizeSource::Gigabytes;
+      break;
+    case CalcMode::RecordTime:
+      answer.completed = CalculateRecordTime(v);
+      if (!answer.completed) {
+        const Quantity zero = v.m_fBitrate == 0.0f ? Quantity::Bitrate : Quantity::Channels;
+        answer.failure = std::string("cannot calculate the record time: ") +
+                         (zero == Quantity::Bitrate ? "the bitrate" : "the channel count") +
+                         " is zero (" + GivenText(scenario, zero, naming) + ")";
+      }
+      break;
+    case CalcMode::Bitrate:
+      answer.completed = CalculateBitrate(v);
+      if (!answer.completed) {
+        if (DurationSeconds(v) == 0.0f) {
+          const Quantity duration = GivenAmong(scenario, kDurations).front();
+          answer.failure = "cannot calculate the bitrate: the record time is zero (" +
+                           GivenText(scenario, duration, naming) + ")";
+        } else {
+          answer.failure = "cannot calculate the bitrate: the channel count is zero (" +
+                           GivenText(scenario, Quantity::Channels, naming) + ")";
+        }
+      }
+      break;
+  }
+  if (!answer.completed) {
+    return answer;
+  }
+  if (scenario.mode != CalcMode::RecordSize) {
+    diskSize =
+        RecordValue(v, diskUnit == SizeSource::Gigabytes ? Quantity::SizeGB : Quantity::SizeMB);
+  }
+  if (disks.standard && !disks.decimal) {
+    answer.disks.assign(std::begin(v.m_fHdd), std::end(v.m_fHdd));
+  } else {
+    for (float capacity : disks.capacitiesGB) {
+      answer.disks.push_back(DiskCount(diskSize, diskUnit, capacity, disks.decimal));
+    }
+  }
+  return answer;
+}
+
+std::string ValueText(float value) {
+  char16_t wide[kMaxValueTextLength];
+  const std::size_t length = FormatValueTo(value, wide);
+  return std::string(wide, wide + length);
+}
+
+}  // namespace cli

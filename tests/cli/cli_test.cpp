@@ -1,0 +1,455 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli_app.h"
+#include "cli/cli_output.h"
+#include "cli/cli_scenario.h"
+#include "core/storage_calc.h"
+#include "form/value_text.h"
+
+namespace {
+
+using cli::NumberProblem;
+using cli::Quantity;
+
+std::uint32_t Bits(float value) {
+  return std::bit_cast<std::uint32_t>(value);
+}
+
+TEST(CliNumber, AcceptsOnlyAWholeNumberAndReadsItAsTheWindowDoes) {
+  const std::string longZeros(398, '0');
+  // clang-format off
+  struct { std::string text; NumberProblem problem; float value; } const cases[] = {
+    {"512",            NumberProblem::None,       512.0f},
+    {"91.3",           NumberProblem::None,       91.3f},
+    {".5",             NumberProblem::None,       0.5f},
+    {"5.",             NumberProblem::None,       5.0f},
+    {"+5",             NumberProblem::None,       5.0f},
+    {"1e3",            NumberProblem::None,       1000.0f},
+    {"1E+3",           NumberProblem::None,       1000.0f},
+    {"25e-1",          NumberProblem::None,       2.5f},
+    {"0",              NumberProblem::None,       0.0f},
+    {"1e-46",          NumberProblem::None,       0.0f},
+    {"1e-45",          NumberProblem::None,       std::numeric_limits<float>::denorm_min()},
+    {"3.4028235e38",   NumberProblem::None,       std::numeric_limits<float>::max()},
+    {longZeros + "5",  NumberProblem::None,       5.0f},  // 399 characters: read whole
+    {longZeros + "05", NumberProblem::TooLong,    0.0f},  // 400: the window would cut it
+    {"3.4028236e38",   NumberProblem::NotFinite,  0.0f},
+    {"1e39",           NumberProblem::NotFinite,  0.0f},
+    {"1e400",          NumberProblem::NotFinite,  0.0f},
+    {"-5",             NumberProblem::Negative,   0.0f},
+    {"-0",             NumberProblem::Negative,   0.0f},
+    {"-1e-999",        NumberProblem::Negative,   0.0f},
+    {"12abc",          NumberProblem::NotANumber, 0.0f},
+    {"",               NumberProblem::NotANumber, 0.0f},
+    {"1e",             NumberProblem::NotANumber, 0.0f},
+    {"1e+",            NumberProblem::NotANumber, 0.0f},
+    {"1e5x",           NumberProblem::NotANumber, 0.0f},
+    {"inf",            NumberProblem::NotANumber, 0.0f},
+    {"nan",            NumberProblem::NotANumber, 0.0f},
+    {" 7",             NumberProblem::NotANumber, 0.0f},
+    {"7 ",             NumberProblem::NotANumber, 0.0f},
+    {"1,5",            NumberProblem::NotANumber, 0.0f},
+    {"1.5.6",          NumberProblem::NotANumber, 0.0f},
+    {"0x10",           NumberProblem::NotANumber, 0.0f},
+    {".",              NumberProblem::NotANumber, 0.0f},
+    {"-",              NumberProblem::NotANumber, 0.0f},
+    {"+-5",            NumberProblem::NotANumber, 0.0f},
+    {"e5",             NumberProblem::NotANumber, 0.0f},
+    {".e5",            NumberProblem::NotANumber, 0.0f},
+    {"1.#INF",         NumberProblem::NotANumber, 0.0f},
+    {"\xEF\xBC\x91",   NumberProblem::NotANumber, 0.0f},  // full-width digit one
+    {std::string("5\0", 2), NumberProblem::NotANumber, 0.0f},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE("text \"" + c.text.substr(0, 20) + "\" of length " +
+                 std::to_string(c.text.size()));
+    const cli::NumberReading reading = cli::ReadNumber(c.text);
+    EXPECT_EQ(reading.problem, c.problem);
+    if (c.problem != NumberProblem::None) {
+      continue;
+    }
+    EXPECT_EQ(Bits(reading.value), Bits(c.value));
+    // The very value that the window's text rule gives.
+    const std::optional<float> window = ParseValue(std::u16string(c.text.begin(), c.text.end()));
+    ASSERT_TRUE(window.has_value());
+    EXPECT_EQ(Bits(reading.value), Bits(*window));
+  }
+}
+
+TEST(CliNumber, ProblemsAreOneLineAndNameTheOptionAndText) {
+  // clang-format off
+  struct { std::string text; NumberProblem problem; std::string line; } const cases[] = {
+    {"12abc", NumberProblem::NotANumber, "--bitrate: \"12abc\" is not a number"},
+    {"",      NumberProblem::NotANumber, "--bitrate: \"\" is not a number"},
+    {"-5",    NumberProblem::Negative,
+     "--bitrate: \"-5\" is negative; quantities cannot be negative"},
+    {"1e39",  NumberProblem::NotFinite,
+     "--bitrate: \"1e39\" is not finite: it exceeds the largest single-precision number, "
+     "3.40282e+038"},
+    {"a\nb\"\\", NumberProblem::NotANumber, "--bitrate: \"a\\x0ab\\\"\\\\\" is not a number"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(cli::DescribeProblem("--bitrate", c.text, c.problem), c.line);
+  }
+}
+
+// Sizes that exercise the last bit of the quotients: exact, repeating,
+// subnormal, huge, infinite and NaN.
+std::vector<float> AwkwardSizes() {
+  std::vector<float> sizes = {0.0f,
+                              -0.0f,
+                              1.0f,
+                              632.8125f,
+                              0.1f,
+                              1.0f / 3.0f,
+                              123456.789f,
+                              std::numeric_limits<float>::denorm_min(),
+                              std::numeric_limits<float>::min(),
+                              std::numeric_limits<float>::max(),
+                              std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN()};
+  for (std::uint32_t bits = 0x3f800000u; bits < 0x3f800000u + 5000u; bits += 7u) {
+    sizes.push_back(std::bit_cast<float>(bits));
+  }
+  return sizes;
+}
+
+TEST(CliDisks, BinaryCountsOfTheSevenCapacitiesAreTheWindowsBitForBit) {
+  const cli::DiskSet standard = cli::StandardDisks();
+  ASSERT_EQ(standard.capacitiesGB.size(), static_cast<std::size_t>(kHddCount));
+  for (SizeSource unit : {SizeSource::Gigabytes, SizeSource::Megabytes}) {
+    for (float size : AwkwardSizes()) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(unit)) + " size bits " +
+                   std::to_string(Bits(size)));
+      CCalcValues values;
+      FillHddCounts(values, size, unit);
+      for (int i = 0; i < kHddCount; ++i) {
+        const float count =
+            cli::DiskCount(size, unit, standard.capacitiesGB[static_cast<std::size_t>(i)], false);
+        EXPECT_EQ(Bits(count), Bits(values.m_fHdd[i])) << "disk " << i;
+      }
+    }
+  }
+}
+
+TEST(CliDisks, DecimalCountsAreBytesOverBytes) {
+  // clang-format off
+  struct { float size; SizeSource unit; float capacity; double exact; } const cases[] = {
+    {1000.0f,    SizeSource::Gigabytes, 1000.0f, 1.073741824},
+    {1000.0f,    SizeSource::Gigabytes, 1.0f,    1073.741824},
+    {953.6743f,  SizeSource::Megabytes, 1.0f,    953.6743f * 1048576.0 / 1e9},
+    {632.8125f,  SizeSource::Gigabytes, 2000.0f, 632.8125 * 1073741824.0 / 2e12},
+    {1024000.0f, SizeSource::Megabytes, 1000.0f, 1.073741824},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " / " + std::to_string(c.capacity));
+    EXPECT_EQ(Bits(cli::DiskCount(c.size, c.unit, c.capacity, true)),
+              Bits(static_cast<float>(c.exact)));
+  }
+}
+
+cli::Scenario MakeScenario(CalcMode mode,
+                           std::initializer_list<std::pair<Quantity, std::string>> given) {
+  cli::Scenario scenario;
+  scenario.mode = mode;
+  for (const auto& [q, text] : given) {
+    const cli::NumberReading reading = cli::ReadNumber(text);
+    EXPECT_EQ(reading.problem, NumberProblem::None) << text;
+    scenario.Arg(q) = cli::Argument{text, reading.value};
+  }
+  return scenario;
+}
+
+TEST(CliCalculate, FillsTheRecordAsTheWindowDoesAndRunsTheSameCalculation) {
+  using Q = Quantity;
+  // Each row: the scenario, and the record the window holds after its save
+  // exchange of the same texts, with the selectors its clicks set.
+  struct Case {
+    const char* name;
+    cli::Scenario scenario;
+    CCalcValues record;
+    bool (*calculation)(CCalcValues&);
+  };
+  auto record = [](CalcMode mode, TimeSource time, SizeSource size,
+                   std::initializer_list<std::pair<Q, float>> values) {
+    CCalcValues v;
+    v.m_nMode = mode;
+    v.m_nTimeSource = time;
+    v.m_nSizeSource = size;
+    for (const auto& [q, value] : values) {
+      cli::RecordValue(v, q) = value;
+    }
+    return v;
+  };
+  // clang-format off
+  const Case cases[] = {
+    {"size from days",
+     MakeScenario(CalcMode::RecordSize, {{Q::Bitrate, "512"}, {Q::Channels, "4"}, {Q::Days, "30"}}),
+     record(CalcMode::RecordSize, TimeSource::Days, SizeSource::None,
+            {{Q::Bitrate, 512.0f}, {Q::Channels, 4.0f}, {Q::Days, 30.0f}}),
+     CalculateRecordSize},
+    {"size from typed 91.3 days",
+     MakeScenario(CalcMode::RecordSize, {{Q::Bitrate, "1024"}, {Q::Channels, "5"}, {Q::Days, "91.3"}}),
+     record(CalcMode::RecordSize, TimeSource::Days, SizeSource::None,
+            {{Q::Bitrate, 1024.0f}, {Q::Channels, 5.0f}, {Q::Days, 91.3f}}),
+     CalculateRecordSize},
+    {"size from minutes, one channel by default",
+     MakeScenario(CalcMode::RecordSize, {{Q::Bitrate, "512"}, {Q::Minutes, "90"}}),
+     record(CalcMode::RecordSize, TimeSource::Minutes, SizeSource::None,
+            {{Q::Bitrate, 512.0f}, {Q::Minutes, 90.0f}}),
+     CalculateRecordSize},
+    {"time from GB",
+     MakeScenario(CalcMode::RecordTime, {{Q::SizeGB, "1000"}, {Q::Bitrate, "512"}, {Q::Channels, "4"}}),
+     record(CalcMode::RecordTime, TimeSource::None, SizeSource::Gigabytes,
+            {{Q::SizeGB, 1000.0f}, {Q::Bitrate, 512.0f}, {Q::Channels, 4.0f}}),
+     CalculateRecordTime},
+    {"time from MB, 2.5 channels",
+     MakeScenario(CalcMode::RecordTime, {{Q::SizeMB, "777.7"}, {Q::Bitrate, "96"}, {Q::Channels, "2.5"}}),
+     record(CalcMode::RecordTime, TimeSource::None, SizeSource::Megabytes,
+            {{Q::SizeMB, 777.7f}, {Q::Bitrate, 96.0f}, {Q::Channels, 2.5f}}),
+     CalculateRecordTime},
+    {"bitrate from MB and hours",
+     MakeScenario(CalcMode::Bitrate, {{Q::SizeMB, "512000"}, {Q::Hours, "168"}, {Q::Channels, "16"}}),
+     record(CalcMode::Bitrate, TimeSource::Hours, SizeSource::Megabytes,
+            {{Q::SizeMB, 512000.0f}, {Q::Hours, 168.0f}, {Q::Channels, 16.0f}}),
+     CalculateBitrate},
+    {"bitrate, infinite over infinite",
+     MakeScenario(CalcMode::Bitrate, {{Q::SizeGB, "3e38"}, {Q::Days, "3e38"}}),
+     record(CalcMode::Bitrate, TimeSource::Days, SizeSource::Gigabytes,
+            {{Q::SizeGB, 3e38f}, {Q::Days, 3e38f}}),
+     CalculateBitrate},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(cli::CheckScenario(c.scenario, cli::Naming::Option), "");
+    CCalcValues expected = c.record;
+    ASSERT_TRUE(c.calculation(expected));
+    const cli::Answer answer =
+        cli::Calculate(c.scenario, cli::StandardDisks(), cli::Naming::Option);
+    ASSERT_TRUE(answer.completed);
+    EXPECT_EQ(std::memcmp(&answer.values, &expected, sizeof expected), 0);
+    ASSERT_EQ(answer.disks.size(), static_cast<std::size_t>(kHddCount));
+    for (int i = 0; i < kHddCount; ++i) {
+      EXPECT_EQ(Bits(answer.disks[static_cast<std::size_t>(i)]), Bits(expected.m_fHdd[i]));
+    }
+  }
+}
+
+TEST(CliCalculate, SaysWhichInputWasZero) {
+  using Q = Quantity;
+  // clang-format off
+  struct { const char* name; cli::Scenario scenario; const char* failure; } const cases[] = {
+    {"time, zero bitrate",
+     MakeScenario(CalcMode::RecordTime, {{Q::SizeGB, "1"}, {Q::Bitrate, "0"}}),
+     "cannot calculate the record time: the bitrate is zero (--bitrate 0)"},
+    {"time, zero bitrate and channels: the bitrate is tested first",
+     MakeScenario(CalcMode::RecordTime, {{Q::SizeGB, "1"}, {Q::Bitrate, "0.0"}, {Q::Channels, "0"}}),
+     "cannot calculate the record time: the bitrate is zero (--bitrate 0.0)"},
+    {"time, channels that read as zero",
+     MakeScenario(CalcMode::RecordTime, {{Q::SizeMB, "1"}, {Q::Bitrate, "1"}, {Q::Channels, "1e-60"}}),
+     "cannot calculate the record time: the channel count is zero (--channels 1e-60)"},
+    {"bitrate, zero minutes",
+     MakeScenario(CalcMode::Bitrate, {{Q::SizeGB, "1"}, {Q::Minutes, "0"}}),
+     "cannot calculate the bitrate: the record time is zero (--minutes 0)"},
+    {"bitrate, zero channels",
+     MakeScenario(CalcMode::Bitrate, {{Q::SizeGB, "1"}, {Q::Days, "2"}, {Q::Channels, "0"}}),
+     "cannot calculate the bitrate: the channel count is zero (--channels 0)"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const cli::Answer answer =
+        cli::Calculate(c.scenario, cli::StandardDisks(), cli::Naming::Option);
+    EXPECT_FALSE(answer.completed);
+    EXPECT_EQ(answer.failure, c.failure);
+    EXPECT_TRUE(answer.disks.empty());
+  }
+}
+
+TEST(CliCalculate, OtherDisksAreCountedFromTheSizeTheWindowCountsFrom) {
+  using Q = Quantity;
+  // size counts from the calculated GB, time and bitrate from the given size.
+  // The tiny record size is subnormal in GB, so GB and MB disagree there.
+  // clang-format off
+  struct { const char* name; cli::Scenario scenario; Quantity basis; SizeSource unit; } const cases[] = {
+    {"size, ordinary",
+     MakeScenario(CalcMode::RecordSize, {{Q::Bitrate, "512"}, {Q::Channels, "4"}, {Q::Days, "30"}}),
+     Q::SizeGB, SizeSource::Gigabytes},
+    {"size, subnormal GB",
+     MakeScenario(CalcMode::RecordSize,
+                  {{Q::Bitrate, "1.1754944e-38"}, {Q::Channels, "1.2345678"}, {Q::Minutes, "1"}}),
+     Q::SizeGB, SizeSource::Gigabytes},
+    {"time from MB",
+     MakeScenario(CalcMode::RecordTime, {{Q::SizeMB, "777.7"}, {Q::Bitrate, "96"}}),
+     Q::SizeMB, SizeSource::Megabytes},
+    {"bitrate from GB",
+     MakeScenario(CalcMode::Bitrate, {{Q::SizeGB, "3.3e-42"}, {Q::Hours, "2"}}),
+     Q::SizeGB, SizeSource::Gigabytes},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    for (bool decimal : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (decimal ? ", decimal" : ", binary"));
+      cli::DiskSet disks;
+      ASSERT_EQ(cli::ReadDiskList("1.5,3,2000", "--disks", disks), "");
+      disks.decimal = decimal;
+      const cli::Answer answer = cli::Calculate(c.scenario, disks, cli::Naming::Option);
+      ASSERT_TRUE(answer.completed);
+      ASSERT_EQ(answer.disks.size(), 3u);
+      for (std::size_t i = 0; i < 3; ++i) {
+        const float expected = cli::DiskCount(cli::RecordValue(answer.values, c.basis), c.unit,
+                                              disks.capacitiesGB[i], decimal);
+        EXPECT_EQ(Bits(answer.disks[i]), Bits(expected)) << "disk " << i;
+      }
+    }
+  }
+}
+
+TEST(CliJson, NumbersReadBackToTheSameValue) {
+  for (float value : AwkwardSizes()) {
+    if (!std::isfinite(value)) {
+      continue;
+    }
+    SCOPED_TRACE(Bits(value));
+    const std::string text = cli::JsonNumber(value);
+    double back = 0.0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), back);
+    ASSERT_EQ(result.ec, std::errc());
+    EXPECT_EQ(result.ptr, text.data() + text.size());
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(back),
+              std::bit_cast<std::uint64_t>(static_cast<double>(value)));
+  }
+  EXPECT_EQ(cli::JsonNumber(std::numeric_limits<float>::infinity()), "\"inf\"");
+  EXPECT_EQ(cli::JsonNumber(-std::numeric_limits<float>::infinity()), "\"-inf\"");
+  EXPECT_EQ(cli::JsonNumber(std::numeric_limits<float>::quiet_NaN()), "\"nan\"");
+  EXPECT_EQ(cli::JsonNumber(0.1f), "0.10000000149011612");
+  EXPECT_EQ(cli::JsonString("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\u0001\"");
+}
+
+struct RunResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+RunResult RunWith(std::vector<std::string> args, const std::string& input = "") {
+  std::istringstream in(input);
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = cli::RunCli(args, in, out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(CliRun, EveryBatchOutputLineHasTheHeadersColumns) {
+  const std::string input =
+      "mode,bitrate,channels,days,gb,mb\n"
+      "size,512,4,30,,\n"
+      "time,512,4,,1000,\n"
+      "size,x,4,30,,\n"
+      "size,1,2\n"
+      "bitrate,,4,30,,\"1,5\"\n";
+  for (const char* disks : {"160", "2000,4000,8000,1.5"}) {
+    SCOPED_TRACE(disks);
+    const RunResult run = RunWith({"batch", "-", "--disks", disks}, input);
+    EXPECT_EQ(run.status, cli::kExitFailed);
+    std::istringstream lines(run.out);
+    std::string line;
+    std::vector<long> commas;
+    while (std::getline(lines, line)) {
+      // Error texts may hold quoted commas; count the cells outside quotes.
+      long count = 0;
+      bool quoted = false;
+      for (char c : line) {
+        quoted ^= c == '"';
+        count += !quoted && c == ',';
+      }
+      commas.push_back(count);
+    }
+    ASSERT_EQ(commas.size(), 6u);
+    for (long count : commas) {
+      EXPECT_EQ(count, commas.front());
+    }
+  }
+}
+
+TEST(CliRun, BatchReadsCrlfLinesAndAByteOrderMarkLikePlainLines) {
+  const RunResult plain = RunWith({"batch", "-"}, "mode,bitrate,days\nsize,512,30\n\ntime,5\n");
+  const RunResult windows =
+      RunWith({"batch", "-"}, "\xEF\xBB\xBFmode,bitrate,days\r\nsize,512,30\r\n\r\ntime,5\r\n");
+  EXPECT_EQ(plain.status, cli::kExitFailed);
+  EXPECT_EQ(windows.status, plain.status);
+  EXPECT_EQ(windows.out, plain.out);
+  EXPECT_EQ(windows.err, plain.err);
+  EXPECT_NE(plain.out.find("\n2,size,512,1,30,"), std::string::npos) << plain.out;
+  EXPECT_EQ(plain.err,
+            "dravelin-cli batch: <stdin>:4: the row has 2 cells; the header names 3\n"
+            "dravelin-cli batch: 1 row failed\n");
+}
+
+TEST(CliRun, AnOutputThatCannotBeWrittenIsAFailure) {
+  std::istringstream in;
+  std::ostringstream out;
+  std::ostringstream err;
+  out.setstate(std::ios::badbit);
+  const int status = cli::RunCli({"size", "--bitrate", "512", "--days", "30"}, in, out, err);
+  EXPECT_EQ(status, cli::kExitFailed);
+  EXPECT_EQ(err.str(), "dravelin-cli: cannot write the output\n");
+}
+
+TEST(CliRun, ExitStatusesTellAnswerFromFailureFromRefusal) {
+  // clang-format off
+  struct { std::vector<std::string> args; int status; } const cases[] = {
+    {{"size", "--bitrate", "512", "--days", "30"},               cli::kExitOk},
+    {{"size", "--bitrate", "0", "--days", "30"},                 cli::kExitOk},
+    {{"time", "--gb", "1", "--bitrate", "0"},                    cli::kExitFailed},
+    {{"bitrate", "--gb", "1", "--days", "0"},                    cli::kExitFailed},
+    {{"size", "--bitrate", "512", "--days"},                     cli::kExitUsage},
+    {{"size", "--bitrate", "512", "--days", "30", "--days=30"},  cli::kExitUsage},
+    {{"size", "--bitrate", "512", "--days", "30", "--decimal", "--decimal"}, cli::kExitUsage},
+    {{"size", "--bitrate", "512", "--days", "30", "--disks", "1", "--disks", "2"}, cli::kExitUsage},
+    {{"size", "--bitrate", "512", "--days", "30", "--disks", ""}, cli::kExitUsage},
+    {{"size", "--bitrate", "512", "--days", "30", "--disks", "1,"}, cli::kExitUsage},
+    {{"size", "--bitrate", "512", "--days", "30", "-"},          cli::kExitUsage},
+    {{"size", "--bitrate", "512", "--days", "30", "--"},         cli::kExitUsage},
+    {{"batch", "-", "extra"},                                    cli::kExitUsage},
+    {{"batch", "--"},                                            cli::kExitUsage},
+    {{"--version", "size"},                                      cli::kExitUsage},
+    {{"--version"},                                              cli::kExitOk},
+    {{"bitrate", "--help", "--bitrate", "1"},                    cli::kExitOk},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    std::string line;
+    for (const std::string& arg : c.args) {
+      line += " " + arg;
+    }
+    SCOPED_TRACE(line);
+    const RunResult run = RunWith(c.args);
+    EXPECT_EQ(run.status, c.status);
+    if (c.status == cli::kExitOk) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      // Exactly one line.
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+      EXPECT_EQ(run.out, "");
+    }
+  }
+}
+
+}  // namespace
