@@ -1,0 +1,34 @@
+#include "win/dravelin_app.h"
+
+#include <commctrl.h>
+
+#include "win/dravelin_dlg.h"
+
+BEGIN_MESSAGE_MAP(CDravelinApp, CWinApp)
+ON_COMMAND(ID_HELP, OnHelp)
+END_MESSAGE_MAP()
+
+CDravelinApp::CDravelinApp() : CWinApp(nullptr) {}
+
+CDravelinApp::~CDravelinApp() = default;
+
+CDravelinApp theApp;
+
+BOOL CDravelinApp::InitInstance() {
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof controls;
+  controls.dwICC = ICC_WIN95_CLASSES;
+  InitCommonControlsEx(&controls);
+
+  CWinApp::InitInstance();
+
+  // Names where settings would live; the program keeps none, so no key is
+  // ever created.
+  SetRegistryKey(L"Local AppWizard-Generated Applications");
+
+  CDravelinDlg dlg;
+  m_pMainWnd = &dlg;
+  dlg.DoModal();
+  m_pMainWnd = nullptr;
+  return FALSE;
+}

@@ -1,0 +1,245 @@
+#include "win/dravelin_dlg.h"
+
+#include <string>
+
+#include "form/value_exchange.h"
+#include "form/value_text.h"
+#include "win/about_dlg.h"
+#include "win/resource.h"
+#include "win/shell_rules.h"
+
+namespace {
+
+HWND ControlOf(HWND dialog, int id) {
+  return dialog != nullptr ? GetDlgItem(dialog, id) : nullptr;
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CDravelinDlg, CDialog)
+ON_WM_SYSCOMMAND()
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+ON_BN_CLICKED(IDOK, OnCalculate)
+ON_CONTROL_RANGE(BN_CLICKED, IDC_MODE_SIZE, IDC_MODE_BITRATE, OnModeClicked)
+END_MESSAGE_MAP()
+
+CDravelinDlg::CDravelinDlg()
+    : CDialog(IDD_CALCULATOR, nullptr),
+      m_hIcon(LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDI_APP))),
+      m_form(m_values, *this) {}
+
+CDravelinDlg::~CDravelinDlg() = default;
+
+void CDravelinDlg::DoDataExchange(CDataExchange* dx) {
+  if (!ExchangeValues(m_values, *this, dx->m_bSaveAndValidate != FALSE)) {
+    dx->Fail();
+  }
+}
+
+BOOL CDravelinDlg::PreTranslateMessage(MSG* msg) {
+  if (msg->hwnd != nullptr &&
+      (msg->message == WM_LBUTTONDOWN || (msg->message == WM_KEYUP && msg->wParam == VK_TAB))) {
+    for (int id = IDC_DAYS; id <= IDC_SIZE_MB; ++id) {
+      if (msg->hwnd == GetDlgItem(m_hWnd, id)) {
+        m_form.OnFieldEntered(id);
+        break;
+      }
+    }
+  }
+  return CDialog::PreTranslateMessage(msg);
+}
+
+BOOL CDravelinDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+
+  if (HMENU systemMenu = GetSystemMenu(m_hWnd, FALSE); systemMenu != nullptr) {
+    wchar_t text[256] = L"";
+    LoadStringW(AfxGetResourceHandle(), IDS_ABOUT_MENU, text, ARRAYSIZE(text));
+    if (text[0] != L'\0') {
+      AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
+      AppendMenuW(systemMenu, MF_STRING, IDM_ABOUT, text);
+    }
+  }
+
+  SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+  SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+
+  m_form.OnInitForm();
+  return TRUE;
+}
+
+void CDravelinDlg::OnSysCommand(UINT command, LPARAM lParam) {
+  if ((command & 0xFFF0) == IDM_ABOUT) {
+    CAboutDlg about;
+    about.DoModal();
+  } else {
+    CDialog::OnSysCommand(command, lParam);
+  }
+}
+
+void CDravelinDlg::OnPaint() {
+  if (!IsIconic(m_hWnd)) {
+    CDialog::OnPaint();
+    return;
+  }
+  CPaintDC dc(this);
+  SendMessageW(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.m_hDC), 0);
+  const int iconWidth = GetSystemMetrics(SM_CXICON);
+  const int iconHeight = GetSystemMetrics(SM_CYICON);
+  RECT client;
+  GetClientRect(m_hWnd, &client);
+  const int x = shell_rules::IconOffset(client.right - client.left, iconWidth);
+  const int y = shell_rules::IconOffset(client.bottom - client.top, iconHeight);
+  DrawIcon(dc.m_hDC, x, y, m_hIcon);
+}
+
+HCURSOR CDravelinDlg::OnQueryDragIcon() {
+  return static_cast<HCURSOR>(m_hIcon);
+}
+
+void CDravelinDlg::OnCalculate() {
+  m_form.OnCalculate();
+}
+
+void CDravelinDlg::OnModeClicked(UINT) {
+  m_form.OnModeClicked();
+  // A radio that the user checks takes the WS_TABSTOP style from the button
+  // control; the radios stay out of the tab order, as the template has them.
+  for (int id = IDC_MODE_SIZE; id <= IDC_MODE_BITRATE; ++id) {
+    if (const HWND radio = ControlOf(m_hWnd, id); radio != nullptr) {
+      const LONG style = GetWindowLongW(radio, GWL_STYLE);
+      if ((style & WS_TABSTOP) != 0) {
+        SetWindowLongW(radio, GWL_STYLE, style & ~WS_TABSTOP);
+      }
+    }
+  }
+}
+
+CEdit* CDravelinDlg::EditOf(int id) {
+  return const_cast<CEdit*>(static_cast<const CDravelinDlg*>(this)->EditOf(id));
+}
+
+const CEdit* CDravelinDlg::EditOf(int id) const {
+  switch (id) {
+    case IDC_BITRATE:
+      return &m_editBitrate;
+    case IDC_DAYS:
+      return &m_editDays;
+    case IDC_HOURS:
+      return &m_editHours;
+    case IDC_MINUTES:
+      return &m_editMinutes;
+    case IDC_SIZE_GB:
+      return &m_editSizeGB;
+    case IDC_SIZE_MB:
+      return &m_editSizeMB;
+    case IDC_CHANNELS:
+      return &m_editChannels;
+    default:
+      return nullptr;
+  }
+}
+
+void CDravelinDlg::SetFieldReadOnly(int id, bool readOnly) {
+  const CEdit* edit = EditOf(id);
+  const HWND control = edit != nullptr ? edit->m_hWnd : ControlOf(m_hWnd, id);
+  SendMessageW(control, EM_SETREADONLY, readOnly ? TRUE : FALSE, 0);
+}
+
+WindowStatus CDravelinDlg::GetFieldText(int id, std::size_t maxUnits, std::u16string& text) {
+  const HWND control = ControlOf(m_hWnd, id);
+  if (control == nullptr) {
+    return WindowStatus::MissingControl;
+  }
+  wchar_t buffer[kFieldTextLimit + 1];
+  const std::size_t capacity = maxUnits < kFieldTextLimit ? maxUnits + 1 : kFieldTextLimit + 1;
+  const int length = GetWindowTextW(control, buffer, static_cast<int>(capacity));
+  text.assign(buffer, buffer + (length > 0 ? length : 0));
+  return WindowStatus::Ok;
+}
+
+WindowStatus CDravelinDlg::SetFieldText(int id, std::u16string_view text) {
+  const HWND control = ControlOf(m_hWnd, id);
+  if (control == nullptr) {
+    return WindowStatus::MissingControl;
+  }
+  const std::wstring wide(text.begin(), text.end());
+  SetWindowTextW(control, wide.c_str());
+  return WindowStatus::Ok;
+}
+
+WindowStatus CDravelinDlg::IsRadioChecked(int id, bool& checked) {
+  const HWND control = ControlOf(m_hWnd, id);
+  if (control == nullptr) {
+    return WindowStatus::MissingControl;
+  }
+  checked = SendMessageW(control, BM_GETCHECK, 0, 0) != 0;
+  return WindowStatus::Ok;
+}
+
+WindowStatus CDravelinDlg::SetRadioChecked(int id, bool checked) {
+  const HWND control = ControlOf(m_hWnd, id);
+  if (control == nullptr) {
+    return WindowStatus::MissingControl;
+  }
+  // The button control gives a radio that it checks the WS_TABSTOP style
+  // (and takes it from one that it unchecks); the template's tab order is
+  // kept, so that the radios stay out of it and OK is the first tab stop.
+  const LONG style = GetWindowLongW(control, GWL_STYLE);
+  SendMessageW(control, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  const LONG after = GetWindowLongW(control, GWL_STYLE);
+  if (((after ^ style) & WS_TABSTOP) != 0) {
+    SetWindowLongW(control, GWL_STYLE, (after & ~WS_TABSTOP) | (style & WS_TABSTOP));
+  }
+  return WindowStatus::Ok;
+}
+
+WindowStatus CDravelinDlg::GetRadioGroup(int firstId, std::vector<int>& radios) {
+  radios.clear();
+  HWND control = ControlOf(m_hWnd, firstId);
+  if (control == nullptr) {
+    return WindowStatus::MissingControl;
+  }
+  do {
+    if ((SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) != 0) {
+      radios.push_back(GetDlgCtrlID(control));
+    }
+    control = GetWindow(control, GW_HWNDNEXT);
+  } while (control != nullptr && (GetWindowLongW(control, GWL_STYLE) & WS_GROUP) == 0);
+  return WindowStatus::Ok;
+}
+
+bool CDravelinDlg::IsFieldBound(int id) const {
+  const CEdit* edit = EditOf(id);
+  return edit != nullptr && edit->m_hWnd != nullptr;
+}
+
+WindowStatus CDravelinDlg::BindField(int id) {
+  CEdit* edit = EditOf(id);
+  const HWND control = ControlOf(m_hWnd, id);
+  if (control == nullptr) {
+    return WindowStatus::MissingControl;
+  }
+  if (edit == nullptr || !edit->SubclassWindow(control)) {
+    return WindowStatus::Refused;
+  }
+  return WindowStatus::Ok;
+}
+
+void CDravelinDlg::FocusField(int id) {
+  const HWND control = ControlOf(m_hWnd, id);
+  if (control != nullptr) {
+    SetFocus(control);
+    SendMessageW(control, EM_SETSEL, 0, -1);
+  }
+}
+
+void CDravelinDlg::ShowWarning(std::u16string_view text) {
+  const std::wstring wide(text.begin(), text.end());
+  AfxMessageBox(wide.c_str(), MB_OK);
+}
+
+bool CDravelinDlg::HoldNotifications(bool hold) {
+  return HoldControlNotifications(hold);
+}
