@@ -1,22 +1,10 @@
-# Cross build for 64-bit Windows with Debian's mingw-w64 compilers. The same
-# sources as the 32-bit release; this build is the one the tests run, under
-# wine64, through scripts/wine-run (this machine cannot run 32-bit programs).
+# Cross build for 64-bit Windows. The same sources as the 32-bit release;
+# this build is the one the tests run, under wine64, through scripts/wine-run
+# (this machine cannot run 32-bit programs).
 #   cmake -S . -B build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64-w64-mingw32.cmake
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
 set(DRAVELIN_MINGW_TRIPLE x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${DRAVELIN_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${DRAVELIN_MINGW_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${DRAVELIN_MINGW_TRIPLE}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${DRAVELIN_MINGW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)
 
 # ctest (and test discovery) run the cross-built programs under wine64, in a
 # Wine prefix private to this build directory whose windows share one virtual
