@@ -21,7 +21,7 @@ ensure_packages() {
   fi
   echo "Installing: ${missing[*]}"
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
     "${missing[@]}" >/dev/null
 }
 
@@ -29,9 +29,9 @@ ensure_packages() {
 DRAVELIN_BUILD_PACKAGES=(
   cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  qt6-base-dev
+  qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-  wine64 xvfb xauth python3-pefile
+  wine64 fonts-wine xvfb xauth python3-pefile
 )
 
 # configure_build DIR [CMAKE ARGS...]: configures DIR once with Ninja.
