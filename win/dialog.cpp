@@ -258,13 +258,9 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPA
     return FALSE;
   }
 
-  CurrentMessage current{message, wParam, lParam, false};
-  CurrentMessage* const outer = dialog->m_pCurrentMessage;
-  dialog->m_pCurrentMessage = &current;
   LRESULT result = 0;
-  const bool handled = dialog->OnWndMsg(message, wParam, lParam, result);
-  dialog->m_pCurrentMessage = outer;
-  if (!handled || current.wantsDefault) {
+  bool wantsDefault = false;
+  if (!dialog->HandleMessage(message, wParam, lParam, result, wantsDefault) || wantsDefault) {
     return FALSE;  // the dialog manager's default processing
   }
   switch (message) {

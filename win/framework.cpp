@@ -109,16 +109,23 @@ LRESULT CALLBACK CWnd::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  CurrentMessage current{message, wParam, lParam, false};
-  CurrentMessage* const outer = m_pCurrentMessage;
-  m_pCurrentMessage = &current;
   LRESULT result = 0;
-  const bool handled = OnWndMsg(message, wParam, lParam, result);
-  m_pCurrentMessage = outer;
-  if (!handled && m_pfnSuper != nullptr) {
+  bool wantsDefault = false;
+  if (!HandleMessage(message, wParam, lParam, result, wantsDefault) && m_pfnSuper != nullptr) {
     result = CallWindowProcW(m_pfnSuper, m_hWnd, message, wParam, lParam);
   }
   return result;
+}
+
+bool CWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result,
+                         bool& wantsDefault) {
+  CurrentMessage current{message, wParam, lParam, false};
+  CurrentMessage* const outer = m_pCurrentMessage;
+  m_pCurrentMessage = &current;
+  const bool handled = OnWndMsg(message, wParam, lParam, result);
+  m_pCurrentMessage = outer;
+  wantsDefault = current.wantsDefault;
+  return handled;
 }
 
 LRESULT CWnd::Default() {

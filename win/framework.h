@@ -176,8 +176,9 @@ class CWnd : public CCmdTarget {
   // are dropped. Returns whether a hold was in force before.
   bool HoldControlNotifications(bool hold);
 
-  // The help context of a dialog that holds the focus: kHelpContextBase plus
-  // its template id; 0 for a window without help.
+  // The help id of a dialog, its template id: the help command asks for the
+  // context kHelpContextBase plus this id of the dialog that holds the focus.
+  // 0 for a window without help.
   UINT m_nIDHelp = 0;
 
  protected:
@@ -203,8 +204,16 @@ class CWnd : public CCmdTarget {
   void Attach(HWND hwnd);
   void Detach();
 
-  // The message whose handler is running; for a dialog, `wantsDefault`
-  // records that the handler called Default().
+  // Runs the message map on one message, the message being handled (the one
+  // Default() processes) until it returns. Returns whether an entry handled
+  // it, with the entry's result in `result`; `wantsDefault` tells whether the
+  // handler called Default() on a window without a procedure of its own (a
+  // dialog, whose default processing is the dialog manager's).
+  bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result,
+                     bool& wantsDefault);
+
+ private:
+  // The message whose handler is running.
   struct CurrentMessage {
     UINT message;
     WPARAM wParam;
@@ -216,7 +225,6 @@ class CWnd : public CCmdTarget {
   // Dispatches a message to the map; returns true when an entry handled it.
   bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
- private:
   static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
   // WM_COMMAND: drops held control notifications, else routes the command.
