@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/field_ids.h"
+#include "win/resource.h"
 
 namespace app_driver {
 
@@ -85,17 +86,15 @@ std::vector<DWORD> PixelsOf(HDC dc, HBITMAP bitmap, int width, int height) {
   return pixels;
 }
 
-// The icon drawn on a plain background of `colour`.
-std::vector<DWORD> RenderIcon(HICON icon, int width, int height, COLORREF colour) {
+// The pixels of a width x height bitmap like the screen's after
+// `draw(dc, screen)` has drawn into it through the memory DC `dc`.
+template <typename Draw>
+std::vector<DWORD> PixelsDrawnBy(int width, int height, Draw draw) {
   HDC screen = GetDC(nullptr);
   HDC dc = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
   HGDIOBJ old = SelectObject(dc, bitmap);
-  HBRUSH brush = CreateSolidBrush(colour);
-  RECT all{0, 0, width, height};
-  FillRect(dc, &all, brush);
-  DeleteObject(brush);
-  DrawIconEx(dc, 0, 0, icon, width, height, 0, nullptr, DI_NORMAL);
+  draw(dc, screen);
   SelectObject(dc, old);
   std::vector<DWORD> pixels = PixelsOf(dc, bitmap, width, height);
   DeleteObject(bitmap);
@@ -104,18 +103,31 @@ std::vector<DWORD> RenderIcon(HICON icon, int width, int height, COLORREF colour
   return pixels;
 }
 
+// The icon drawn on a plain background of `colour`.
+std::vector<DWORD> RenderIcon(HICON icon, int width, int height, COLORREF colour) {
+  return PixelsDrawnBy(width, height, [&](HDC dc, HDC) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    RECT all{0, 0, width, height};
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    DrawIconEx(dc, 0, 0, icon, width, height, 0, nullptr, DI_NORMAL);
+  });
+}
+
 std::vector<DWORD> CaptureScreen(int x, int y, int width, int height) {
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  BitBlt(dc, 0, 0, width, height, screen, x, y, SRCCOPY);
-  SelectObject(dc, old);
-  std::vector<DWORD> pixels = PixelsOf(dc, bitmap, width, height);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
-  return pixels;
+  return PixelsDrawnBy(width, height, [&](HDC dc, HDC screen) {
+    BitBlt(dc, 0, 0, width, height, screen, x, y, SRCCOPY);
+  });
+}
+
+// The GUI state of the thread `threadId`; all null when it cannot be read.
+GUITHREADINFO GuiThreadInfo(DWORD threadId) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(threadId, &info)) {
+    info = GUITHREADINFO{};
+  }
+  return info;
 }
 
 bool Near(DWORD a, DWORD b) {
@@ -361,12 +373,7 @@ bool App::IsChecked(int id) const {
 }
 
 HWND App::Focus() const {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof info;
-  if (!GetGUIThreadInfo(ThreadId(), &info)) {
-    return nullptr;
-  }
-  return info.hwndFocus;
+  return GuiThreadInfo(ThreadId()).hwndFocus;
 }
 
 int App::FocusId() const {
@@ -378,12 +385,7 @@ int App::FocusId() const {
 }
 
 HWND App::Active() const {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof info;
-  if (!GetGUIThreadInfo(ThreadId(), &info)) {
-    return nullptr;
-  }
-  return info.hwndActive;
+  return GuiThreadInfo(ThreadId()).hwndActive;
 }
 
 bool App::BringToFront() const {
@@ -486,7 +488,7 @@ LPCWSTR MessageIcon(HWND box) {
 HICON ProgramIcon() {
   static HMODULE program =
       LoadLibraryExW((OwnFolder() + L"Dravelin.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  return program != nullptr ? LoadIconW(program, MAKEINTRESOURCEW(128)) : nullptr;
+  return program != nullptr ? LoadIconW(program, MAKEINTRESOURCEW(IDI_APP)) : nullptr;
 }
 
 bool ShowsIcon(HWND iconStatic, HICON icon) {

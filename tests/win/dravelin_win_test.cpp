@@ -154,6 +154,23 @@ std::string DescribePointer() {
          std::to_string(GetDlgCtrlID(under)) + " " + Narrow(ClassOf(under)) + ")";
 }
 
+// Types a marker digit into field `id`, which must have the focus with its
+// text selected: once the marker shows, every input and posted message
+// before it has been handled by the calculator window itself, not by a box
+// that it opened.
+void ExpectNoPopupAfterInput(const App& app, int id) {
+  TypeText(L"7");
+  HWND popup = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    if (!app.Popups().empty()) {
+      popup = app.Popups().front();
+      return true;
+    }
+    return app.Text(id) == L"7";
+  }));
+  EXPECT_EQ(popup, nullptr) << "a box opened: " << Narrow(TextOf(popup));
+}
+
 class CalculatorTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(app.Start()) << Narrow(app.error); }
@@ -175,23 +192,6 @@ class CalculatorTest : public testing::Test {
     TypeText(text);
     ASSERT_TRUE(WaitUntil([&] { return app.Text(id) == text; }))
         << "typing into " << id << " gave " << Narrow(app.Text(id));
-  }
-
-  // Types a marker digit into field `id`, which must have the focus with its
-  // text selected: once the marker shows, every input and posted message
-  // before it has been handled by the calculator window itself, not by a box
-  // that it opened.
-  void ExpectNoPopupAfterInput(int id) {
-    TypeText(L"7");
-    HWND popup = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-      if (!app.Popups().empty()) {
-        popup = app.Popups().front();
-        return true;
-      }
-      return app.Text(id) == L"7";
-    }));
-    EXPECT_EQ(popup, nullptr) << "a box opened: " << Narrow(TextOf(popup));
   }
 
   App app;
@@ -444,7 +444,7 @@ TEST_F(CalculatorTest, TextThatIsNotANumberIsReportedOnceAndKeepsEveryText) {
   EXPECT_EQ(app.Text(IDC_SIZE_MB), L"0");
   EXPECT_EQ(app.Text(IDC_HDD_160G), L"0");
   // No second box: the next key reaches the field.
-  ExpectNoPopupAfterInput(IDC_BITRATE);
+  ExpectNoPopupAfterInput(app, IDC_BITRATE);
   EXPECT_EQ(app.Text(IDC_DAYS), L"30");
 }
 
@@ -513,7 +513,7 @@ TEST_F(CalculatorTest, AboutCommandKeepsOnlyTheHighBitsAndClosesWithEscape) {
   PressKey(VK_HOME);
   PressKey(VK_END, true);
   PostMessageW(app.Window(), WM_SYSCOMMAND, 0x0020, 0);
-  ExpectNoPopupAfterInput(IDC_BITRATE);
+  ExpectNoPopupAfterInput(app, IDC_BITRATE);
 
   // 0x0017 is: the low four bits belong to the system.
   PostMessageW(app.Window(), WM_SYSCOMMAND, 0x0017, 0);
@@ -618,16 +618,7 @@ TEST_F(HelpTest, F1WithShiftCtrlOrAltAsksForNoHelp) {
   PressKey(VK_F1, false, /*ctrl=*/true);
   PressKey(VK_F1, false, false, /*alt=*/true);
   // The marker key reaches the field: no box opened before it.
-  TypeText(L"7");
-  HWND popup = nullptr;
-  ASSERT_TRUE(WaitUntil([&] {
-    if (!app.Popups().empty()) {
-      popup = app.Popups().front();
-      return true;
-    }
-    return app.Text(IDC_BITRATE) == L"7";
-  }));
-  EXPECT_EQ(popup, nullptr) << "a box opened: " << Narrow(TextOf(popup));
+  ASSERT_NO_FATAL_FAILURE(ExpectNoPopupAfterInput(app, IDC_BITRATE));
   EXPECT_TRUE(Requests().empty());
 }
 
