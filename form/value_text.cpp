@@ -8,6 +8,8 @@
 #include <limits>
 #include <system_error>
 
+#include "core/storage_calc.h"
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -169,16 +171,6 @@ constexpr int kZeroBelow = -330;
 
 bool IsDigit(char16_t c) {
   return c >= u'0' && c <= u'9';
-}
-
-// The nearest single to a nonnegative double, ties to even; doubles from
-// FLT_MAX + half an ulp on become infinity.
-float DoubleToSingle(double d) {
-  constexpr double kOverflow = 0x1.ffffffp127;
-  if (d >= kOverflow) {
-    return std::numeric_limits<float>::infinity();
-  }
-  return static_cast<float>(d);
 }
 
 }  // namespace
@@ -371,7 +363,7 @@ std::optional<float> ParseValue(std::u16string_view text) {
       magnitude = first > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     }
   }
-  const float single = DoubleToSingle(magnitude);
+  const float single = RoundToSingle(magnitude);
   return negative ? -single : single;
 }
 
