@@ -288,7 +288,6 @@ DiskSet StandardDisks() {
 
 std::string ReadDiskList(std::string_view list, std::string_view name, DiskSet& disks) {
   std::vector<float> capacities;
-  std::vector<std::string> texts;
   std::size_t start = 0;
   while (true) {
     const std::size_t comma = list.find(',', start);
@@ -302,14 +301,12 @@ std::string ReadDiskList(std::string_view list, std::string_view name, DiskSet& 
       return std::string(name) + ": " + Quoted(item) + " is zero; a disk capacity must be positive";
     }
     capacities.push_back(reading.value);
-    texts.emplace_back(item);
     if (comma == std::string_view::npos) {
       break;
     }
     start = comma + 1;
   }
   disks.capacitiesGB = std::move(capacities);
-  disks.capacityTexts = std::move(texts);
   disks.standard = false;
   return {};
 }

@@ -99,9 +99,8 @@ std::string CheckScenario(const Scenario& scenario, Naming naming);
 // The disks to count: their capacities in GB and the size of a GB.
 struct DiskSet {
   std::vector<float> capacitiesGB;
-  std::vector<std::string> capacityTexts;  // as given; empty for the standard set
-  bool decimal = false;                    // 1 GB = 10^9 bytes instead of 1024 MB
-  bool standard = true;                    // the window's seven capacities
+  bool decimal = false;  // 1 GB = 10^9 bytes instead of 1024 MB
+  bool standard = true;  // the window's seven capacities
 };
 
 // The window's seven capacities, 160 to 1000 GB, in binary GB.
