@@ -1,5 +1,6 @@
 #include "cli/cli_app.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <filesystem>
@@ -120,10 +121,11 @@ nothing after the number. Each is rounded to single precision, as the window
 rounds a typed value, and the answers are shown as the window shows them.
 )";
 
-enum class Command { Size, Time, Bitrate, Batch };
+// The help of each mode's command, indexed by CalcMode.
+constexpr std::string_view kModeHelp[] = {kSizeHelp, kTimeHelp, kBitrateHelp};
 
 struct Options {
-  Command command = Command::Size;
+  bool batch = false;  // the batch command; otherwise scenario.mode names the command
   Scenario scenario;
   DiskSet disks = StandardDisks();
   bool disksGiven = false;
@@ -132,37 +134,14 @@ struct Options {
   std::optional<std::string> file;
 };
 
-std::string_view CommandName(Command command) {
-  switch (command) {
-    case Command::Size:
-      return "size";
-    case Command::Time:
-      return "time";
-    case Command::Bitrate:
-      return "bitrate";
-    case Command::Batch:
-      return "batch";
-  }
-  return "";
+std::string_view CommandName(const Options& options) {
+  return options.batch ? "batch" : ModeName(options.scenario.mode);
 }
 
-void WriteHelp(std::ostream& out, Command command) {
-  switch (command) {
-    case Command::Size:
-      out << kSizeHelp;
-      break;
-    case Command::Time:
-      out << kTimeHelp;
-      break;
-    case Command::Bitrate:
-      out << kBitrateHelp;
-      break;
-    case Command::Batch:
-      out << kBatchHelp;
-      break;
-  }
+void WriteHelp(std::ostream& out, const Options& options) {
+  out << (options.batch ? kBatchHelp : kModeHelp[static_cast<std::size_t>(options.scenario.mode)]);
   out << kDisksHelp;
-  if (command == Command::Batch) {
+  if (options.batch) {
     out << "  --json           write one JSON object per row instead of CSV\n";
   } else {
     out << "  --json           print one JSON object instead of the table\n";
@@ -173,7 +152,7 @@ void WriteHelp(std::ostream& out, Command command) {
 // Reads the options after the command into `options`; returns an error
 // message, or an empty string.
 std::string ParseOptions(const std::vector<std::string>& args, Options& options) {
-  const bool batch = options.command == Command::Batch;
+  const bool batch = options.batch;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (!arg.starts_with("--") || arg == "--") {
@@ -369,9 +348,10 @@ std::string ReadRow(const std::vector<std::string>& cells, const Columns& column
   return CheckScenario(scenario, Naming::Column);
 }
 
-int RunBatch(const Options& options, std::istream& stdinStream, std::ostream& out,
-             std::ostream& err) {
-  const std::string prefix = std::string(kProgram) + " batch: ";
+// Runs the batch command; `prefix` ("dravelin-cli batch: ") starts each
+// error line.
+int RunBatch(const Options& options, const std::string& prefix, std::istream& stdinStream,
+             std::ostream& out, std::ostream& err) {
   const bool fromStdin = *options.file == "-";
   const std::string source = fromStdin ? "<stdin>" : *options.file;
   std::ifstream file;
@@ -500,11 +480,8 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
 
   Options options;
   if (first == "batch") {
-    options.command = Command::Batch;
+    options.batch = true;
   } else if (const std::optional<CalcMode> mode = ModeNamed(first)) {
-    options.command = *mode == CalcMode::RecordSize   ? Command::Size
-                      : *mode == CalcMode::RecordTime ? Command::Time
-                                                      : Command::Bitrate;
     options.scenario.mode = *mode;
   } else {
     err << top << "unknown command " << Quoted(first) << "; try 'dravelin-cli --help'\n";
@@ -512,20 +489,19 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
   }
   for (std::size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--help" || args[i] == "-h") {
-      WriteHelp(out, options.command);
+      WriteHelp(out, options);
       return kExitOk;
     }
   }
 
-  const std::string prefix =
-      top.substr(0, top.size() - 2) + " " + std::string(CommandName(options.command)) + ": ";
+  const std::string prefix = std::string(kProgram) + " " + std::string(CommandName(options)) + ": ";
   const std::string error = ParseOptions(args, options);
   if (!error.empty()) {
     err << prefix << error << '\n';
     return kExitUsage;
   }
-  if (options.command == Command::Batch) {
-    return RunBatch(options, in, out, err);
+  if (options.batch) {
+    return RunBatch(options, prefix, in, out, err);
   }
 
   const Answer answer = Calculate(options.scenario, options.disks, Naming::Option);
