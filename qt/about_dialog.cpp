@@ -38,7 +38,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   };
   const Line lines[] = {
       {"version", "Yendrim, Version 1.0", 14},
-      {"description", "Storage planner for multi-channel recorders", 26},
+      {"description", "Recorder storage planner", 26},
   };
   // A line wider than its template box (a wider font than the template was
   // drawn for) widens the box and moves OK along, instead of being cut.
