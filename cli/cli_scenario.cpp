@@ -307,20 +307,18 @@ std::string ReadDiskList(std::string_view list, std::string_view name, DiskSet& 
     start = comma + 1;
   }
   disks.capacitiesGB = std::move(capacities);
-  disks.standard = false;
   return {};
 }
 
 float DiskCount(float size, SizeSource unit, float capacityGB, bool decimal) {
-  const bool megabytes = unit == SizeSource::Megabytes;
-  if (decimal) {
-    // Both products are exact: a power of two, and a 24-bit capacity times
-    // 10^9 (21 significant bits) fits the 53 bits of a double.
-    const double bytes = static_cast<double>(size) * (megabytes ? 1048576.0 : 1073741824.0);
-    return RoundToSingle(bytes / (static_cast<double>(capacityGB) * 1e9));
+  if (!decimal) {
+    return HddCount(size, capacityGB, unit);
   }
-  return RoundToSingle(static_cast<double>(size) /
-                       (static_cast<double>(capacityGB) * (megabytes ? 1024.0 : 1.0)));
+  // Both products are exact: a power of two, and a 24-bit capacity times
+  // 10^9 (21 significant bits) fits the 53 bits of a double.
+  const double bytes =
+      static_cast<double>(size) * (unit == SizeSource::Megabytes ? 1048576.0 : 1073741824.0);
+  return RoundToSingle(bytes / (static_cast<double>(capacityGB) * 1e9));
 }
 
 Answer Calculate(const Scenario& scenario, const DiskSet& disks, Naming naming) {
@@ -386,12 +384,8 @@ Answer Calculate(const Scenario& scenario, const DiskSet& disks, Naming naming) 
     diskSize =
         RecordValue(v, diskUnit == SizeSource::Gigabytes ? Quantity::SizeGB : Quantity::SizeMB);
   }
-  if (disks.standard && !disks.decimal) {
-    answer.disks.assign(std::begin(v.m_fHdd), std::end(v.m_fHdd));
-  } else {
-    for (float capacity : disks.capacitiesGB) {
-      answer.disks.push_back(DiskCount(diskSize, diskUnit, capacity, disks.decimal));
-    }
+  for (float capacity : disks.capacitiesGB) {
+    answer.disks.push_back(DiskCount(diskSize, diskUnit, capacity, disks.decimal));
   }
   return answer;
 }

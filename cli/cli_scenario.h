@@ -100,7 +100,6 @@ std::string CheckScenario(const Scenario& scenario, Naming naming);
 struct DiskSet {
   std::vector<float> capacitiesGB;
   bool decimal = false;  // 1 GB = 10^9 bytes instead of 1024 MB
-  bool standard = true;  // the window's seven capacities
 };
 
 // The window's seven capacities, 160 to 1000 GB, in binary GB.
@@ -113,7 +112,7 @@ std::string ReadDiskList(std::string_view list, std::string_view name, DiskSet& 
 
 // How many disks of `capacityGB` a size fills, as a fraction: the size is in
 // GB for SizeSource::Gigabytes and in MB for SizeSource::Megabytes. Binary:
-// size / (capacity * 1 or * 1024), the window's arithmetic; decimal:
+// HddCount, the window's arithmetic; decimal:
 // (size * 2^30 or * 2^20) / (capacity * 10^9), the size in bytes over the
 // capacity in bytes. One double division, rounded to single.
 float DiskCount(float size, SizeSource unit, float capacityGB, bool decimal);
@@ -129,8 +128,8 @@ struct Answer {
 // Fills a record as the window does after its OK command's save exchange
 // (the given values, m_nTimeSource and m_nSizeSource for the given duration
 // and size, the channel count 1 unless given), runs the mode's calculation
-// and counts the disks. For the standard binary set the counts are the
-// record's own m_fHdd. The scenario must have passed CheckScenario.
+// and counts the disks with DiskCount (for the standard binary set, these are
+// the record's own m_fHdd). The scenario must have passed CheckScenario.
 Answer Calculate(const Scenario& scenario, const DiskSet& disks, Naming naming);
 
 // FormatValue's text of a value, as the window shows it, in ASCII.

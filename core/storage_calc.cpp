@@ -54,19 +54,18 @@ float SizeKilobits(CCalcValues& values) {
   }
 }
 
+float HddCount(float size, double capacityGB, SizeSource unit) {
+  // capacity * 1 or capacity * 1024 is exact.
+  const double capacity = capacityGB * (unit == SizeSource::Megabytes ? 1024.0 : 1.0);
+  return RoundToSingle(static_cast<double>(size) / capacity);
+}
+
 void FillHddCounts(CCalcValues& values, float size, SizeSource unit) {
-  double perGB = 0.0;
-  if (unit == SizeSource::Gigabytes) {
-    perGB = 1.0;
-  } else if (unit == SizeSource::Megabytes) {
-    perGB = 1024.0;
-  } else {
+  if (unit != SizeSource::Gigabytes && unit != SizeSource::Megabytes) {
     return;
   }
   for (int i = 0; i < kHddCount; ++i) {
-    // capacity * 1 or capacity * 1024 is exact.
-    const double capacity = kHddCapacitiesGB[static_cast<std::size_t>(i)] * perGB;
-    values.m_fHdd[i] = RoundToSingle(static_cast<double>(size) / capacity);
+    values.m_fHdd[i] = HddCount(size, kHddCapacitiesGB[static_cast<std::size_t>(i)], unit);
   }
 }
 

@@ -23,8 +23,12 @@ float DurationSeconds(const CCalcValues& values);
 // the counts alone.
 float SizeKilobits(CCalcValues& values);
 
-// Sets m_fHdd[i] = size / capacity[i], rounded to single, with the capacities
-// in GB for Gigabytes and in MB for Megabytes. Any other unit changes nothing.
+// How many disks of `capacityGB` a size fills: size / capacity, rounded to
+// single, with the capacity in MB for Megabytes and in GB for any other unit.
+float HddCount(float size, double capacityGB, SizeSource unit);
+
+// Sets m_fHdd[i] = HddCount(size, kHddCapacitiesGB[i], unit) for Gigabytes
+// and Megabytes. Any other unit changes nothing.
 void FillHddCounts(CCalcValues& values, float size, SizeSource unit);
 
 // Record size from bitrate, duration and channels: writes m_fSizeGB,
