@@ -282,11 +282,15 @@ QRadioButton* CDravelinDlg::Radio(int id) const {
   return qobject_cast<QRadioButton*>(Control(id));
 }
 
-void CDravelinDlg::SetFieldReadOnly(int id, bool readOnly) {
+QLineEdit* CDravelinDlg::BoundEdit(int id) const {
   if (id < kFirstBoundId || id > kLastBoundId) {
-    return;
+    return nullptr;
   }
-  QLineEdit* edit = m_edits[static_cast<std::size_t>(id - kFirstBoundId)];
+  return m_edits[static_cast<std::size_t>(id - kFirstBoundId)];
+}
+
+void CDravelinDlg::SetFieldReadOnly(int id, bool readOnly) {
+  QLineEdit* edit = BoundEdit(id);
   if (edit == nullptr) {
     return;
   }
@@ -356,8 +360,7 @@ WindowStatus CDravelinDlg::GetRadioGroup(int firstId, std::vector<int>& radios) 
 }
 
 bool CDravelinDlg::IsFieldBound(int id) const {
-  return id >= kFirstBoundId && id <= kLastBoundId &&
-         m_edits[static_cast<std::size_t>(id - kFirstBoundId)] != nullptr;
+  return BoundEdit(id) != nullptr;
 }
 
 WindowStatus CDravelinDlg::BindField(int id) {

@@ -80,6 +80,8 @@ class CDravelinDlg : public QDialog, public IFormWindow {
   // The control with `id`, or nullptr.
   QWidget* Control(int id) const;
   QLineEdit* Edit(int id) const;
+  // The field bound for `id` (1003..1009); nullptr when unbound or another id.
+  QLineEdit* BoundEdit(int id) const;
   QRadioButton* Radio(int id) const;
 
   CCalcValues m_values;
