@@ -17,15 +17,19 @@ enum class WindowStatus {
 
 // The window that the form logic drives. The calculator window of each front
 // end implements it over its own controls; tests implement it as a recording
-// fake. Ids are the control ids 1000 to 1016 (core/field_ids.h). Texts are
+// fake. Ids are the control ids IDC_MODE_SIZE to IDC_HDD_1000G
+// (core/field_ids.h) and the push buttons of form/calc_layout.h. Texts are
 // UTF-16, counted in 16-bit units. All calls come from the window's own UI
 // thread, one at a time.
 class IFormWindow {
  public:
   virtual ~IFormWindow() = default;
 
-  // Makes input field `id` read-only (true) or editable (false). Applied
-  // whether or not the field already has that state; reports nothing.
+  // Makes input field `id` read-only (true) or editable (false), through the
+  // window's object for it: applied whether or not the field already has
+  // that state, and only to a bound input field (IDC_BITRATE to
+  // IDC_CHANNELS, see BindField). An unbound field or any other id is left
+  // as it is. Reports nothing.
   virtual void SetFieldReadOnly(int id, bool readOnly) = 0;
 
   // Stores in `text` the control's current text, cut after its first

@@ -15,10 +15,6 @@ namespace {
 // so at most 255 of them are read.
 constexpr std::size_t kCompareTextLimit = 255;
 
-// The fields bound to the window's objects for them: the input fields.
-constexpr int kFirstBoundId = IDC_BITRATE;
-constexpr int kLastBoundId = IDC_CHANNELS;
-
 // Holds the window's control notifications while it lives, and puts back
 // the hold that was in force before, however the exchange ends.
 class NotificationHold {

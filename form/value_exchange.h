@@ -3,6 +3,13 @@
 #include "core/calc_values.h"
 #include "form/form_window.h"
 
+// The input fields, IDC_BITRATE to IDC_CHANNELS: the fields that the
+// exchange binds to the window's objects for them. The result fields
+// (IDC_HDD_160G to IDC_HDD_1000G) are never bound.
+inline constexpr int kFirstBoundId = IDC_BITRATE;
+inline constexpr int kLastBoundId = IDC_CHANNELS;
+inline constexpr int kBoundCount = kLastBoundId - kFirstBoundId + 1;
+
 // Message texts of the exchange.
 inline constexpr std::u16string_view kEnterNumberMessage = u"Enter a number.";
 inline constexpr std::u16string_view kUnsupportedOperationMessage =

@@ -27,7 +27,7 @@ ensure_packages() {
 
 # The packages that building and testing need.
 DRAVELIN_BUILD_PACKAGES=(
-  cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev
+  cmake ninja-build g++ nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
