@@ -17,89 +17,12 @@
 #include <algorithm>
 #include <iterator>
 
+#include "form/calc_layout.h"
 #include "form/value_exchange.h"
 #include "qt/about_dialog.h"
 #include "qt/dialog_units.h"
 
 namespace {
-
-enum class Kind { GroupBox, Radio, Button, DefaultButton, Label, Edit, ResultEdit };
-
-constexpr int kNoId = -1;
-
-// One control of the calculator template. Coordinates are dialog units;
-// `group` marks a control that starts a new group (the mode group runs
-// from radio 1000 to the control before the next such control).
-struct TemplateControl {
-  Kind kind;
-  int id;
-  const char* text;
-  int x, y, cx, cy;
-  bool group;
-};
-
-constexpr int kTemplateWidth = 407;
-constexpr int kTemplateHeight = 268;
-
-// The calculator template in control order, which is also the tab order of
-// its tab stops (buttons and edits).
-// clang-format off
-constexpr TemplateControl kTemplate[] = {
-    {Kind::GroupBox,      kNoId,            "calculation",           17,  11, 328,  35, true },
-    {Kind::Radio,         IDC_MODE_SIZE,    "Calculate Record Size", 37,  26,  89,  10, true },
-    {Kind::Radio,         IDC_MODE_TIME,    "Calculate Record Time", 141, 26,  90,  10, false},
-    {Kind::Radio,         IDC_MODE_BITRATE, "Calculate Bitrate",     272, 26,  68,  10, false},
-    {Kind::GroupBox,      kNoId,            "Parameter",             17,  51, 159, 164, false},
-    {Kind::DefaultButton, kIdOk,            "OK",                    223, 237, 50,  14, false},
-    {Kind::Button,        kIdCancel,        "Cancel",                287, 237, 50,  14, false},
-    {Kind::Label,         kNoId,            "Bitrate:",              39,  67,  37,  12, true },
-    {Kind::Label,         kNoId,            "Record Time:",          19,  87,  48,  12, true },
-    {Kind::Label,         kNoId,            "Record Size:",          20,  171, 48,  12, true },
-    {Kind::Label,         kNoId,            "Channel NO.:",          19,  149, 47,  12, true },
-    {Kind::Edit,          IDC_BITRATE,      "",                      69,  66,  74,  12, false},
-    {Kind::Edit,          IDC_DAYS,         "",                      69,  84,  74,  12, false},
-    {Kind::Edit,          IDC_HOURS,        "",                      69,  108, 74,  12, false},
-    {Kind::Edit,          IDC_MINUTES,      "",                      69,  129, 74,  12, false},
-    {Kind::Edit,          IDC_SIZE_GB,      "",                      69,  170, 74,  12, false},
-    {Kind::Edit,          IDC_SIZE_MB,      "",                      69,  192, 74,  12, false},
-    {Kind::Edit,          IDC_CHANNELS,     "",                      69,  148, 74,  12, false},
-    {Kind::Label,         kNoId,            "Kbps",                  146, 67,  18,  12, true },
-    {Kind::Label,         kNoId,            "Day",                   146, 87,  22,  12, true },
-    {Kind::Label,         kNoId,            "Hour",                  146, 110, 23,  12, true },
-    {Kind::Label,         kNoId,            "Minute",                146, 131, 23,  12, true },
-    {Kind::Label,         kNoId,            "GB",                    146, 173, 18,  10, true },
-    {Kind::Label,         kNoId,            "MB",                    146, 193, 18,  12, true },
-    {Kind::Label,         kNoId,            "Channel",               146, 150, 28,  12, true },
-    {Kind::GroupBox,      kNoId,            "Number of HDD",         185, 51,  160, 164, false},
-    {Kind::Label,         kNoId,            "160G:",                 199, 67,  37,  12, true },
-    {Kind::ResultEdit,    IDC_HDD_160G,     "",                      228, 65,  74,  12, false},
-    {Kind::Label,         kNoId,            "250G:",                 199, 88,  37,  12, true },
-    {Kind::ResultEdit,    IDC_HDD_250G,     "",                      228, 85,  74,  12, false},
-    {Kind::Label,         kNoId,            "320G:",                 199, 107, 37,  12, true },
-    {Kind::ResultEdit,    IDC_HDD_320G,     "",                      228, 105, 74,  12, false},
-    {Kind::Label,         kNoId,            "400G:",                 199, 127, 37,  12, true },
-    {Kind::ResultEdit,    IDC_HDD_400G,     "",                      228, 125, 74,  12, false},
-    {Kind::Label,         kNoId,            "500G:",                 199, 147, 37,  12, true },
-    {Kind::ResultEdit,    IDC_HDD_500G,     "",                      228, 145, 74,  12, false},
-    {Kind::Label,         kNoId,            "750G:",                 199, 168, 37,  12, true },
-    {Kind::ResultEdit,    IDC_HDD_750G,     "",                      228, 165, 74,  12, false},
-    {Kind::Label,         kNoId,            "1000G:",                199, 188, 37,  12, true },
-    {Kind::ResultEdit,    IDC_HDD_1000G,    "",                      228, 185, 74,  12, false},
-    {Kind::Label,         kNoId,            "HDD",                   307, 67,  18,  12, true },
-    {Kind::Label,         kNoId,            "HDD",                   307, 87,  18,  12, true },
-    {Kind::Label,         kNoId,            "HDD",                   307, 107, 18,  12, true },
-    {Kind::Label,         kNoId,            "HDD",                   307, 128, 18,  12, true },
-    {Kind::Label,         kNoId,            "HDD",                   307, 148, 18,  12, true },
-    {Kind::Label,         kNoId,            "HDD",                   307, 187, 18,  12, true },
-    {Kind::Label,         kNoId,            "HDD",                   307, 168, 18,  12, true },
-};
-// clang-format on
-
-constexpr int kControlCount = static_cast<int>(std::size(kTemplate));
-
-// The fields whose entering the controller hears of.
-constexpr int kFirstEnteredId = IDC_DAYS;
-constexpr int kLastEnteredId = IDC_SIZE_MB;
 
 QString ObjectName(int id) {
   switch (id) {
@@ -144,7 +67,8 @@ bool IsFieldEnteredEvent(const QEvent& event) {
 
 CDravelinDlg::CDravelinDlg(QWidget* parent) : QDialog(parent), m_form(m_values, *this) {
   setObjectName(QStringLiteral("IDD_CALCULATOR"));
-  setWindowTitle(QStringLiteral("Dravelin"));
+  setWindowTitle(
+      QString::fromLatin1(kCalcCaption.data(), static_cast<qsizetype>(kCalcCaption.size())));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   CreateControls();
@@ -155,18 +79,19 @@ CDravelinDlg::~CDravelinDlg() = default;
 
 void CDravelinDlg::CreateControls() {
   const CDialogUnits units(font());
-  setFixedSize(units.X(kTemplateWidth), units.Y(kTemplateHeight));
+  setFixedSize(units.X(kCalcWidth), units.Y(kCalcHeight));
 
-  m_controls.reserve(static_cast<std::size_t>(kControlCount));
-  for (const TemplateControl& control : kTemplate) {
-    const QString text = QString::fromLatin1(control.text);
+  m_controls.reserve(kCalcLayout.size());
+  for (const LayoutControl& control : kCalcLayout) {
+    const QString text =
+        QString::fromLatin1(control.text.data(), static_cast<qsizetype>(control.text.size()));
     QRect rect = units.Rect(control.x, control.y, control.cx, control.cy);
     QWidget* widget = nullptr;
     switch (control.kind) {
-      case Kind::GroupBox:
+      case ControlKind::GroupBox:
         widget = new QGroupBox(text, this);
         break;
-      case Kind::Radio: {
+      case ControlKind::Radio: {
         auto* radio = new QRadioButton(text, this);
         // Not a tab stop, but a click gives it the focus.
         radio->setFocusPolicy(Qt::ClickFocus);
@@ -178,13 +103,13 @@ void CDravelinDlg::CreateControls() {
         widget = radio;
         break;
       }
-      case Kind::Button:
-      case Kind::DefaultButton: {
+      case ControlKind::PushButton:
+      case ControlKind::DefaultPushButton: {
         auto* button = new QPushButton(text, this);
         // Enter activates the focused button, or OK when no button has the
         // focus.
         button->setAutoDefault(true);
-        if (control.kind == Kind::DefaultButton) {
+        if (control.kind == ControlKind::DefaultPushButton) {
           button->setDefault(true);
         }
         if (control.id == kIdOk) {
@@ -204,32 +129,30 @@ void CDravelinDlg::CreateControls() {
         widget = button;
         break;
       }
-      case Kind::Label: {
+      case ControlKind::Label: {
         auto* label = new QLabel(text, this);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         widget = label;
         break;
       }
-      case Kind::Edit:
-      case Kind::ResultEdit: {
+      case ControlKind::Edit:
+      case ControlKind::ResultEdit: {
         auto* edit = new QLineEdit(this);
-        const bool readOnly = control.kind == Kind::ResultEdit;
+        const bool readOnly = control.kind == ControlKind::ResultEdit;
         edit->setReadOnly(readOnly);
         ShowReadOnly(*edit, readOnly);
-        if (control.id >= kFirstEnteredId && control.id <= kLastEnteredId) {
-          edit->installEventFilter(this);
-        }
+        edit->installEventFilter(this);
         widget = edit;
         break;
       }
     }
     // Texts wider than their template box (a wider font than the template
     // was drawn for) keep their full width instead of being cut.
-    if (control.kind == Kind::Label || control.kind == Kind::Radio) {
+    if (control.kind == ControlKind::Label || control.kind == ControlKind::Radio) {
       rect.setWidth(std::max(rect.width(), widget->sizeHint().width()));
     }
     widget->setGeometry(rect);
-    if (control.id != kNoId) {
+    if (control.id != kNoControlId) {
       widget->setObjectName(ObjectName(control.id));
     }
     m_controls.push_back(widget);
@@ -263,15 +186,16 @@ void CDravelinDlg::OnAbout() {
 }
 
 QWidget* CDravelinDlg::Control(int id) const {
-  if (id == kNoId) {
-    return nullptr;
-  }
-  for (int i = 0; i < kControlCount; ++i) {
-    if (kTemplate[i].id == id) {
-      return m_controls[static_cast<std::size_t>(i)];
-    }
-  }
-  return nullptr;
+  const LayoutControl* control = FindLayoutControl(id);
+  return control != nullptr ? m_controls[static_cast<std::size_t>(control - kCalcLayout.data())]
+                            : nullptr;
+}
+
+int CDravelinDlg::IdOf(const QObject* control) const {
+  const auto found = std::find(m_controls.begin(), m_controls.end(), control);
+  return found != m_controls.end()
+             ? kCalcLayout[static_cast<std::size_t>(found - m_controls.begin())].id
+             : kNoControlId;
 }
 
 QLineEdit* CDravelinDlg::Edit(int id) const {
@@ -345,18 +269,18 @@ WindowStatus CDravelinDlg::SetRadioChecked(int id, bool checked) {
 
 WindowStatus CDravelinDlg::GetRadioGroup(int firstId, std::vector<int>& radios) {
   radios.clear();
-  for (int first = 0; first < kControlCount; ++first) {
-    if (firstId == kNoId || kTemplate[first].id != firstId) {
-      continue;
-    }
-    for (int i = first; i < kControlCount && (i == first || !kTemplate[i].group); ++i) {
-      if (kTemplate[i].kind == Kind::Radio) {
-        radios.push_back(kTemplate[i].id);
-      }
-    }
-    return WindowStatus::Ok;
+  const LayoutControl* first = FindLayoutControl(firstId);
+  if (first == nullptr) {
+    return WindowStatus::MissingControl;
   }
-  return WindowStatus::MissingControl;
+  for (const LayoutControl* control = first; control != kCalcLayout.data() + kCalcLayout.size() &&
+                                             (control == first || !control->startsGroup);
+       ++control) {
+    if (control->kind == ControlKind::Radio) {
+      radios.push_back(control->id);
+    }
+  }
+  return WindowStatus::Ok;
 }
 
 bool CDravelinDlg::IsFieldBound(int id) const {
@@ -401,12 +325,8 @@ bool CDravelinDlg::HoldNotifications(bool hold) {
 
 bool CDravelinDlg::eventFilter(QObject* watched, QEvent* event) {
   if (IsFieldEnteredEvent(*event)) {
-    for (int id = kFirstEnteredId; id <= kLastEnteredId; ++id) {
-      if (watched == Control(id)) {
-        m_form.OnFieldEntered(id);
-        break;
-      }
-    }
+    // Every edit field reports; the controller acts on the ones it handles.
+    m_form.OnFieldEntered(IdOf(watched));
   }
   // The event goes on to the field in every case.
   return QDialog::eventFilter(watched, event);

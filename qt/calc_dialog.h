@@ -9,25 +9,23 @@
 
 #include "core/calc_values.h"
 #include "form/calc_form.h"
+#include "form/calc_layout.h"
 #include "form/form_window.h"
+#include "form/value_exchange.h"
 
 class QEvent;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-// Ids of the push buttons; the other controls carry the ids 1000..1016 of
-// core/field_ids.h. Every control with an id has it as its object name
-// ("IDOK", "IDCANCEL", "IDC_MODE_SIZE", ...); other controls have none.
-inline constexpr int kIdOk = 1;
-inline constexpr int kIdCancel = 2;
-
-// The calculator window of the desktop program: the calculator template
+// The calculator window of the desktop program: the calculator layout
 // (three mode radios, seven input fields, seven read-only disk counts, OK
 // and Cancel) laid out in dialog units of the window's font, with the
 // template's tab order. It owns the form's record and controller, routes
 // OK, the mode radios and the entering of the duration and size fields to
 // the controller, and implements the window operations the form asks for.
+// Every control with an id has it as its object name ("IDOK", "IDCANCEL",
+// "IDC_MODE_SIZE", ...); other controls have none.
 // OK calculates and never closes the window; Cancel, Escape and the close
 // box end it. F1 and the window's context menu open the About box.
 class CDravelinDlg : public QDialog, public IFormWindow {
@@ -65,31 +63,32 @@ class CDravelinDlg : public QDialog, public IFormWindow {
   bool HoldNotifications(bool hold) override;
 
  protected:
-  // Reports a left-button press on, or a Tab or Shift+Tab release at, one of
-  // the fields 1004..1008 to the controller before the field handles it.
+  // Reports a left-button press on, or a Tab or Shift+Tab release at, any
+  // edit field to the controller before the field handles it.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  static constexpr int kFirstBoundId = IDC_BITRATE;
-  static constexpr int kLastBoundId = IDC_CHANNELS;
-  static constexpr int kBoundCount = kLastBoundId - kFirstBoundId + 1;
-
   void CreateControls();
   bool OnInitDialog();
 
   // The control with `id`, or nullptr.
   QWidget* Control(int id) const;
+  // The id of `control`; kNoControlId for a control without one or an
+  // object that is no control of this window.
+  int IdOf(const QObject* control) const;
   QLineEdit* Edit(int id) const;
-  // The field bound for `id` (1003..1009); nullptr when unbound or another id.
+  // The field bound for `id` (IDC_BITRATE..IDC_CHANNELS); nullptr when
+  // unbound or another id.
   QLineEdit* BoundEdit(int id) const;
   QRadioButton* Radio(int id) const;
 
   CCalcValues m_values;
-  // The input fields 1003..1009 once the first exchange has bound them.
+  // The input fields IDC_BITRATE..IDC_CHANNELS once the first exchange has
+  // bound them.
   std::array<QLineEdit*, kBoundCount> m_edits{};
   CCalcForm m_form;
 
-  // The controls in template order, parallel to the template's table.
+  // The controls in layout order, parallel to kCalcLayout.
   std::vector<QWidget*> m_controls;
   QPushButton* m_ok = nullptr;
   bool m_holdNotifications = false;

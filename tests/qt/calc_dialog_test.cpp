@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/calc_values.h"
+#include "form/calc_layout.h"
 #include "qt/about_dialog.h"
 #include "qt/application.h"
 #include "qt/calc_dialog.h"
@@ -37,7 +38,8 @@ struct ModalSeen {
   bool iconShown = false;
 };
 
-// Which of the fields 1003..1016 are editable ('e') or read-only ('r').
+// Which of the fields IDC_BITRATE..IDC_HDD_1000G are editable ('e') or
+// read-only ('r').
 QString ReadOnlyPattern(const QWidget& dialog, int firstId = IDC_BITRATE,
                         int lastId = IDC_HDD_1000G) {
   QString pattern;
@@ -223,27 +225,65 @@ void CalcDialogTest::opensWithTemplateState() {
 
 void CalcDialogTest::keepsTemplateArrangement() {
   const CDialogUnits units(m_dialog->font());
-  QCOMPARE(m_dialog->size(), QSize(units.X(407), units.Y(268)));
+  QCOMPARE(m_dialog->size(), QSize(units.X(kCalcWidth), units.Y(kCalcHeight)));
 
-  QStringList texts;
-  for (const QWidget* child : m_dialog->findChildren<QWidget*>()) {
-    if (const auto* label = qobject_cast<const QLabel*>(child)) {
-      texts << label->text();
-    } else if (const auto* box = qobject_cast<const QGroupBox*>(child)) {
-      texts << box->title();
-    } else if (const auto* button = qobject_cast<const QAbstractButton*>(child)) {
-      texts << button->text();
+  // Every control of the layout, in creation order: its kind, text and place.
+  // A label or radio may be wider than its box, so that its text is not cut.
+  const QList<QWidget*> controls = m_dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  QCOMPARE(controls.size(), static_cast<qsizetype>(kCalcLayout.size()));
+  for (std::size_t i = 0; i < kCalcLayout.size(); ++i) {
+    const LayoutControl& row = kCalcLayout[i];
+    const QWidget* control = controls[static_cast<qsizetype>(i)];
+    const QString where =
+        QStringLiteral("control %1 \"%2\"")
+            .arg(i)
+            .arg(QString::fromLatin1(row.text.data(), static_cast<qsizetype>(row.text.size())));
+    QString text;
+    bool kindMatches = false;
+    switch (row.kind) {
+      case ControlKind::GroupBox:
+        if (const auto* box = qobject_cast<const QGroupBox*>(control)) {
+          kindMatches = true;
+          text = box->title();
+        }
+        break;
+      case ControlKind::Radio:
+        kindMatches = qobject_cast<const QRadioButton*>(control) != nullptr;
+        break;
+      case ControlKind::PushButton:
+      case ControlKind::DefaultPushButton:
+        if (const auto* button = qobject_cast<const QPushButton*>(control)) {
+          kindMatches = button->isDefault() == (row.kind == ControlKind::DefaultPushButton);
+        }
+        break;
+      case ControlKind::Label:
+        if (const auto* label = qobject_cast<const QLabel*>(control)) {
+          kindMatches = true;
+          text = label->text();
+        }
+        break;
+      case ControlKind::Edit:
+      case ControlKind::ResultEdit:
+        kindMatches = qobject_cast<const QLineEdit*>(control) != nullptr;
+        break;
     }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
+      text = button->text();
+    }
+    QVERIFY2(kindMatches, qPrintable(where));
+    if (row.kind != ControlKind::Edit && row.kind != ControlKind::ResultEdit) {
+      QVERIFY2(text == QLatin1String(row.text.data(), static_cast<qsizetype>(row.text.size())),
+               qPrintable(where));
+    }
+    QCOMPARE(control->objectName(), row.id == kNoControlId ? QString() : Name(row.id));
+    const QRect box = units.Rect(row.x, row.y, row.cx, row.cy);
+    QVERIFY2(control->pos() == box.topLeft() && control->height() == box.height(),
+             qPrintable(where));
+    QVERIFY2(control->width() == box.width() ||
+                 (control->width() > box.width() &&
+                  (row.kind == ControlKind::Label || row.kind == ControlKind::Radio)),
+             qPrintable(where));
   }
-  // clang-format off
-  const QStringList expected = {
-      "calculation", "Calculate Record Size", "Calculate Record Time", "Calculate Bitrate",
-      "Parameter", "OK", "Cancel", "Bitrate:", "Record Time:", "Record Size:", "Channel NO.:",
-      "Kbps", "Day", "Hour", "Minute", "GB", "MB", "Channel", "Number of HDD",
-      "160G:", "250G:", "320G:", "400G:", "500G:", "750G:", "1000G:",
-      "HDD", "HDD", "HDD", "HDD", "HDD", "HDD", "HDD"};
-  // clang-format on
-  QCOMPARE(texts, expected);
 
   // Rows of the parameter column: fields stacked at one x, the channel row
   // between the minute row and the GB row; results in a column to the right.
@@ -275,7 +315,8 @@ void CalcDialogTest::tabVisitsTemplateOrderAndWraps() {
     Key(Qt::Key_Tab);
     QCOMPARE(Focused(), expected);
   }
-  // Back the other way: from OK to 1016, ..., to Cancel and OK again.
+  // Back the other way: from OK to IDC_HDD_1000G, ..., to Cancel and OK
+  // again.
   order.removeLast();
   std::reverse(order.begin(), order.end());
   order << Name(kIdOk);
@@ -288,7 +329,7 @@ void CalcDialogTest::tabVisitsTemplateOrderAndWraps() {
 void CalcDialogTest::clickEntersField_data() {
   QTest::addColumn<int>("mode");
   QTest::addColumn<int>("clicked");
-  QTest::addColumn<QString>("pattern");  // 1003..1008 afterwards
+  QTest::addColumn<QString>("pattern");  // IDC_BITRATE..IDC_SIZE_MB afterwards
   QTest::addColumn<int>("timeSource");
   QTest::addColumn<int>("sizeSource");
 
@@ -332,7 +373,7 @@ void CalcDialogTest::tabReleaseEntersField_data() {
   QTest::addColumn<int>("start");
   QTest::addColumn<bool>("backwards");
   QTest::addColumn<int>("entered");
-  QTest::addColumn<QString>("pattern");  // 1003..1008 afterwards
+  QTest::addColumn<QString>("pattern");  // IDC_BITRATE..IDC_SIZE_MB afterwards
   QTest::addColumn<int>("timeSource");
   QTest::addColumn<int>("sizeSource");
 
@@ -417,7 +458,7 @@ void CalcDialogTest::leftPressEntersBeforeRelease() {
 
 void CalcDialogTest::modeClickSwitchesFields_data() {
   QTest::addColumn<QList<int>>("clicks");
-  QTest::addColumn<QString>("pattern");  // 1003..1016 afterwards
+  QTest::addColumn<QString>("pattern");  // IDC_BITRATE..IDC_HDD_1000G afterwards
   QTest::addColumn<int>("timeSource");
   QTest::addColumn<int>("sizeSource");
 
