@@ -124,13 +124,6 @@ const Events kRecordSizeRow = Switches(IDC_BITRATE, "eeeerr");
 const Events kRecordTimeRow = Switches(IDC_BITRATE, "errree");
 const Events kBitrateRow = Switches(IDC_BITRATE, "reeeee");
 
-// The last `count` events recorded (all of them when there are fewer).
-Events LastEvents(const FakeWindow& window, std::size_t count) {
-  const Events& events = window.Events();
-  return Events(events.end() - static_cast<std::ptrdiff_t>(std::min(count, events.size())),
-                events.end());
-}
-
 std::u16string Utf16(const char* ascii) {
   return std::u16string(ascii, ascii + std::strlen(ascii));
 }
@@ -149,7 +142,7 @@ TEST(CalcFormTest, AFreshWindowShowsTheStartValuesInRecordSizeMode) {
   ASSERT_TRUE(fresh.Open());
 
   EXPECT_EQ(fresh.EventsOf(FakeOp::SetFieldReadOnly), kRecordSizeRow);
-  EXPECT_EQ(LastEvents(fresh, kRecordSizeRow.size()), kRecordSizeRow)
+  EXPECT_EQ(fresh.LastEvents(kRecordSizeRow.size()), kRecordSizeRow)
       << "OnInitForm runs after the exchange";
   EXPECT_EQ(Exchanges(fresh), "load");
 
@@ -357,7 +350,7 @@ TEST(CalcFormTest, AModeClickReadsTheModeThenAppliesItsWholeRow) {
     EXPECT_EQ(calc.Values().m_nSizeSource, c.size);
     EXPECT_EQ(Exchanges(calc), "save");
     EXPECT_EQ(calc.EventsOf(FakeOp::SetFieldReadOnly), c.switches);
-    EXPECT_EQ(LastEvents(calc, c.switches.size()), c.switches)
+    EXPECT_EQ(calc.LastEvents(c.switches.size()), c.switches)
         << "the row is applied after the exchange";
     EXPECT_TRUE(calc.EventsOf(FakeOp::SetFieldText).empty());
   }

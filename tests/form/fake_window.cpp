@@ -274,6 +274,12 @@ std::vector<FakeEvent> FakeWindow::EventsOf(FakeOp op) const {
   return events;
 }
 
+std::vector<FakeEvent> FakeWindow::LastEvents(std::size_t count) const {
+  return std::vector<FakeEvent>(
+      m_events.end() - static_cast<std::ptrdiff_t>(std::min(count, m_events.size())),
+      m_events.end());
+}
+
 void FakeWindow::ClearEvents() {
   m_events.clear();
   m_messages.clear();

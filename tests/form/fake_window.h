@@ -118,6 +118,8 @@ class FakeWindow : public IFormWindow {
   const std::vector<FakeEvent>& Events() const { return m_events; }
   // The recorded calls of `op`, in order.
   std::vector<FakeEvent> EventsOf(FakeOp op) const;
+  // The last `count` calls recorded (all of them when there are fewer).
+  std::vector<FakeEvent> LastEvents(std::size_t count) const;
   // Forgets the events, the messages and the delivered notifications.
   void ClearEvents();
 

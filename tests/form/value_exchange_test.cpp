@@ -27,13 +27,6 @@ const FakeEvent kHold = {FakeOp::HoldNotifications, 0, true};
 const FakeEvent kRelease = {FakeOp::HoldNotifications, 0, false};
 const FakeEvent kWarning = {FakeOp::ShowWarning};
 
-// The last `count` events recorded (all of them when there are fewer).
-Events LastEvents(const FakeWindow& window, std::size_t count) {
-  const Events& events = window.Events();
-  return Events(events.end() - static_cast<std::ptrdiff_t>(std::min(count, events.size())),
-                events.end());
-}
-
 class ExchangeTest : public ::testing::Test {
  protected:
   // Every field IDC_BITRATE to IDC_HDD_1000G shows its own id as text;
@@ -228,13 +221,11 @@ TEST_F(ExchangeTest, ARejectedTextEndsTheSaveWithOneMessageAndTheFocusOnIt) {
       EXPECT_EQ(*FieldValue(values, id), expected) << id;
       EXPECT_EQ(window.Text(id), textsBefore[static_cast<std::size_t>(id - kFirstValueId)]) << id;
     }
-    EXPECT_EQ(window.Messages().size(), 1u);
+    EXPECT_EQ(window.Messages(), std::vector<std::u16string>{std::u16string(kEnterNumberMessage)});
     EXPECT_TRUE(window.HasFocusWithTextSelected(c.stopId));
-    EXPECT_EQ(window.Messages().front(), kEnterNumberMessage);
-    EXPECT_EQ(
-        LastEvents(window, 4),
-        (Events{
-            {FakeOp::GetFieldText, c.stopId}, kWarning, {FakeOp::FocusField, c.stopId}, kRelease}))
+    const Events last = {
+        {FakeOp::GetFieldText, c.stopId}, kWarning, {FakeOp::FocusField, c.stopId}, kRelease};
+    EXPECT_EQ(window.LastEvents(last.size()), last)
         << "the field last read is reported, inside the hold";
     EXPECT_TRUE(window.EventsOf(FakeOp::SetFieldText).empty());
   }
@@ -542,7 +533,7 @@ TEST_F(ExchangeTest, AnInternalFailureEndsTheExchangeAfterItsOwnMessage) {
     EXPECT_FALSE(ExchangeValues(values, window, c.save));
 
     EXPECT_EQ(window.Messages(), std::vector<std::u16string>{std::u16string(c.message)});
-    EXPECT_EQ(LastEvents(window, 3), (Events{c.failingCall, kWarning, kRelease}))
+    EXPECT_EQ(window.LastEvents(3), (Events{c.failingCall, kWarning, kRelease}))
         << "the failing call ends the exchange; its message comes inside the hold";
     EXPECT_TRUE(window.EventsOf(FakeOp::FocusField).empty());
     EXPECT_EQ(window.Focus(), kIdOk);
