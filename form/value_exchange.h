@@ -30,9 +30,9 @@ inline constexpr std::u16string_view kInternalErrorMessage = u"Internal applicat
 // The window's control notifications are held for the whole exchange, and
 // the hold in force before is put back however it ends. An internal failure
 // of the window ends the exchange after one message box: a WindowStatus
-// other than Ok shows its own text, std::bad_alloc thrown by a window
-// operation shows kOutOfMemoryMessage and any other exception
-// kInternalErrorMessage; no exception leaves the exchange. Returns true when
-// every item was carried out. Never touches m_nTimeSource or
-// m_nSizeSource.
+// other than Ok shows its own text, and an exception thrown by a window
+// operation is caught, std::bad_alloc showing kOutOfMemoryMessage and any
+// other kInternalErrorMessage (only exceptions from HoldNotifications and
+// ShowWarning pass through). Returns true when every item was carried out.
+// Never touches m_nTimeSource or m_nSizeSource.
 bool ExchangeValues(CCalcValues& values, IFormWindow& window, bool save);
