@@ -47,8 +47,8 @@ std::u16string_view FailureMessage(WindowStatus status) {
 }
 
 // One run of the exchange. Each step returns false when the exchange has to
-// stop there, after it has shown its message. std::bad_alloc leaves it; the
-// caller reports it.
+// stop there, after it has shown its message. An exception thrown by the
+// window leaves it; ExchangeValues reports it.
 class Exchange {
  public:
   Exchange(CCalcValues& values, IFormWindow& window, bool save)
@@ -152,6 +152,9 @@ bool ExchangeValues(CCalcValues& values, IFormWindow& window, bool save) {
     return Exchange(values, window, save).Run();
   } catch (const std::bad_alloc&) {
     window.ShowWarning(kOutOfMemoryMessage);
+    return false;
+  } catch (...) {
+    window.ShowWarning(kInternalErrorMessage);
     return false;
   }
 }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "form/value_exchange.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using Events = std::vector<FakeEvent>;
 using Texts = std::vector<std::u16string>;
 
 // One action of the user on the window.
@@ -68,8 +68,9 @@ void Perform(FakeCalculator& calc, const std::vector<Action>& actions) {
   }
 }
 
-// The read-only states of the fields 1003..1016, 'e' editable and 'r'
-// read-only, grouped: bitrate, durations, sizes, channels, results.
+// The read-only states of the fields IDC_BITRATE to IDC_HDD_1000G, 'e'
+// editable and 'r' read-only, grouped: bitrate, durations, sizes, channels,
+// results.
 std::string States(const FakeWindow& window) {
   std::string states;
   for (int id = kFirstValueId; id <= kLastValueId; ++id) {
@@ -89,33 +90,39 @@ Texts AllTexts(const FakeWindow& window) {
   return texts;
 }
 
-// The exchanges in the log, in order: "save" or "load" for each.
+// The exchanges recorded, in order: "save" when an exchange reads the
+// radios, "load" when it sets them, separated by spaces.
 std::string Exchanges(const FakeWindow& window) {
   std::string outline;
-  for (const std::string& line : window.Log()) {
-    const char* kind = line == "GetFieldText(1003,399)"   ? "save"
-                       : line == "GetFieldText(1003,255)" ? "load"
-                                                          : nullptr;
-    if (kind != nullptr) {
+  bool started = false;
+  for (const FakeEvent& event : window.Events()) {
+    if (event.op == FakeOp::HoldNotifications && event.flag) {
+      started = true;
+    } else if (started &&
+               (event.op == FakeOp::IsRadioChecked || event.op == FakeOp::SetRadioChecked)) {
       outline += outline.empty() ? "" : " ";
-      outline += kind;
+      outline += event.op == FakeOp::IsRadioChecked ? "save" : "load";
+      started = false;
     }
   }
   return outline;
 }
 
-// "1004:0 1005:1" as the log lines of those read-only switches.
-Lines Switches(const std::string& switches) {
-  Lines lines;
-  std::istringstream in(switches);
-  std::string item;
-  while (in >> item) {
-    const auto colon = item.find(':');
-    lines.push_back("SetFieldReadOnly(" + item.substr(0, colon) + "," + item.substr(colon + 1) +
-                    ")");
+// The read-only switches of the fields from `firstId` on, in ascending
+// order: 'e' makes a field editable, 'r' read-only.
+Events Switches(int firstId, std::string_view states) {
+  Events events;
+  for (const char state : states) {
+    events.push_back({FakeOp::SetFieldReadOnly, firstId++, state == 'r'});
   }
-  return lines;
+  return events;
 }
+
+// The row of each mode: the switches of the fields IDC_BITRATE to
+// IDC_SIZE_MB.
+const Events kRecordSizeRow = Switches(IDC_BITRATE, "eeeerr");
+const Events kRecordTimeRow = Switches(IDC_BITRATE, "errree");
+const Events kBitrateRow = Switches(IDC_BITRATE, "reeeee");
 
 std::u16string Utf16(const char* ascii) {
   return std::u16string(ascii, ascii + std::strlen(ascii));
@@ -124,21 +131,19 @@ std::u16string Utf16(const char* ascii) {
 const std::vector<std::u16string> kEnterNumberOnce = {std::u16string(kEnterNumberMessage)};
 
 // Opens `calc` as the window does (the first load exchange, then
-// OnInitForm) and forgets the log.
+// OnInitForm) and forgets what it recorded.
 void Open(FakeCalculator& calc) {
   ASSERT_TRUE(calc.Open());
-  calc.ClearLog();
+  calc.ClearEvents();
 }
 
 TEST(CalcFormTest, AFreshWindowShowsTheStartValuesInRecordSizeMode) {
   FakeCalculator fresh;
   ASSERT_TRUE(fresh.Open());
 
-  Lines expected = Switches("1003:0 1004:0 1005:0 1006:0 1007:1 1008:1");
-  EXPECT_EQ(fresh.LogOf("SetFieldReadOnly"), expected);
-  const Lines& log = fresh.Log();
-  ASSERT_GE(log.size(), 6u);
-  EXPECT_EQ(Lines(log.end() - 6, log.end()), expected) << "OnInitForm runs after the exchange";
+  EXPECT_EQ(fresh.EventsOf(FakeOp::SetFieldReadOnly), kRecordSizeRow);
+  EXPECT_EQ(fresh.LastEvents(kRecordSizeRow.size()), kRecordSizeRow)
+      << "OnInitForm runs after the exchange";
   EXPECT_EQ(Exchanges(fresh), "load");
 
   EXPECT_EQ(States(fresh), "e eee rr e rrrrrrr");
@@ -160,10 +165,9 @@ TEST(CalcFormTest, OnInitFormSwitchesAllSixFieldsWhateverTheirStateAndMode) {
   calc.Values().m_nMode = CalcMode::Bitrate;
   calc.Form().OnInitForm();
   calc.Form().OnInitForm();
-  const Lines once = Switches("1003:0 1004:0 1005:0 1006:0 1007:1 1008:1");
-  Lines twice = once;
-  twice.insert(twice.end(), once.begin(), once.end());
-  EXPECT_EQ(calc.Log(), twice);
+  Events twice = kRecordSizeRow;
+  twice.insert(twice.end(), kRecordSizeRow.begin(), kRecordSizeRow.end());
+  EXPECT_EQ(calc.Events(), twice);
   EXPECT_EQ(calc.Values().m_nMode, CalcMode::Bitrate);
 }
 
@@ -174,23 +178,23 @@ TEST(CalcFormTest, EnteringAFieldSetsItsSourceOnlyInTheModesThatUseItsGroup) {
     int id;
     int timeSource;  // afterwards; -9: unchanged
     int sizeSource;
-    const char* switches;
+    Events switches;
   } cases[] = {
-      {0, IDC_DAYS,    1, -9, "1004:0 1005:1 1006:1"},
-      {0, IDC_HOURS,   2, -9, "1004:1 1005:0 1006:1"},
-      {0, IDC_MINUTES, 3, -9, "1004:1 1005:1 1006:0"},
-      {0, IDC_SIZE_GB, -9, -9, ""},
-      {0, IDC_SIZE_MB, -9, -9, ""},
-      {1, IDC_DAYS,    -9, -9, ""},
-      {1, IDC_HOURS,   -9, -9, ""},
-      {1, IDC_MINUTES, -9, -9, ""},
-      {1, IDC_SIZE_GB, -9, 1, "1007:0 1008:1"},
-      {1, IDC_SIZE_MB, -9, 2, "1007:1 1008:0"},
-      {2, IDC_DAYS,    1, -9, "1004:0 1005:1 1006:1"},
-      {2, IDC_HOURS,   2, -9, "1004:1 1005:0 1006:1"},
-      {2, IDC_MINUTES, 3, -9, "1004:1 1005:1 1006:0"},
-      {2, IDC_SIZE_GB, -9, 1, "1007:0 1008:1"},
-      {2, IDC_SIZE_MB, -9, 2, "1007:1 1008:0"},
+      {0, IDC_DAYS,    1, -9, Switches(IDC_DAYS, "err")},
+      {0, IDC_HOURS,   2, -9, Switches(IDC_DAYS, "rer")},
+      {0, IDC_MINUTES, 3, -9, Switches(IDC_DAYS, "rre")},
+      {0, IDC_SIZE_GB, -9, -9, {}},
+      {0, IDC_SIZE_MB, -9, -9, {}},
+      {1, IDC_DAYS,    -9, -9, {}},
+      {1, IDC_HOURS,   -9, -9, {}},
+      {1, IDC_MINUTES, -9, -9, {}},
+      {1, IDC_SIZE_GB, -9, 1, Switches(IDC_SIZE_GB, "er")},
+      {1, IDC_SIZE_MB, -9, 2, Switches(IDC_SIZE_GB, "re")},
+      {2, IDC_DAYS,    1, -9, Switches(IDC_DAYS, "err")},
+      {2, IDC_HOURS,   2, -9, Switches(IDC_DAYS, "rer")},
+      {2, IDC_MINUTES, 3, -9, Switches(IDC_DAYS, "rre")},
+      {2, IDC_SIZE_GB, -9, 1, Switches(IDC_SIZE_GB, "er")},
+      {2, IDC_SIZE_MB, -9, 2, Switches(IDC_SIZE_GB, "re")},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -206,7 +210,7 @@ TEST(CalcFormTest, EnteringAFieldSetsItsSourceOnlyInTheModesThatUseItsGroup) {
 
     calc.Form().OnFieldEntered(c.id);
 
-    EXPECT_EQ(calc.Log(), Switches(c.switches));
+    EXPECT_EQ(calc.Events(), c.switches);
     EXPECT_EQ(static_cast<int>(values.m_nTimeSource), c.timeSource == -9 ? 7 : c.timeSource);
     EXPECT_EQ(static_cast<int>(values.m_nSizeSource), c.sizeSource == -9 ? 7 : c.sizeSource);
     for (int id = kFirstValueId; id <= kLastValueId; ++id) {
@@ -220,11 +224,19 @@ TEST(CalcFormTest, EnteringAFieldSetsItsSourceOnlyInTheModesThatUseItsGroup) {
 TEST(CalcFormTest, OtherFieldsAndModesOutsideTheThreeReactToNothing) {
   FakeCalculator calc;
   Open(calc);
-  const int otherIds[] = {-1,   0,    1,    2,    999,  1000, 1001, 1002, 1003, 1009,
-                          1010, 1011, 1012, 1013, 1014, 1015, 1016, 1017, 2004};
-  for (const int mode : {0, 1, 2, -1, 3, 1004}) {
+  // Ids other than the Day, Hour, Minute, GB and MB fields; in a mode
+  // outside the three, those as well.
+  std::vector<int> otherIds = {kNoControlId, 0, kIdOk, kIdCancel, 999, IDC_BITRATE};
+  for (int id = kFirstModeId; id <= kLastModeId; ++id) {
+    otherIds.push_back(id);
+  }
+  for (int id = IDC_CHANNELS; id <= kLastValueId + 1; ++id) {
+    otherIds.push_back(id);
+  }
+  otherIds.push_back(IDC_DAYS + 1000);
+  for (const int mode : {0, 1, 2, -1, 3, IDC_DAYS}) {
     calc.Values().m_nMode = static_cast<CalcMode>(mode);
-    std::vector<int> ids(std::begin(otherIds), std::end(otherIds));
+    std::vector<int> ids = otherIds;
     if (mode < 0 || mode > 2) {
       for (int id = IDC_DAYS; id <= IDC_SIZE_MB; ++id) {
         ids.push_back(id);
@@ -233,7 +245,7 @@ TEST(CalcFormTest, OtherFieldsAndModesOutsideTheThreeReactToNothing) {
     for (const int id : ids) {
       SCOPED_TRACE("mode " + std::to_string(mode) + ", id " + std::to_string(id));
       calc.Form().OnFieldEntered(id);
-      EXPECT_TRUE(calc.Log().empty());
+      EXPECT_TRUE(calc.Events().empty());
       EXPECT_EQ(calc.Values().m_nTimeSource, TimeSource::None);
       EXPECT_EQ(calc.Values().m_nSizeSource, SizeSource::None);
     }
@@ -251,33 +263,33 @@ TEST(CalcFormTest, ClickAndTabSequencesFromAFreshWindow) {
     TimeSource time;
     SizeSource size;
     int focus;
-    const char* switches; // the whole log of the last action
+    Events switches;      // every call of the last action
   } cases[] = {
-      {"click Hour",                        {},                                   Click(IDC_HOURS),   "e rer rr e rrrrrrr", TimeSource::Hours,   SizeSource::None,      IDC_HOURS,    "1004:1 1005:0 1006:1"},
-      {"then read-only Minute",             {Click(IDC_HOURS)},                   Click(IDC_MINUTES), "e rre rr e rrrrrrr", TimeSource::Minutes, SizeSource::None,      IDC_MINUTES,  "1004:1 1005:1 1006:0"},
-      {"Day again while it is the source",  {Click(IDC_DAYS)},                    Click(IDC_DAYS),    "e err rr e rrrrrrr", TimeSource::Days,    SizeSource::None,      IDC_DAYS,     "1004:0 1005:1 1006:1"},
-      {"GB in RecordSize",                  {},                                   Click(IDC_SIZE_GB), "e eee rr e rrrrrrr", TimeSource::None,    SizeSource::None,      IDC_SIZE_GB,  ""},
-      {"MB in RecordSize",                  {},                                   Click(IDC_SIZE_MB), "e eee rr e rrrrrrr", TimeSource::None,    SizeSource::None,      IDC_SIZE_MB,  ""},
-      {"Day in RecordTime",                 {Radio(IDC_MODE_TIME)},               Click(IDC_DAYS),    "e rrr ee e rrrrrrr", TimeSource::None,    SizeSource::None,      IDC_DAYS,     ""},
-      {"MB in RecordTime",                  {Radio(IDC_MODE_TIME)},               Click(IDC_SIZE_MB), "e rrr re e rrrrrrr", TimeSource::None,    SizeSource::Megabytes, IDC_SIZE_MB,  "1007:1 1008:0"},
+      {"click Hour",                        {},                                   Click(IDC_HOURS),   "e rer rr e rrrrrrr", TimeSource::Hours,   SizeSource::None,      IDC_HOURS,    Switches(IDC_DAYS, "rer")},
+      {"then read-only Minute",             {Click(IDC_HOURS)},                   Click(IDC_MINUTES), "e rre rr e rrrrrrr", TimeSource::Minutes, SizeSource::None,      IDC_MINUTES,  Switches(IDC_DAYS, "rre")},
+      {"Day again while it is the source",  {Click(IDC_DAYS)},                    Click(IDC_DAYS),    "e err rr e rrrrrrr", TimeSource::Days,    SizeSource::None,      IDC_DAYS,     Switches(IDC_DAYS, "err")},
+      {"GB in RecordSize",                  {},                                   Click(IDC_SIZE_GB), "e eee rr e rrrrrrr", TimeSource::None,    SizeSource::None,      IDC_SIZE_GB,  {}},
+      {"MB in RecordSize",                  {},                                   Click(IDC_SIZE_MB), "e eee rr e rrrrrrr", TimeSource::None,    SizeSource::None,      IDC_SIZE_MB,  {}},
+      {"Day in RecordTime",                 {Radio(IDC_MODE_TIME)},               Click(IDC_DAYS),    "e rrr ee e rrrrrrr", TimeSource::None,    SizeSource::None,      IDC_DAYS,     {}},
+      {"MB in RecordTime",                  {Radio(IDC_MODE_TIME)},               Click(IDC_SIZE_MB), "e rrr re e rrrrrrr", TimeSource::None,    SizeSource::Megabytes, IDC_SIZE_MB,  Switches(IDC_SIZE_GB, "re")},
       {"Hour in Bitrate after MB",          {Radio(IDC_MODE_TIME), Click(IDC_SIZE_MB), Radio(IDC_MODE_BITRATE)},
-                                                                                  Click(IDC_HOURS),   "r rer ee e rrrrrrr", TimeSource::Hours,   SizeSource::Megabytes, IDC_HOURS,    "1004:1 1005:0 1006:1"},
+                                                                                  Click(IDC_HOURS),   "r rer ee e rrrrrrr", TimeSource::Hours,   SizeSource::Megabytes, IDC_HOURS,    Switches(IDC_DAYS, "rer")},
       {"Hour after an OK that stopped",    {Radio(IDC_MODE_TIME), Click(IDC_SIZE_MB), Radio(IDC_MODE_BITRATE), Ok()},
-                                                                                  Click(IDC_HOURS),   "r rer ee e rrrrrrr", TimeSource::Hours,   SizeSource::Megabytes, IDC_HOURS,    "1004:1 1005:0 1006:1"},
-      {"GB in Bitrate",                     {Radio(IDC_MODE_BITRATE)},            Click(IDC_SIZE_GB), "r eee er e rrrrrrr", TimeSource::None,    SizeSource::Gigabytes, IDC_SIZE_GB,  "1007:0 1008:1"},
-      {"read-only Kbps in Bitrate",         {Radio(IDC_MODE_BITRATE)},            Click(IDC_BITRATE), "r eee ee e rrrrrrr", TimeSource::None,    SizeSource::None,      IDC_BITRATE,  ""},
-      {"Channel",                           {},                                   Click(IDC_CHANNELS),"e eee rr e rrrrrrr", TimeSource::None,    SizeSource::None,      IDC_CHANNELS, ""},
-      {"a result field",                    {},                                   Click(IDC_HDD_500G),"e eee rr e rrrrrrr", TimeSource::None,    SizeSource::None,      IDC_HDD_500G, ""},
-      {"Tab from Kbps into Day",            {Click(IDC_BITRATE)},                 Tab(),              "e err rr e rrrrrrr", TimeSource::Days,    SizeSource::None,      IDC_DAYS,     "1004:0 1005:1 1006:1"},
-      {"Tab on into read-only Hour",        {Click(IDC_BITRATE), Tab()},          Tab(),              "e rer rr e rrrrrrr", TimeSource::Hours,   SizeSource::None,      IDC_HOURS,    "1004:1 1005:0 1006:1"},
-      {"Shift+Tab back into Day",           {Click(IDC_BITRATE), Tab(), Tab()},   ShiftTab(),         "e err rr e rrrrrrr", TimeSource::Days,    SizeSource::None,      IDC_DAYS,     "1004:0 1005:1 1006:1"},
-      {"Tab held from Kbps to Minute",      {Click(IDC_BITRATE)},                 Tab(3),             "e rre rr e rrrrrrr", TimeSource::Minutes, SizeSource::None,      IDC_MINUTES,  "1004:1 1005:1 1006:0"},
-      {"Tab from Minute into GB",           {Click(IDC_MINUTES)},                 Tab(),              "e rre rr e rrrrrrr", TimeSource::Minutes, SizeSource::None,      IDC_SIZE_GB,  ""},
+                                                                                  Click(IDC_HOURS),   "r rer ee e rrrrrrr", TimeSource::Hours,   SizeSource::Megabytes, IDC_HOURS,    Switches(IDC_DAYS, "rer")},
+      {"GB in Bitrate",                     {Radio(IDC_MODE_BITRATE)},            Click(IDC_SIZE_GB), "r eee er e rrrrrrr", TimeSource::None,    SizeSource::Gigabytes, IDC_SIZE_GB,  Switches(IDC_SIZE_GB, "er")},
+      {"read-only Kbps in Bitrate",         {Radio(IDC_MODE_BITRATE)},            Click(IDC_BITRATE), "r eee ee e rrrrrrr", TimeSource::None,    SizeSource::None,      IDC_BITRATE,  {}},
+      {"Channel",                           {},                                   Click(IDC_CHANNELS),"e eee rr e rrrrrrr", TimeSource::None,    SizeSource::None,      IDC_CHANNELS, {}},
+      {"a result field",                    {},                                   Click(IDC_HDD_500G),"e eee rr e rrrrrrr", TimeSource::None,    SizeSource::None,      IDC_HDD_500G, {}},
+      {"Tab from Kbps into Day",            {Click(IDC_BITRATE)},                 Tab(),              "e err rr e rrrrrrr", TimeSource::Days,    SizeSource::None,      IDC_DAYS,     Switches(IDC_DAYS, "err")},
+      {"Tab on into read-only Hour",        {Click(IDC_BITRATE), Tab()},          Tab(),              "e rer rr e rrrrrrr", TimeSource::Hours,   SizeSource::None,      IDC_HOURS,    Switches(IDC_DAYS, "rer")},
+      {"Shift+Tab back into Day",           {Click(IDC_BITRATE), Tab(), Tab()},   ShiftTab(),         "e err rr e rrrrrrr", TimeSource::Days,    SizeSource::None,      IDC_DAYS,     Switches(IDC_DAYS, "err")},
+      {"Tab held from Kbps to Minute",      {Click(IDC_BITRATE)},                 Tab(3),             "e rre rr e rrrrrrr", TimeSource::Minutes, SizeSource::None,      IDC_MINUTES,  Switches(IDC_DAYS, "rre")},
+      {"Tab from Minute into GB",           {Click(IDC_MINUTES)},                 Tab(),              "e rre rr e rrrrrrr", TimeSource::Minutes, SizeSource::None,      IDC_SIZE_GB,  {}},
       {"Tab from MB into Channel",          {Radio(IDC_MODE_TIME), Click(IDC_SIZE_MB)},
-                                                                                  Tab(),              "e rrr re e rrrrrrr", TimeSource::None,    SizeSource::Megabytes, IDC_CHANNELS, ""},
+                                                                                  Tab(),              "e rrr re e rrrrrrr", TimeSource::None,    SizeSource::Megabytes, IDC_CHANNELS, {}},
       {"Shift+Tab from Channel into MB",    {Radio(IDC_MODE_BITRATE), Click(IDC_CHANNELS)},
-                                                                                  ShiftTab(),         "r eee re e rrrrrrr", TimeSource::None,    SizeSource::Megabytes, IDC_SIZE_MB,  "1007:1 1008:0"},
-      {"Tab from OK into Cancel",           {},                                   Tab(),              "e eee rr e rrrrrrr", TimeSource::None,    SizeSource::None,      kIdCancel,    ""},
+                                                                                  ShiftTab(),         "r eee re e rrrrrrr", TimeSource::None,    SizeSource::Megabytes, IDC_SIZE_MB,  Switches(IDC_SIZE_GB, "re")},
+      {"Tab from OK into Cancel",           {},                                   Tab(),              "e eee rr e rrrrrrr", TimeSource::None,    SizeSource::None,      kIdCancel,    {}},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -285,7 +297,7 @@ TEST(CalcFormTest, ClickAndTabSequencesFromAFreshWindow) {
     FakeCalculator calc;
     Open(calc);
     Perform(calc, c.before);
-    calc.ClearLog();
+    calc.ClearEvents();
     const Texts texts = AllTexts(calc);
 
     Perform(calc, {c.last});
@@ -294,7 +306,7 @@ TEST(CalcFormTest, ClickAndTabSequencesFromAFreshWindow) {
     EXPECT_EQ(calc.Values().m_nTimeSource, c.time);
     EXPECT_EQ(calc.Values().m_nSizeSource, c.size);
     EXPECT_EQ(calc.Focus(), c.focus);
-    EXPECT_EQ(calc.Log(), Switches(c.switches));
+    EXPECT_EQ(calc.Events(), c.switches);
     EXPECT_EQ(AllTexts(calc), texts) << "entering a field changes no text";
     EXPECT_TRUE(calc.Messages().empty());
   }
@@ -309,16 +321,16 @@ TEST(CalcFormTest, AModeClickReadsTheModeThenAppliesItsWholeRow) {
     const char* states;
     TimeSource time;
     SizeSource size;
-    const char* switches;
+    Events switches;
   } cases[] = {
-      {"RecordTime from the start",       {},                                     IDC_MODE_TIME,    "e rrr ee e rrrrrrr", TimeSource::None,  SizeSource::None,      "1003:0 1004:1 1005:1 1006:1 1007:0 1008:0"},
-      {"Bitrate from the start",          {},                                     IDC_MODE_BITRATE, "r eee ee e rrrrrrr", TimeSource::None,  SizeSource::None,      "1003:1 1004:0 1005:0 1006:0 1007:0 1008:0"},
-      {"RecordSize again after Hour",     {Click(IDC_HOURS)},                     IDC_MODE_SIZE,    "e eee rr e rrrrrrr", TimeSource::Hours, SizeSource::None,      "1003:0 1004:0 1005:0 1006:0 1007:1 1008:1"},
-      {"Bitrate after MB in RecordTime",  {Radio(IDC_MODE_TIME), Click(IDC_SIZE_MB)}, IDC_MODE_BITRATE, "r eee ee e rrrrrrr", TimeSource::None, SizeSource::Megabytes, "1003:1 1004:0 1005:0 1006:0 1007:0 1008:0"},
+      {"RecordTime from the start",       {},                                     IDC_MODE_TIME,    "e rrr ee e rrrrrrr", TimeSource::None,  SizeSource::None,      kRecordTimeRow},
+      {"Bitrate from the start",          {},                                     IDC_MODE_BITRATE, "r eee ee e rrrrrrr", TimeSource::None,  SizeSource::None,      kBitrateRow},
+      {"RecordSize again after Hour",     {Click(IDC_HOURS)},                     IDC_MODE_SIZE,    "e eee rr e rrrrrrr", TimeSource::Hours, SizeSource::None,      kRecordSizeRow},
+      {"Bitrate after MB in RecordTime",  {Radio(IDC_MODE_TIME), Click(IDC_SIZE_MB)}, IDC_MODE_BITRATE, "r eee ee e rrrrrrr", TimeSource::None, SizeSource::Megabytes, kBitrateRow},
       {"RecordTime with both sources",    {Radio(IDC_MODE_BITRATE), Click(IDC_MINUTES), Click(IDC_SIZE_GB)},
-                                                                                  IDC_MODE_TIME,    "e rrr ee e rrrrrrr", TimeSource::Minutes, SizeSource::Gigabytes, "1003:0 1004:1 1005:1 1006:1 1007:0 1008:0"},
+                                                                                  IDC_MODE_TIME,    "e rrr ee e rrrrrrr", TimeSource::Minutes, SizeSource::Gigabytes, kRecordTimeRow},
       {"RecordSize with both sources",    {Radio(IDC_MODE_BITRATE), Click(IDC_DAYS), Click(IDC_SIZE_MB)},
-                                                                                  IDC_MODE_SIZE,    "e eee rr e rrrrrrr", TimeSource::Days,  SizeSource::Megabytes, "1003:0 1004:0 1005:0 1006:0 1007:1 1008:1"},
+                                                                                  IDC_MODE_SIZE,    "e eee rr e rrrrrrr", TimeSource::Days,  SizeSource::Megabytes, kRecordSizeRow},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -327,7 +339,7 @@ TEST(CalcFormTest, AModeClickReadsTheModeThenAppliesItsWholeRow) {
     Open(calc);
     Perform(calc, c.before);
     ASSERT_TRUE(calc.TypeInto(IDC_CHANNELS, u"4"));
-    calc.ClearLog();
+    calc.ClearEvents();
 
     calc.ClickRadio(c.radio);
 
@@ -337,12 +349,10 @@ TEST(CalcFormTest, AModeClickReadsTheModeThenAppliesItsWholeRow) {
     EXPECT_EQ(calc.Values().m_nTimeSource, c.time);
     EXPECT_EQ(calc.Values().m_nSizeSource, c.size);
     EXPECT_EQ(Exchanges(calc), "save");
-    const Lines expected = Switches(c.switches);
-    EXPECT_EQ(calc.LogOf("SetFieldReadOnly"), expected);
-    ASSERT_GE(calc.Log().size(), expected.size());
-    EXPECT_EQ(Lines(calc.Log().end() - 6, calc.Log().end()), expected)
+    EXPECT_EQ(calc.EventsOf(FakeOp::SetFieldReadOnly), c.switches);
+    EXPECT_EQ(calc.LastEvents(c.switches.size()), c.switches)
         << "the row is applied after the exchange";
-    EXPECT_TRUE(calc.LogOf("SetFieldText").empty());
+    EXPECT_TRUE(calc.EventsOf(FakeOp::SetFieldText).empty());
   }
 }
 
@@ -352,7 +362,7 @@ TEST(CalcFormTest, AModeClickAfterARejectedFieldStillAppliesTheNewMode) {
   ASSERT_TRUE(calc.TypeInto(IDC_CHANNELS, u"four"));
   calc.SetFocus(kIdOk);
   const Texts texts = AllTexts(calc);
-  calc.ClearLog();
+  calc.ClearEvents();
 
   calc.ClickRadio(IDC_MODE_BITRATE);
 
@@ -362,7 +372,7 @@ TEST(CalcFormTest, AModeClickAfterARejectedFieldStillAppliesTheNewMode) {
   EXPECT_EQ(calc.Values().m_fChannels, 1.0f);
   EXPECT_EQ(States(calc), "r eee ee e rrrrrrr");
   EXPECT_EQ(AllTexts(calc), texts);
-  EXPECT_TRUE(calc.LogOf("SetFieldText").empty());
+  EXPECT_TRUE(calc.EventsOf(FakeOp::SetFieldText).empty());
   EXPECT_EQ(calc.Values().m_nTimeSource, TimeSource::None) << "the focus step enters nothing";
 }
 
@@ -374,14 +384,14 @@ TEST(CalcFormTest, AModeOutsideTheThreeSwitchesNothingAndOkOnlyReadsBack) {
   }
   ASSERT_TRUE(calc.TypeInto(IDC_BITRATE, u"512"));
   ASSERT_TRUE(calc.TypeInto(IDC_DAYS, u"30"));
-  calc.ClearLog();
+  calc.ClearEvents();
 
   calc.Form().OnModeClicked();
   EXPECT_EQ(static_cast<int>(calc.Values().m_nMode), -1);
-  EXPECT_TRUE(calc.LogOf("SetFieldReadOnly").empty());
+  EXPECT_TRUE(calc.EventsOf(FakeOp::SetFieldReadOnly).empty());
   EXPECT_EQ(States(calc), "e err rr e rrrrrrr");
 
-  calc.ClearLog();
+  calc.ClearEvents();
   const Texts texts = AllTexts(calc);
   calc.Values().m_fSizeMB = 99.0f;
   calc.PressOk();
@@ -393,7 +403,7 @@ TEST(CalcFormTest, AModeOutsideTheThreeSwitchesNothingAndOkOnlyReadsBack) {
 
   // A bad text: the read-back reports it once.
   ASSERT_TRUE(calc.TypeInto(IDC_CHANNELS, u"x"));
-  calc.ClearLog();
+  calc.ClearEvents();
   calc.PressOk();
   EXPECT_EQ(Exchanges(calc), "save");
   EXPECT_EQ(calc.Messages(), kEnterNumberOnce);
@@ -409,7 +419,7 @@ TEST(CalcFormTest, AModeSetOutsideTheThreeInTheRecordMakesOkOnlyReadBack) {
   EXPECT_EQ(Exchanges(calc), "save");
   EXPECT_EQ(calc.Values().m_fSizeMB, 0.0f);
   EXPECT_EQ(calc.Values().m_nMode, CalcMode::RecordSize) << "read again from the radios";
-  EXPECT_TRUE(calc.LogOf("SetFieldText").empty());
+  EXPECT_TRUE(calc.EventsOf(FakeOp::SetFieldText).empty());
 }
 
 struct Shown {
@@ -426,32 +436,34 @@ TEST(CalcFormTest, OkCalculatesTheModeAndShowsTheResults) {
   } cases[] = {
       {"record size from days (30 days, 512 Kbps, 4 channels)",
        {Click(IDC_DAYS), Type(IDC_DAYS, u"30"), Type(IDC_BITRATE, u"512"), Type(IDC_CHANNELS, u"4")},
-       {{1003, "512"}, {1004, "30"}, {1005, "0"}, {1006, "0"}, {1007, "632.813"}, {1008, "648000"}, {1009, "4"},
-        {1010, "3.95508"}, {1011, "2.53125"}, {1012, "1.97754"}, {1013, "1.58203"}, {1014, "1.26563"},
-        {1015, "0.84375"}, {1016, "0.632813"}}},
+       {{IDC_BITRATE, "512"}, {IDC_DAYS, "30"}, {IDC_HOURS, "0"}, {IDC_MINUTES, "0"}, {IDC_SIZE_GB, "632.813"},
+        {IDC_SIZE_MB, "648000"}, {IDC_CHANNELS, "4"}, {IDC_HDD_160G, "3.95508"}, {IDC_HDD_250G, "2.53125"}, {IDC_HDD_320G, "1.97754"},
+        {IDC_HDD_400G, "1.58203"}, {IDC_HDD_500G, "1.26563"}, {IDC_HDD_750G, "0.84375"}, {IDC_HDD_1000G, "0.632813"}}},
       {"record size from hours",
        {Type(IDC_HOURS, u"720"), Type(IDC_BITRATE, u"512"), Type(IDC_CHANNELS, u"4")},
-       {{1005, "720"}, {1007, "632.813"}, {1008, "648000"}, {1010, "3.95508"}}},
+       {{IDC_HOURS, "720"}, {IDC_SIZE_GB, "632.813"}, {IDC_SIZE_MB, "648000"}, {IDC_HDD_160G, "3.95508"}}},
       {"record size from minutes, typed as 512.0",
        {Type(IDC_MINUTES, u"43200"), Type(IDC_BITRATE, u"512.0"), Type(IDC_CHANNELS, u"4")},
-       {{1003, "512"}, {1006, "43200"}, {1007, "632.813"}, {1008, "648000"}, {1010, "3.95508"}}},
+       {{IDC_BITRATE, "512"}, {IDC_MINUTES, "43200"}, {IDC_SIZE_GB, "632.813"}, {IDC_SIZE_MB, "648000"}, {IDC_HDD_160G, "3.95508"}}},
       {"record size without a time source",
        {Type(IDC_BITRATE, u"512"), Type(IDC_CHANNELS, u"4")},
-       {{1007, "0"}, {1008, "0"}, {1010, "0"}}},
+       {{IDC_SIZE_GB, "0"}, {IDC_SIZE_MB, "0"}, {IDC_HDD_160G, "0"}}},
       {"record time from GB",
        {Radio(IDC_MODE_TIME), Type(IDC_SIZE_GB, u"1000"), Type(IDC_BITRATE, u"512"), Type(IDC_CHANNELS, u"4")},
-       {{1004, "47.4074"}, {1005, "1137.78"}, {1006, "68266.7"}, {1007, "1000"}, {1008, "0"},
-        {1010, "6.25"}, {1011, "4"}, {1012, "3.125"}, {1013, "2.5"}, {1014, "2"}, {1015, "1.33333"}, {1016, "1"}}},
+       {{IDC_DAYS, "47.4074"}, {IDC_HOURS, "1137.78"}, {IDC_MINUTES, "68266.7"}, {IDC_SIZE_GB, "1000"}, {IDC_SIZE_MB, "0"},
+        {IDC_HDD_160G, "6.25"}, {IDC_HDD_250G, "4"}, {IDC_HDD_320G, "3.125"}, {IDC_HDD_400G, "2.5"}, {IDC_HDD_500G, "2"},
+        {IDC_HDD_750G, "1.33333"}, {IDC_HDD_1000G, "1"}}},
       {"record time from MB",
        {Radio(IDC_MODE_TIME), Type(IDC_SIZE_MB, u"1024000"), Type(IDC_BITRATE, u"512"), Type(IDC_CHANNELS, u"4")},
-       {{1004, "47.4074"}, {1005, "1137.78"}, {1006, "68266.7"}, {1007, "0"}, {1008, "1.024e+006"}, {1010, "6.25"}}},
+       {{IDC_DAYS, "47.4074"}, {IDC_HOURS, "1137.78"}, {IDC_MINUTES, "68266.7"}, {IDC_SIZE_GB, "0"}, {IDC_SIZE_MB, "1.024e+006"},
+        {IDC_HDD_160G, "6.25"}}},
       {"bitrate from GB and days",
        {Radio(IDC_MODE_BITRATE), Type(IDC_SIZE_GB, u"1000"), Type(IDC_DAYS, u"30"), Type(IDC_CHANNELS, u"4")},
-       {{1003, "809.086"}, {1004, "30"}, {1007, "1000"}, {1010, "6.25"}, {1015, "1.33333"}}},
+       {{IDC_BITRATE, "809.086"}, {IDC_DAYS, "30"}, {IDC_SIZE_GB, "1000"}, {IDC_HDD_160G, "6.25"}, {IDC_HDD_750G, "1.33333"}}},
       {"bitrate from MB and hours",
        {Radio(IDC_MODE_BITRATE), Type(IDC_SIZE_MB, u"512000"), Type(IDC_HOURS, u"168"), Type(IDC_CHANNELS, u"16")},
-       {{1003, "433.439"}, {1010, "3.125"}, {1011, "2"}, {1012, "1.5625"}, {1013, "1.25"}, {1014, "1"},
-        {1015, "0.666667"}, {1016, "0.5"}}},
+       {{IDC_BITRATE, "433.439"}, {IDC_HDD_160G, "3.125"}, {IDC_HDD_250G, "2"}, {IDC_HDD_320G, "1.5625"}, {IDC_HDD_400G, "1.25"},
+        {IDC_HDD_500G, "1"}, {IDC_HDD_750G, "0.666667"}, {IDC_HDD_1000G, "0.5"}}},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -463,7 +475,7 @@ TEST(CalcFormTest, OkCalculatesTheModeAndShowsTheResults) {
     const TimeSource time = calc.Values().m_nTimeSource;
     const SizeSource size = calc.Values().m_nSizeSource;
     const int focus = calc.Focus();
-    calc.ClearLog();
+    calc.ClearEvents();
 
     calc.PressOk();
 
@@ -477,7 +489,7 @@ TEST(CalcFormTest, OkCalculatesTheModeAndShowsTheResults) {
       EXPECT_EQ(*FieldValue(calc.Values(), id), ParseValue(calc.Text(id)).value()) << id;
     }
     EXPECT_TRUE(calc.Messages().empty());
-    EXPECT_TRUE(calc.LogOf("SetFieldReadOnly").empty());
+    EXPECT_TRUE(calc.EventsOf(FakeOp::SetFieldReadOnly).empty());
     EXPECT_EQ(States(calc), states);
     EXPECT_EQ(calc.Values().m_nTimeSource, time);
     EXPECT_EQ(calc.Values().m_nSizeSource, size);
@@ -498,7 +510,7 @@ TEST(CalcFormTest, AfterOkTheRecordHoldsTheShownValuesNotTheFullResults) {
   EXPECT_EQ(calc.Values().m_fSizeMB, 648000.0f);
 
   // A second OK on the shown values changes no text.
-  calc.ClearLog();
+  calc.ClearEvents();
   calc.PressOk();
   EXPECT_EQ(Exchanges(calc), "save load save");
   EXPECT_EQ(calc.Text(IDC_SIZE_GB), u"632.813");
@@ -521,12 +533,12 @@ TEST(CalcFormTest, ACalculationThatStopsChangesNoTextAndIsReadBack) {
     Open(calc);
     Perform(calc, c.actions);
     const Texts texts = AllTexts(calc);
-    calc.ClearLog();
+    calc.ClearEvents();
 
     calc.PressOk();
 
     EXPECT_EQ(Exchanges(calc), "save save");
-    EXPECT_TRUE(calc.LogOf("SetFieldText").empty());
+    EXPECT_TRUE(calc.EventsOf(FakeOp::SetFieldText).empty());
     EXPECT_EQ(AllTexts(calc), texts);
     EXPECT_TRUE(calc.Messages().empty());
     for (int id = kFirstValueId; id <= kLastValueId; ++id) {
@@ -564,16 +576,16 @@ TEST(CalcFormTest, ARejectedFieldEndsOkBeforeTheCalculation) {
     const Texts texts = AllTexts(calc);
     const std::string states = States(calc);
     const CCalcValues before = calc.Values();
-    calc.ClearLog();
+    calc.ClearEvents();
 
     calc.PressOk();
 
     EXPECT_EQ(calc.Messages(), kEnterNumberOnce);
     EXPECT_EQ(Exchanges(calc), "save") << "no calculation, no load, no read-back";
-    EXPECT_EQ(calc.Log().back(), "HoldNotifications(0)");
+    EXPECT_EQ(calc.Events().back(), (FakeEvent{FakeOp::HoldNotifications, 0, false}));
     EXPECT_TRUE(calc.HasFocusWithTextSelected(c.badId));
     EXPECT_EQ(AllTexts(calc), texts);
-    EXPECT_TRUE(calc.LogOf("SetFieldText").empty());
+    EXPECT_TRUE(calc.EventsOf(FakeOp::SetFieldText).empty());
     EXPECT_EQ(States(calc), states);
     const CCalcValues& values = calc.Values();
     EXPECT_EQ(values.m_nMode, before.m_nMode);
@@ -596,7 +608,7 @@ TEST(CalcFormTest, ARejectedFieldAfterTheInputsStopsTheCalculationToo) {
   Perform(calc, {Click(IDC_DAYS), Type(IDC_DAYS, u"30"), Type(IDC_BITRATE, u"512"),
                  Type(IDC_CHANNELS, u"4")});
   calc.SetText(IDC_HDD_1000G, u"?");
-  calc.ClearLog();
+  calc.ClearEvents();
 
   calc.PressOk();
 
@@ -608,19 +620,70 @@ TEST(CalcFormTest, ARejectedFieldAfterTheInputsStopsTheCalculationToo) {
   EXPECT_TRUE(calc.HasFocusWithTextSelected(IDC_HDD_1000G));
 }
 
+// A failure of one window operation, as the window reports it or throws it.
+struct WindowFault {
+  const char* name;
+  void (*inject)(FakeWindow&, FakeOp, int);
+  std::u16string_view message;
+};
+
+const WindowFault kWindowFaults[] = {
+    {"status Failed",
+     [](FakeWindow& w, FakeOp op, int id) { w.InjectFault(op, id, WindowStatus::Failed); },
+     kInternalErrorMessage},
+    {"status OutOfMemory",
+     [](FakeWindow& w, FakeOp op, int id) { w.InjectFault(op, id, WindowStatus::OutOfMemory); },
+     kOutOfMemoryMessage},
+    {"std::bad_alloc thrown", [](FakeWindow& w, FakeOp op, int id) { w.InjectBadAlloc(op, id); },
+     kOutOfMemoryMessage},
+    {"std::runtime_error thrown", [](FakeWindow& w, FakeOp op, int id) { w.InjectThrow(op, id); },
+     kInternalErrorMessage},
+};
+
 TEST(CalcFormTest, AnInternalFailureInTheFirstExchangeEndsOk) {
-  FakeCalculator calc;
-  Open(calc);
-  Perform(calc, {Click(IDC_DAYS), Type(IDC_DAYS, u"30"), Type(IDC_BITRATE, u"512")});
-  calc.InjectFault(FakeOp::GetFieldText, IDC_SIZE_GB, WindowStatus::Failed);
-  calc.ClearLog();
+  for (const WindowFault& fault : kWindowFaults) {
+    SCOPED_TRACE(fault.name);
+    FakeCalculator calc;
+    Open(calc);
+    Perform(calc, {Click(IDC_DAYS), Type(IDC_DAYS, u"30"), Type(IDC_BITRATE, u"512")});
+    fault.inject(calc, FakeOp::GetFieldText, IDC_SIZE_GB);
+    calc.ClearEvents();
 
-  calc.PressOk();
+    calc.PressOk();
 
-  EXPECT_EQ(calc.Messages(), std::vector<std::u16string>{std::u16string(kInternalErrorMessage)});
-  EXPECT_EQ(Exchanges(calc), "save");
-  EXPECT_EQ(calc.Values().m_fSizeMB, 0.0f);
-  EXPECT_TRUE(calc.LogOf("SetFieldText").empty());
+    EXPECT_EQ(calc.Messages(), std::vector<std::u16string>{std::u16string(fault.message)});
+    EXPECT_EQ(Exchanges(calc), "save");
+    EXPECT_EQ(calc.Values().m_fDays, 30.0f) << "read before the failure";
+    EXPECT_EQ(calc.Values().m_fSizeMB, 0.0f);
+    EXPECT_TRUE(calc.EventsOf(FakeOp::SetFieldText).empty());
+    EXPECT_FALSE(calc.IsHeld());
+  }
+}
+
+TEST(CalcFormTest, AFailedLoadAfterACompletedCalculationIsStillReadBack) {
+  for (const WindowFault& fault : kWindowFaults) {
+    SCOPED_TRACE(fault.name);
+    FakeCalculator calc;
+    Open(calc);
+    Perform(calc, {Click(IDC_DAYS), Type(IDC_DAYS, u"30"), Type(IDC_BITRATE, u"512"),
+                   Type(IDC_CHANNELS, u"4")});
+    fault.inject(calc, FakeOp::SetFieldText, IDC_HDD_160G);
+    calc.ClearEvents();
+
+    calc.PressOk();
+
+    EXPECT_EQ(Exchanges(calc), "save load save");
+    EXPECT_EQ(calc.Messages(), std::vector<std::u16string>{std::u16string(fault.message)});
+    // The load wrote the fields before the failing one and none after it; the
+    // read-back then took every field's text into the record.
+    EXPECT_EQ(calc.Text(IDC_SIZE_GB), u"632.813");
+    EXPECT_EQ(calc.Values().m_fSizeGB, 632.813f);
+    for (int id = IDC_HDD_160G; id <= IDC_HDD_1000G; ++id) {
+      EXPECT_EQ(calc.Text(id), u"0") << id;
+      EXPECT_EQ(*FieldValue(calc.Values(), id), 0.0f) << id;
+    }
+    EXPECT_FALSE(calc.IsHeld());
+  }
 }
 
 TEST(CalcFormTest, AFailedFirstExchangeIsReportedByOpen) {

@@ -1,8 +1,9 @@
 #include "tests/form/fake_window.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <iterator>
 #include <new>
+#include <ostream>
 #include <stdexcept>
 #include <utility>
 
@@ -10,75 +11,66 @@
 
 namespace {
 
-using Kind = FakeControlKind;
-
-FakeControl Control(Kind kind, int id, bool startsGroup, bool tabStop, bool readOnly = false) {
-  FakeControl control;
-  control.kind = kind;
-  control.id = id;
-  control.startsGroup = startsGroup;
-  control.tabStop = tabStop;
-  control.readOnly = readOnly;
-  return control;
-}
-
-// A text for the log: printable ASCII as it is, anything else as \uXXXX.
-std::string Quote(std::u16string_view text) {
-  std::string out = "\"";
-  for (const char16_t c : text) {
-    if (c >= 0x20 && c < 0x7F && c != u'"' && c != u'\\') {
-      out += static_cast<char>(c);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(c));
-      out += escaped;
-    }
+const char* OpName(FakeOp op) {
+  switch (op) {
+    case FakeOp::SetFieldReadOnly:
+      return "SetFieldReadOnly";
+    case FakeOp::GetFieldText:
+      return "GetFieldText";
+    case FakeOp::SetFieldText:
+      return "SetFieldText";
+    case FakeOp::IsRadioChecked:
+      return "IsRadioChecked";
+    case FakeOp::SetRadioChecked:
+      return "SetRadioChecked";
+    case FakeOp::GetRadioGroup:
+      return "GetRadioGroup";
+    case FakeOp::BindField:
+      return "BindField";
+    case FakeOp::FocusField:
+      return "FocusField";
+    case FakeOp::ShowWarning:
+      return "ShowWarning";
+    case FakeOp::HoldNotifications:
+      return "HoldNotifications";
   }
-  out += '"';
-  return out;
+  return "?";
 }
 
-std::string Call(const char* name, int id) {
-  return std::string(name) + "(" + std::to_string(id) + ")";
+// Whether the op's event carries a flag worth printing.
+bool HasFlag(FakeOp op) {
+  return op == FakeOp::SetFieldReadOnly || op == FakeOp::SetRadioChecked ||
+         op == FakeOp::HoldNotifications;
 }
 
-std::string Call(const char* name, int id, const std::string& argument) {
-  return std::string(name) + "(" + std::to_string(id) + "," + argument + ")";
-}
-
-bool IsReportedField(int id) {
-  return id >= IDC_DAYS && id <= IDC_SIZE_MB;
+std::u16string Widen(std::string_view ascii) {
+  return std::u16string(ascii.begin(), ascii.end());
 }
 
 }  // namespace
 
+void PrintTo(const FakeEvent& event, std::ostream* out) {
+  *out << OpName(event.op) << '(';
+  if (event.id != 0) {
+    *out << event.id << (HasFlag(event.op) ? ", " : "");
+  }
+  if (HasFlag(event.op)) {
+    *out << (event.flag ? 1 : 0);
+  }
+  *out << ')';
+}
+
 std::vector<FakeControl> FakeWindow::CalculatorControls() {
-  std::vector<FakeControl> controls = {
-      Control(Kind::GroupBox, -1, true, false),  // "calculation"
-      Control(Kind::Radio, IDC_MODE_SIZE, true, false),
-      Control(Kind::Radio, IDC_MODE_TIME, false, false),
-      Control(Kind::Radio, IDC_MODE_BITRATE, false, false),
-      Control(Kind::GroupBox, -1, false, false),  // "Parameter"
-      Control(Kind::PushButton, kIdOk, false, true),
-      Control(Kind::PushButton, kIdCancel, false, true),
-      Control(Kind::Static, -1, true, false),  // "Bitrate:"
-      Control(Kind::Static, -1, true, false),  // "Record Time:"
-      Control(Kind::Static, -1, true, false),  // "Record Size:"
-      Control(Kind::Static, -1, true, false),  // "Channel NO.:"
-  };
-  for (int id = IDC_BITRATE; id <= IDC_CHANNELS; ++id) {
-    controls.push_back(Control(Kind::Edit, id, false, true));
-  }
-  for (int unit = 0; unit < 7; ++unit) {  // "Kbps" .. "Channel"
-    controls.push_back(Control(Kind::Static, -1, true, false));
-  }
-  controls.push_back(Control(Kind::GroupBox, -1, false, false));  // "Number of HDD"
-  for (int id = IDC_HDD_160G; id <= IDC_HDD_1000G; ++id) {
-    controls.push_back(Control(Kind::Static, -1, true, false));  // "160G:" .. "1000G:"
-    controls.push_back(Control(Kind::Edit, id, false, true, true));
-  }
-  for (int unit = 0; unit < kHddCount; ++unit) {  // "HDD"
-    controls.push_back(Control(Kind::Static, -1, true, false));
+  std::vector<FakeControl> controls;
+  controls.reserve(kCalcLayout.size());
+  for (const LayoutControl& layout : kCalcLayout) {
+    FakeControl control;
+    control.kind = layout.kind;
+    control.id = layout.id;
+    control.startsGroup = layout.startsGroup;
+    control.readOnly = layout.kind == ControlKind::ResultEdit;
+    control.text = Widen(layout.text);
+    controls.push_back(std::move(control));
   }
   return controls;
 }
@@ -87,16 +79,33 @@ FakeWindow::FakeWindow() : FakeWindow(CalculatorControls()) {}
 
 FakeWindow::FakeWindow(std::vector<FakeControl> controls) : m_controls(std::move(controls)) {}
 
+WindowStatus FakeWindow::Call(FakeOp op, int id, bool flag) {
+  m_events.push_back({op, id, flag});
+  for (const Fault& fault : m_faults) {
+    if (fault.op != op || (fault.id != kAnyId && fault.id != id)) {
+      continue;
+    }
+    switch (fault.kind) {
+      case FaultKind::BadAlloc:
+        throw std::bad_alloc();
+      case FaultKind::RuntimeError:
+        throw std::runtime_error("injected window failure");
+      case FaultKind::Status:
+        return fault.status;
+    }
+  }
+  return WindowStatus::Ok;
+}
+
 void FakeWindow::SetFieldReadOnly(int id, bool readOnly) {
-  Record(Call("SetFieldReadOnly", id, readOnly ? "1" : "0"));
+  m_events.push_back({FakeOp::SetFieldReadOnly, id, readOnly});
   if (FakeControl* control = Find(id)) {
     control->readOnly = readOnly;
   }
 }
 
 WindowStatus FakeWindow::GetFieldText(int id, std::size_t maxUnits, std::u16string& text) {
-  Record(Call("GetFieldText", id, std::to_string(maxUnits)));
-  const WindowStatus status = InjectedStatus(FakeOp::GetFieldText, id);
+  const WindowStatus status = Call(FakeOp::GetFieldText, id);
   if (status != WindowStatus::Ok) {
     return status;
   }
@@ -109,8 +118,7 @@ WindowStatus FakeWindow::GetFieldText(int id, std::size_t maxUnits, std::u16stri
 }
 
 WindowStatus FakeWindow::SetFieldText(int id, std::u16string_view text) {
-  Record(Call("SetFieldText", id, Quote(text)));
-  const WindowStatus status = InjectedStatus(FakeOp::SetFieldText, id);
+  const WindowStatus status = Call(FakeOp::SetFieldText, id);
   if (status != WindowStatus::Ok) {
     return status;
   }
@@ -127,8 +135,7 @@ WindowStatus FakeWindow::SetFieldText(int id, std::u16string_view text) {
 }
 
 WindowStatus FakeWindow::IsRadioChecked(int id, bool& checked) {
-  Record(Call("IsRadioChecked", id));
-  const WindowStatus status = InjectedStatus(FakeOp::IsRadioChecked, id);
+  const WindowStatus status = Call(FakeOp::IsRadioChecked, id);
   if (status != WindowStatus::Ok) {
     return status;
   }
@@ -141,8 +148,7 @@ WindowStatus FakeWindow::IsRadioChecked(int id, bool& checked) {
 }
 
 WindowStatus FakeWindow::SetRadioChecked(int id, bool checked) {
-  Record(Call("SetRadioChecked", id, checked ? "1" : "0"));
-  const WindowStatus status = InjectedStatus(FakeOp::SetRadioChecked, id);
+  const WindowStatus status = Call(FakeOp::SetRadioChecked, id, checked);
   if (status != WindowStatus::Ok) {
     return status;
   }
@@ -155,8 +161,7 @@ WindowStatus FakeWindow::SetRadioChecked(int id, bool checked) {
 }
 
 WindowStatus FakeWindow::GetRadioGroup(int firstId, std::vector<int>& radios) {
-  Record(Call("GetRadioGroup", firstId));
-  const WindowStatus status = InjectedStatus(FakeOp::GetRadioGroup, firstId);
+  const WindowStatus status = Call(FakeOp::GetRadioGroup, firstId);
   if (status != WindowStatus::Ok) {
     return status;
   }
@@ -167,7 +172,7 @@ WindowStatus FakeWindow::GetRadioGroup(int firstId, std::vector<int>& radios) {
   }
   radios.clear();
   for (auto it = first; it != m_controls.end() && (it == first || !it->startsGroup); ++it) {
-    if (it->kind == Kind::Radio) {
+    if (it->kind == ControlKind::Radio) {
       radios.push_back(it->id);
     }
   }
@@ -175,13 +180,11 @@ WindowStatus FakeWindow::GetRadioGroup(int firstId, std::vector<int>& radios) {
 }
 
 bool FakeWindow::IsFieldBound(int id) const {
-  Record(Call("IsFieldBound", id));
   return IsBound(id);
 }
 
 WindowStatus FakeWindow::BindField(int id) {
-  Record(Call("BindField", id));
-  const WindowStatus status = InjectedStatus(FakeOp::BindField, id);
+  const WindowStatus status = Call(FakeOp::BindField, id);
   if (status != WindowStatus::Ok) {
     return status;
   }
@@ -194,7 +197,7 @@ WindowStatus FakeWindow::BindField(int id) {
 }
 
 void FakeWindow::FocusField(int id) {
-  Record(Call("FocusField", id));
+  m_events.push_back({FakeOp::FocusField, id});
   if (FakeControl* control = Find(id)) {
     m_focus = id;
     control->selStart = 0;
@@ -203,12 +206,12 @@ void FakeWindow::FocusField(int id) {
 }
 
 void FakeWindow::ShowWarning(std::u16string_view text) {
-  Record("ShowWarning(" + Quote(text) + ")");
+  m_events.push_back({FakeOp::ShowWarning});
   m_messages.emplace_back(text);
 }
 
 bool FakeWindow::HoldNotifications(bool hold) {
-  Record(std::string("HoldNotifications(") + (hold ? "1" : "0") + ")");
+  m_events.push_back({FakeOp::HoldNotifications, 0, hold});
   return std::exchange(m_held, hold);
 }
 
@@ -256,7 +259,7 @@ FakeControl* FakeWindow::Find(int id) {
 }
 
 const FakeControl* FakeWindow::Find(int id) const {
-  if (id == -1) {
+  if (id == kNoControlId) {
     return nullptr;
   }
   const auto it = std::find_if(m_controls.begin(), m_controls.end(),
@@ -264,18 +267,21 @@ const FakeControl* FakeWindow::Find(int id) const {
   return it != m_controls.end() ? &*it : nullptr;
 }
 
-std::vector<std::string> FakeWindow::LogOf(std::string_view prefix) const {
-  std::vector<std::string> lines;
-  for (const std::string& line : m_log) {
-    if (line.starts_with(prefix)) {
-      lines.push_back(line);
-    }
-  }
-  return lines;
+std::vector<FakeEvent> FakeWindow::EventsOf(FakeOp op) const {
+  std::vector<FakeEvent> events;
+  std::copy_if(m_events.begin(), m_events.end(), std::back_inserter(events),
+               [op](const FakeEvent& event) { return event.op == op; });
+  return events;
 }
 
-void FakeWindow::ClearLog() {
-  m_log.clear();
+std::vector<FakeEvent> FakeWindow::LastEvents(std::size_t count) const {
+  return std::vector<FakeEvent>(
+      m_events.end() - static_cast<std::ptrdiff_t>(std::min(count, m_events.size())),
+      m_events.end());
+}
+
+void FakeWindow::ClearEvents() {
+  m_events.clear();
   m_messages.clear();
   m_delivered.clear();
 }
@@ -299,23 +305,6 @@ void FakeWindow::InjectThrow(FakeOp op, int id) {
   m_faults.push_back({op, id, FaultKind::RuntimeError, WindowStatus::Ok});
 }
 
-WindowStatus FakeWindow::InjectedStatus(FakeOp op, int id) const {
-  for (const Fault& fault : m_faults) {
-    if (fault.op != op || (fault.id != kAnyId && fault.id != id)) {
-      continue;
-    }
-    switch (fault.kind) {
-      case FaultKind::BadAlloc:
-        throw std::bad_alloc();
-      case FaultKind::RuntimeError:
-        throw std::runtime_error("injected window failure");
-      case FaultKind::Status:
-        return fault.status;
-    }
-  }
-  return WindowStatus::Ok;
-}
-
 FakeCalculator::FakeCalculator() : FakeCalculator(CalculatorControls()) {}
 
 FakeCalculator::FakeCalculator(std::vector<FakeControl> controls)
@@ -329,17 +318,14 @@ bool FakeCalculator::Open() {
 }
 
 void FakeCalculator::ClickField(int id) {
-  FakeControl* control = Find(id);
-  if (control == nullptr || control->kind != Kind::Edit) {
+  const FakeControl* control = Find(id);
+  if (control == nullptr || !IsEditKind(control->kind)) {
     return;
   }
-  if (IsReportedField(id)) {
-    m_form.OnFieldEntered(id);
-  }
-  control = Find(id);
-  if (control != nullptr) {
+  m_form.OnFieldEntered(id);
+  if (FakeControl* entered = Find(id)) {
     SetFocus(id);
-    control->selStart = control->selEnd = control->text.size();
+    entered->selStart = entered->selEnd = entered->text.size();
   }
 }
 
@@ -358,34 +344,35 @@ void FakeCalculator::Tab(int moves, bool backwards) {
     return;
   }
   for (int move = 0; move < moves; ++move) {
-    const auto current =
-        std::find_if(controls.begin(), controls.end(),
-                     [this](const FakeControl& c) { return c.id != -1 && c.id == Focus(); });
+    const auto current = std::find_if(
+        controls.begin(), controls.end(),
+        [this](const FakeControl& c) { return c.id != kNoControlId && c.id == Focus(); });
     std::ptrdiff_t index = current != controls.end() ? current - controls.begin() : -1;
     for (std::ptrdiff_t step = 0; step < count; ++step) {
       index = backwards ? (index <= 0 ? count - 1 : index - 1) : (index + 1) % count;
-      if (controls[static_cast<std::size_t>(index)].tabStop) {
+      if (IsTabStop(controls[static_cast<std::size_t>(index)].kind)) {
         break;
       }
     }
     FakeControl* target = Find(controls[static_cast<std::size_t>(index)].id);
-    if (target == nullptr || !target->tabStop) {
+    if (target == nullptr || !IsTabStop(target->kind)) {
       return;
     }
     SetFocus(target->id);
-    if (target->kind == Kind::Edit) {
+    if (IsEditKind(target->kind)) {
       target->selStart = 0;
       target->selEnd = target->text.size();
     }
   }
-  if (IsReportedField(Focus())) {
+  const FakeControl* focused = Find(Focus());
+  if (focused != nullptr && IsEditKind(focused->kind)) {
     m_form.OnFieldEntered(Focus());
   }
 }
 
 bool FakeCalculator::TypeText(std::u16string_view text) {
   FakeControl* control = Find(Focus());
-  if (control == nullptr || control->kind != Kind::Edit || control->readOnly) {
+  if (control == nullptr || !IsEditKind(control->kind) || control->readOnly) {
     return false;
   }
   control->text = text;
@@ -401,7 +388,7 @@ bool FakeCalculator::TypeInto(int id, std::u16string_view text) {
 void FakeCalculator::ClickRadio(int id) {
   const std::vector<FakeControl>& controls = Controls();
   const auto it = std::find_if(controls.begin(), controls.end(), [id](const FakeControl& c) {
-    return c.id == id && c.kind == Kind::Radio;
+    return c.id == id && c.kind == ControlKind::Radio;
   });
   if (it == controls.end()) {
     return;
@@ -412,7 +399,7 @@ void FakeCalculator::ClickRadio(int id) {
   }
   for (auto other = first; other != controls.end() && (other == first || !other->startsGroup);
        ++other) {
-    if (other->kind == Kind::Radio) {
+    if (other->kind == ControlKind::Radio) {
       SetChecked(other->id, other->id == id);
     }
   }

@@ -1,27 +1,22 @@
 #pragma once
 
 #include <cstddef>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/calc_values.h"
 #include "form/calc_form.h"
+#include "form/calc_layout.h"
 #include "form/form_window.h"
-
-// Ids of the calculator window's push buttons.
-inline constexpr int kIdOk = 1;
-inline constexpr int kIdCancel = 2;
-
-enum class FakeControlKind { GroupBox, Radio, PushButton, Static, Edit };
 
 // One control of the fake window, in the window's control order.
 struct FakeControl {
-  FakeControlKind kind = FakeControlKind::Static;
-  int id = -1;               // -1: a control that no code addresses
+  ControlKind kind = ControlKind::Label;
+  int id = kNoControlId;
   bool startsGroup = false;  // the control starts a new group
-  bool tabStop = false;
-  bool readOnly = false;  // edit fields only
+  bool readOnly = false;     // edit fields only
   std::u16string text;
   bool checked = false;      // radios only
   bool bound = false;        // edit fields: attached to the window's object
@@ -29,32 +24,55 @@ struct FakeControl {
   std::size_t selEnd = 0;
 };
 
-// The window operations that faults can be injected into.
+// Whether the control is an edit field, editable or not.
+constexpr bool IsEditKind(ControlKind kind) {
+  return kind == ControlKind::Edit || kind == ControlKind::ResultEdit;
+}
+
+// The window operations that the fake records, one per IFormWindow call
+// that can fail or change the window (IsFieldBound does neither).
 enum class FakeOp {
+  SetFieldReadOnly,
   GetFieldText,
   SetFieldText,
   IsRadioChecked,
   SetRadioChecked,
   GetRadioGroup,
   BindField,
+  FocusField,
+  ShowWarning,
+  HoldNotifications,
 };
+
+// One recorded call: the operation, the control it addressed (0 for
+// ShowWarning and HoldNotifications) and its flag (the `readOnly`, `checked`
+// or `hold` argument; false for the others). Texts are not recorded: the
+// controls' texts and Messages() hold them.
+struct FakeEvent {
+  FakeOp op;
+  int id = 0;
+  bool flag = false;
+
+  friend bool operator==(const FakeEvent&, const FakeEvent&) = default;
+};
+
+// Prints `event` as a call, such as "SetFieldReadOnly(1005, 1)", for the
+// messages of failed expectations.
+void PrintTo(const FakeEvent& event, std::ostream* out);
 
 // A recording IFormWindow: keeps the controls' texts, read-only states,
 // radio checks, bindings, the focus and selection, the notification hold and
-// the messages shown, and logs every call in order as a readable line such
-// as "SetFieldReadOnly(1005,1)" or "SetFieldText(1003,\"512\")". Faults can
-// be injected per operation and control so that failure paths can be run.
+// the messages shown, and records each call as a FakeEvent, in order. Faults
+// can be injected per operation and control so that failure paths can be
+// run.
 class FakeWindow : public IFormWindow {
  public:
   // Matches every id in InjectFault and its relatives.
   static constexpr int kAnyId = 0;
 
-  // The controls of the calculator window, in its control order: the group
-  // box "calculation", the radios 1000..1002 (1000 starting the group), the
-  // group box "Parameter", OK and Cancel, the labels (each starting a group),
-  // the input fields 1003..1009, then the result fields 1010..1016 (read-only)
-  // with their labels. Tab stops: OK, Cancel, 1003..1016. Edit texts start
-  // empty, as the window is created.
+  // The controls of kCalcLayout, in its order, as the window is created:
+  // labels, group boxes and buttons show their texts, edit fields are empty,
+  // the result fields are read-only.
   static std::vector<FakeControl> CalculatorControls();
 
   FakeWindow();
@@ -73,8 +91,8 @@ class FakeWindow : public IFormWindow {
   void ShowWarning(std::u16string_view text) override;
   bool HoldNotifications(bool hold) override;
 
-  // State, read and set by tests without logging. The accessors of a control
-  // that the window lacks give an empty text and false.
+  // State, read and set by tests without recording. The accessors of a
+  // control that the window lacks give an empty text and false.
   std::u16string Text(int id) const;
   void SetText(int id, std::u16string_view text);
   bool IsReadOnly(int id) const;
@@ -96,17 +114,20 @@ class FakeWindow : public IFormWindow {
   // Ids of the fields whose change notification reached the window: texts
   // written while no hold was in force.
   const std::vector<int>& DeliveredNotifications() const { return m_delivered; }
-  const std::vector<std::string>& Log() const { return m_log; }
-  // The log lines that start with `prefix`.
-  std::vector<std::string> LogOf(std::string_view prefix) const;
-  // Forgets the log, the messages and the delivered notifications.
-  void ClearLog();
+  // The calls recorded, in order.
+  const std::vector<FakeEvent>& Events() const { return m_events; }
+  // The recorded calls of `op`, in order.
+  std::vector<FakeEvent> EventsOf(FakeOp op) const;
+  // The last `count` calls recorded (all of them when there are fewer).
+  std::vector<FakeEvent> LastEvents(std::size_t count) const;
+  // Forgets the events, the messages and the delivered notifications.
+  void ClearEvents();
 
   // Faults. A removed control answers MissingControl. An injected fault
   // applies to every later call of `op` on `id` (or on any id with kAnyId)
-  // until ClearFaults: the call returns `status`, or throws std::bad_alloc
-  // (InjectBadAlloc) or std::runtime_error (InjectThrow). The call is logged
-  // all the same.
+  // that returns a WindowStatus, until ClearFaults: the call returns
+  // `status`, or throws std::bad_alloc (InjectBadAlloc) or
+  // std::runtime_error (InjectThrow). The call is recorded all the same.
   void RemoveControl(int id);
   void InjectFault(FakeOp op, int id, WindowStatus status);
   void InjectBadAlloc(FakeOp op, int id);
@@ -122,16 +143,15 @@ class FakeWindow : public IFormWindow {
     WindowStatus status;
   };
 
-  // The status of an injected fault for the call, throwing if asked to;
-  // Ok when none applies.
-  WindowStatus InjectedStatus(FakeOp op, int id) const;
-  void Record(std::string line) const { m_log.push_back(std::move(line)); }
+  // Records the call, then returns the status of an injected fault for it,
+  // throwing if asked to; Ok when none applies.
+  WindowStatus Call(FakeOp op, int id, bool flag = false);
 
   std::vector<FakeControl> m_controls;
   std::vector<Fault> m_faults;
   std::vector<std::u16string> m_messages;
   std::vector<int> m_delivered;
-  mutable std::vector<std::string> m_log;
+  std::vector<FakeEvent> m_events;
   int m_focus = 0;
   bool m_held = false;
 };
@@ -151,15 +171,15 @@ class FakeCalculator : public FakeWindow {
   // the focus goes to OK. Returns the exchange's result.
   bool Open();
 
-  // A left-button press on control `id`: reported to the controller first
-  // when it is one of the fields 1004..1008; then an edit field gets the
-  // focus with the caret after its text.
+  // A left-button press on control `id`: an edit field is reported to the
+  // controller (OnFieldEntered), then gets the focus with the caret after
+  // its text. Any other control changes nothing.
   void ClickField(int id);
 
   // Tab pressed `moves` times (held down with auto-repeat for more than one),
   // then released: each press moves the focus to the next tab stop (the
   // previous one with Shift) and selects an edit field's whole text; only the
-  // release is reported, for the field that then has the focus.
+  // release is reported, when an edit field then has the focus.
   void PressTab(int moves = 1);
   void PressShiftTab(int moves = 1);
 

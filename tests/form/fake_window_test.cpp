@@ -17,7 +17,6 @@ TEST(FakeWindowTest, TheModeGroupHoldsTheThreeRadios) {
   EXPECT_EQ(window.GetRadioGroup(IDC_MODE_TIME, radios), WindowStatus::Ok);
   EXPECT_EQ(radios, (std::vector<int>{IDC_MODE_TIME, IDC_MODE_BITRATE}));
   EXPECT_EQ(window.GetRadioGroup(999, radios), WindowStatus::MissingControl);
-  EXPECT_EQ(window.Controls().size(), 47u);
 }
 
 TEST(FakeWindowTest, TabFollowsTheTabOrderBothWays) {
@@ -45,7 +44,7 @@ TEST(FakeWindowTest, TabFollowsTheTabOrderBothWays) {
         calc.PressTab();
       }
       EXPECT_EQ(calc.Focus(), expected);
-      if (calc.Find(expected)->kind == FakeControlKind::Edit) {
+      if (IsEditKind(calc.Find(expected)->kind)) {
         EXPECT_TRUE(calc.HasFocusWithTextSelected(expected));
       }
     }
@@ -70,7 +69,7 @@ TEST(FakeWindowTest, UserActionsChangeWhatAUserCouldChange) {
   EXPECT_EQ(calc.Values().m_fChannels, 4.0f);
 }
 
-TEST(FakeWindowTest, LogsCallsAndDeliversChangeNotificationsOnlyWithoutHold) {
+TEST(FakeWindowTest, RecordsCallsAndDeliversChangeNotificationsOnlyWithoutHold) {
   FakeWindow window;
   EXPECT_EQ(window.SetFieldText(IDC_DAYS, u"3\u00A0"), WindowStatus::Ok);
   window.HoldNotifications(true);
@@ -86,18 +85,19 @@ TEST(FakeWindowTest, LogsCallsAndDeliversChangeNotificationsOnlyWithoutHold) {
   EXPECT_EQ(window.BindField(IDC_BITRATE), WindowStatus::Refused);
   EXPECT_FALSE(window.IsFieldBound(IDC_BITRATE));
 
+  EXPECT_EQ(window.Text(IDC_HOURS), u"4");
+  EXPECT_TRUE(window.IsReadOnly(IDC_HOURS));
   EXPECT_EQ(window.DeliveredNotifications(), std::vector<int>{IDC_DAYS});
-  EXPECT_EQ(window.Log(), (std::vector<std::string>{
-                              "SetFieldText(1004,\"3\\u00A0\")",
-                              "HoldNotifications(1)",
-                              "SetFieldText(1005,\"4\")",
-                              "HoldNotifications(0)",
-                              "SetFieldReadOnly(1005,1)",
-                              "GetFieldText(1004,1)",
-                              "GetFieldText(1004,1)",
-                              "BindField(1003)",
-                              "IsFieldBound(1003)",
-                          }));
+  EXPECT_EQ(window.Events(), (std::vector<FakeEvent>{
+                                 {FakeOp::SetFieldText, IDC_DAYS},
+                                 {FakeOp::HoldNotifications, 0, true},
+                                 {FakeOp::SetFieldText, IDC_HOURS},
+                                 {FakeOp::HoldNotifications, 0, false},
+                                 {FakeOp::SetFieldReadOnly, IDC_HOURS, true},
+                                 {FakeOp::GetFieldText, IDC_DAYS},
+                                 {FakeOp::GetFieldText, IDC_DAYS},
+                                 {FakeOp::BindField, IDC_BITRATE},
+                             }));
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,7 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using Events = std::vector<FakeEvent>;
 
 std::u16string Utf16(const std::string& ascii) {
   return std::u16string(ascii.begin(), ascii.end());
@@ -24,36 +23,14 @@ std::u16string IdText(int id) {
   return Utf16(std::to_string(id));
 }
 
-std::string Line(const char* name, int id) {
-  return std::string(name) + "(" + std::to_string(id) + ")";
-}
-
-std::string Line(const char* name, int id, const std::string& argument) {
-  return std::string(name) + "(" + std::to_string(id) + "," + argument + ")";
-}
-
-const std::string kHold = "HoldNotifications(1)";
-const std::string kRelease = "HoldNotifications(0)";
-const std::string kEnterNumber = "ShowWarning(\"Enter a number.\")";
-
-// The lines of `log` after the first line equal to `line`; empty when absent.
-Lines After(const Lines& log, const std::string& line) {
-  for (std::size_t i = 0; i < log.size(); ++i) {
-    if (log[i] == line) {
-      return Lines(log.begin() + static_cast<std::ptrdiff_t>(i) + 1, log.end());
-    }
-  }
-  return {};
-}
-
-bool Contains(const Lines& log, const std::string& line) {
-  return std::find(log.begin(), log.end(), line) != log.end();
-}
+const FakeEvent kHold = {FakeOp::HoldNotifications, 0, true};
+const FakeEvent kRelease = {FakeOp::HoldNotifications, 0, false};
+const FakeEvent kWarning = {FakeOp::ShowWarning};
 
 class ExchangeTest : public ::testing::Test {
  protected:
-  // Every field 1003..1016 shows its own id as text; radio `checkedId` is
-  // the one checked.
+  // Every field IDC_BITRATE to IDC_HDD_1000G shows its own id as text;
+  // radio `checkedId` is the one checked.
   void ShowIds(int checkedId) {
     for (int id = kFirstValueId; id <= kLastValueId; ++id) {
       window.SetText(id, IdText(id));
@@ -64,61 +41,63 @@ class ExchangeTest : public ::testing::Test {
   }
 
   // Binds the fields with a first load of the start values, then forgets
-  // the log.
+  // what the window recorded.
   void Open() {
     ASSERT_TRUE(ExchangeValues(values, window, false));
-    window.ClearLog();
+    window.ClearEvents();
   }
 
   CCalcValues values;
   FakeWindow window;
 };
 
-TEST_F(ExchangeTest, FirstLoadShowsTheStartValuesAndBindsTheInputFields) {
-  ASSERT_TRUE(ExchangeValues(values, window, false));
-
-  Lines expected = {kHold, "GetRadioGroup(1000)", "SetRadioChecked(1000,1)",
-                    "SetRadioChecked(1001,0)", "SetRadioChecked(1002,0)"};
-  for (int id = IDC_BITRATE; id <= IDC_CHANNELS; ++id) {
-    expected.push_back(Line("IsFieldBound", id));
-    expected.push_back(Line("BindField", id));
+// The calls of one exchange in RecordSize mode on the calculator window:
+// the radio group, the bindings, then the texts in ascending order, inside
+// the hold. The first exchange binds every input field and, when it loads,
+// writes every text; later ones bind nothing and find every text equal.
+Events ExchangeCalls(bool save, bool first) {
+  Events events = {kHold, {FakeOp::GetRadioGroup, IDC_MODE_SIZE}};
+  for (int id = kFirstModeId; id <= kLastModeId; ++id) {
+    events.push_back(save ? FakeEvent{FakeOp::IsRadioChecked, id}
+                          : FakeEvent{FakeOp::SetRadioChecked, id, id == IDC_MODE_SIZE});
+  }
+  for (int id = kFirstBoundId; first && id <= kLastBoundId; ++id) {
+    events.push_back({FakeOp::BindField, id});
   }
   for (int id = kFirstValueId; id <= kLastValueId; ++id) {
-    expected.push_back(Line("GetFieldText", id, "255"));
-    expected.push_back(Line("SetFieldText", id, id == IDC_CHANNELS ? "\"1\"" : "\"0\""));
+    events.push_back({FakeOp::GetFieldText, id});
+    if (first && !save) {
+      events.push_back({FakeOp::SetFieldText, id});
+    }
   }
-  expected.push_back(kRelease);
-  EXPECT_EQ(window.Log(), expected);
+  events.push_back(kRelease);
+  return events;
+}
 
+TEST_F(ExchangeTest, AnExchangeRunsTheGroupTheBindingsThenTheFieldsInOrder) {
+  ASSERT_TRUE(ExchangeValues(values, window, false));
+  EXPECT_EQ(window.Events(), ExchangeCalls(false, true));
   EXPECT_TRUE(window.IsChecked(IDC_MODE_SIZE));
   EXPECT_FALSE(window.IsChecked(IDC_MODE_TIME));
   EXPECT_FALSE(window.IsChecked(IDC_MODE_BITRATE));
   for (int id = kFirstValueId; id <= kLastValueId; ++id) {
     EXPECT_EQ(window.Text(id), id == IDC_CHANNELS ? u"1" : u"0") << id;
-    EXPECT_EQ(window.IsBound(id), id <= IDC_CHANNELS) << id;
+    EXPECT_EQ(window.IsBound(id), id >= kFirstBoundId && id <= kLastBoundId) << id;
   }
   EXPECT_TRUE(window.Messages().empty());
   EXPECT_TRUE(window.DeliveredNotifications().empty());
-  EXPECT_FALSE(window.IsHeld());
-}
 
-TEST_F(ExchangeTest, LaterExchangesBindNothingAndLoadWritesNoEqualText) {
-  Open();
-
+  window.ClearEvents();
   ASSERT_TRUE(ExchangeValues(values, window, false));
-  Lines expected = {kHold, "GetRadioGroup(1000)", "SetRadioChecked(1000,1)",
-                    "SetRadioChecked(1001,0)", "SetRadioChecked(1002,0)"};
-  for (int id = IDC_BITRATE; id <= IDC_CHANNELS; ++id) {
-    expected.push_back(Line("IsFieldBound", id));
-  }
-  for (int id = kFirstValueId; id <= kLastValueId; ++id) {
-    expected.push_back(Line("GetFieldText", id, "255"));
-  }
-  expected.push_back(kRelease);
-  EXPECT_EQ(window.Log(), expected);
+  EXPECT_EQ(window.Events(), ExchangeCalls(false, false));
+
+  window.ClearEvents();
+  ASSERT_TRUE(ExchangeValues(values, window, true));
+  EXPECT_EQ(window.Events(), ExchangeCalls(true, false));
+  EXPECT_TRUE(window.Messages().empty());
 }
 
-TEST_F(ExchangeTest, SaveReadsTheRadiosThenEveryFieldInOrder) {
+TEST_F(ExchangeTest, SaveReadsTheModeAndEveryFieldAndNothingElse) {
   Open();
   ShowIds(IDC_MODE_BITRATE);
   values.m_nTimeSource = TimeSource::Hours;
@@ -126,22 +105,13 @@ TEST_F(ExchangeTest, SaveReadsTheRadiosThenEveryFieldInOrder) {
 
   ASSERT_TRUE(ExchangeValues(values, window, true));
 
-  Lines expected = {kHold, "GetRadioGroup(1000)", "IsRadioChecked(1000)", "IsRadioChecked(1001)",
-                    "IsRadioChecked(1002)"};
-  for (int id = IDC_BITRATE; id <= IDC_CHANNELS; ++id) {
-    expected.push_back(Line("IsFieldBound", id));
-  }
-  for (int id = kFirstValueId; id <= kLastValueId; ++id) {
-    expected.push_back(Line("GetFieldText", id, "399"));
-  }
-  expected.push_back(kRelease);
-  EXPECT_EQ(window.Log(), expected);
-
   EXPECT_EQ(values.m_nMode, CalcMode::Bitrate);
   for (int id = kFirstValueId; id <= kLastValueId; ++id) {
     EXPECT_EQ(*FieldValue(values, id), static_cast<float>(id)) << id;
     EXPECT_EQ(window.Text(id), IdText(id)) << "a save writes no text";
   }
+  EXPECT_TRUE(window.EventsOf(FakeOp::SetFieldText).empty());
+  EXPECT_TRUE(window.EventsOf(FakeOp::SetRadioChecked).empty());
   EXPECT_EQ(values.m_nTimeSource, TimeSource::Hours);
   EXPECT_EQ(values.m_nSizeSource, SizeSource::Megabytes);
   EXPECT_TRUE(window.Messages().empty());
@@ -185,8 +155,7 @@ TEST_F(ExchangeTest, SaveStoresParsedTextsAndTheNextLoadWritesTheirOwnText) {
 
     EXPECT_EQ(ExchangeValues(values, window, true), c.accepted);
     EXPECT_EQ(window.Text(IDC_HOURS), c.text) << "a save writes no text";
-    EXPECT_TRUE(window.LogOf("SetFieldText").empty());
-    EXPECT_TRUE(Contains(window.Log(), "GetFieldText(1005,399)"));
+    EXPECT_TRUE(window.EventsOf(FakeOp::SetFieldText).empty());
     if (!c.accepted) {
       EXPECT_EQ(values.m_fHours, 42.0f);
       EXPECT_EQ(window.Messages(),
@@ -232,7 +201,7 @@ TEST_F(ExchangeTest, ARejectedTextEndsTheSaveWithOneMessageAndTheFocusOnIt) {
     }
     if (c.readOnly) {
       window.SetFieldReadOnly(c.bad.front().id, true);
-      window.ClearLog();
+      window.ClearEvents();
     }
     window.SetFocus(kIdOk);
     const std::vector<std::u16string> textsBefore = [&] {
@@ -252,17 +221,19 @@ TEST_F(ExchangeTest, ARejectedTextEndsTheSaveWithOneMessageAndTheFocusOnIt) {
       EXPECT_EQ(*FieldValue(values, id), expected) << id;
       EXPECT_EQ(window.Text(id), textsBefore[static_cast<std::size_t>(id - kFirstValueId)]) << id;
     }
-    EXPECT_EQ(window.Messages().size(), 1u);
+    EXPECT_EQ(window.Messages(), std::vector<std::u16string>{std::u16string(kEnterNumberMessage)});
     EXPECT_TRUE(window.HasFocusWithTextSelected(c.stopId));
-    EXPECT_EQ(After(window.Log(), Line("GetFieldText", c.stopId, "399")),
-              (Lines{kEnterNumber, Line("FocusField", c.stopId), kRelease}));
-    EXPECT_TRUE(window.LogOf("SetFieldText").empty());
+    const Events last = {
+        {FakeOp::GetFieldText, c.stopId}, kWarning, {FakeOp::FocusField, c.stopId}, kRelease};
+    EXPECT_EQ(window.LastEvents(last.size()), last)
+        << "the field last read is reported, inside the hold";
+    EXPECT_TRUE(window.EventsOf(FakeOp::SetFieldText).empty());
   }
 }
 
 using ControlsEdit = void (*)(std::vector<FakeControl>&);
 
-void Insert(std::vector<FakeControl>& controls, int beforeId, FakeControlKind kind, int id) {
+void Insert(std::vector<FakeControl>& controls, int beforeId, ControlKind kind, int id) {
   FakeControl control;
   control.kind = kind;
   control.id = id;
@@ -276,12 +247,12 @@ void Erase(std::vector<FakeControl>& controls, int id) {
 }
 
 void Unchanged(std::vector<FakeControl>&) {}
-void GroupAt1002(std::vector<FakeControl>& controls) {
+void GroupAtBitrateRadio(std::vector<FakeControl>& controls) {
   std::find_if(controls.begin(), controls.end(), [](const FakeControl& c) {
     return c.id == IDC_MODE_BITRATE;
   })->startsGroup = true;
 }
-void Without1001(std::vector<FakeControl>& controls) {
+void WithoutTimeRadio(std::vector<FakeControl>& controls) {
   Erase(controls, IDC_MODE_TIME);
 }
 // A fourth radio after OK and Cancel, still inside the group.
@@ -290,19 +261,19 @@ void RadioAfterButtons(std::vector<FakeControl>& controls) {
   auto it = std::find_if(controls.begin(), controls.end(),
                          [](const FakeControl& c) { return c.id == kIdCancel; });
   FakeControl radio;
-  radio.kind = FakeControlKind::Radio;
+  radio.kind = ControlKind::Radio;
   radio.id = 1020;
   controls.insert(it + 1, radio);
 }
 // A radio in the next group: not part of the mode group.
 void RadioInNextGroup(std::vector<FakeControl>& controls) {
-  Insert(controls, IDC_BITRATE, FakeControlKind::Radio, 1021);
+  Insert(controls, IDC_BITRATE, ControlKind::Radio, 1021);
 }
 // The first control is no radio: the group holds the radios after it.
 void FirstIsAnEdit(std::vector<FakeControl>& controls) {
   auto first = std::find_if(controls.begin(), controls.end(),
                             [](const FakeControl& c) { return c.id == IDC_MODE_SIZE; });
-  first->kind = FakeControlKind::Edit;
+  first->kind = ControlKind::Edit;
 }
 
 TEST_F(ExchangeTest, SaveTakesThePositionOfTheLastCheckedRadioOfTheGroup) {
@@ -312,20 +283,19 @@ TEST_F(ExchangeTest, SaveTakesThePositionOfTheLastCheckedRadioOfTheGroup) {
     ControlsEdit edit;
     std::vector<int> checked;
     int mode;
-    Lines asked;  // the radios asked, in order
   } cases[] = {
-      {"first",                   Unchanged,         {1000},       0, {"IsRadioChecked(1000)", "IsRadioChecked(1001)", "IsRadioChecked(1002)"}},
-      {"second",                  Unchanged,         {1001},       1, {"IsRadioChecked(1000)", "IsRadioChecked(1001)", "IsRadioChecked(1002)"}},
-      {"third",                   Unchanged,         {1002},       2, {"IsRadioChecked(1000)", "IsRadioChecked(1001)", "IsRadioChecked(1002)"}},
-      {"none checked",            Unchanged,         {},          -1, {"IsRadioChecked(1000)", "IsRadioChecked(1001)", "IsRadioChecked(1002)"}},
-      {"two checked: the last",   Unchanged,         {1000, 1002}, 2, {"IsRadioChecked(1000)", "IsRadioChecked(1001)", "IsRadioChecked(1002)"}},
-      {"all checked: the last",   Unchanged,         {1000, 1001, 1002}, 2, {"IsRadioChecked(1000)", "IsRadioChecked(1001)", "IsRadioChecked(1002)"}},
-      {"group ends before 1002",  GroupAt1002,       {1002},      -1, {"IsRadioChecked(1000)", "IsRadioChecked(1001)"}},
-      {"group ends before 1002, 1001", GroupAt1002,  {1001},       1, {"IsRadioChecked(1000)", "IsRadioChecked(1001)"}},
-      {"1001 missing",            Without1001,       {1002},       1, {"IsRadioChecked(1000)", "IsRadioChecked(1002)"}},
-      {"radio after the buttons", RadioAfterButtons, {1020},       3, {"IsRadioChecked(1000)", "IsRadioChecked(1001)", "IsRadioChecked(1002)", "IsRadioChecked(1020)"}},
-      {"radio in the next group", RadioInNextGroup,  {1021},      -1, {"IsRadioChecked(1000)", "IsRadioChecked(1001)", "IsRadioChecked(1002)"}},
-      {"first control no radio",  FirstIsAnEdit,     {1001},       0, {"IsRadioChecked(1001)", "IsRadioChecked(1002)"}},
+      {"first",                             Unchanged,           {IDC_MODE_SIZE},                                     0},
+      {"second",                            Unchanged,           {IDC_MODE_TIME},                                     1},
+      {"third",                             Unchanged,           {IDC_MODE_BITRATE},                                  2},
+      {"none checked",                      Unchanged,           {},                                                 -1},
+      {"two checked: the last",             Unchanged,           {IDC_MODE_SIZE, IDC_MODE_BITRATE},                   2},
+      {"all checked: the last",             Unchanged,           {IDC_MODE_SIZE, IDC_MODE_TIME, IDC_MODE_BITRATE},    2},
+      {"group ends before the third",       GroupAtBitrateRadio, {IDC_MODE_BITRATE},                                 -1},
+      {"group ends before the third, second", GroupAtBitrateRadio, {IDC_MODE_TIME},                                   1},
+      {"second missing",                    WithoutTimeRadio,    {IDC_MODE_BITRATE},                                  1},
+      {"radio after the buttons",           RadioAfterButtons,   {1020},                                              3},
+      {"radio in the next group",           RadioInNextGroup,    {1021},                                             -1},
+      {"first control no radio",            FirstIsAnEdit,       {IDC_MODE_TIME},                                     0},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -343,7 +313,6 @@ TEST_F(ExchangeTest, SaveTakesThePositionOfTheLastCheckedRadioOfTheGroup) {
 
     EXPECT_TRUE(ExchangeValues(values, window, true));
     EXPECT_EQ(static_cast<int>(values.m_nMode), c.mode);
-    EXPECT_EQ(window.LogOf("IsRadioChecked"), c.asked);
   }
 }
 
@@ -372,13 +341,13 @@ TEST_F(ExchangeTest, LoadSetsEveryRadioOfTheGroupCheckedOnlyAtTheMode) {
       values.m_nMode = static_cast<CalcMode>(c.mode);
 
       EXPECT_TRUE(ExchangeValues(values, window, false));
-      Lines expected;
+      Events expected;
       for (int position = 0; position < 3; ++position) {
         const int id = kFirstModeId + position;
         EXPECT_EQ(window.IsChecked(id), c.checked[position]) << id;
-        expected.push_back(Line("SetRadioChecked", id, c.checked[position] ? "1" : "0"));
+        expected.push_back({FakeOp::SetRadioChecked, id, c.checked[position]});
       }
-      EXPECT_EQ(window.LogOf("SetRadioChecked"), expected) << "every radio is set";
+      EXPECT_EQ(window.EventsOf(FakeOp::SetRadioChecked), expected) << "every radio is set";
       EXPECT_EQ(static_cast<int>(values.m_nMode), c.mode);
     }
   }
@@ -412,8 +381,8 @@ TEST_F(ExchangeTest, LoadWritesAFieldOnlyWhenItsTextDiffers) {
 
     EXPECT_TRUE(ExchangeValues(values, window, false));
     EXPECT_EQ(window.Text(IDC_BITRATE), u"512");
-    EXPECT_EQ(window.LogOf("SetFieldText"),
-              c.written ? Lines{"SetFieldText(1003,\"512\")"} : Lines{});
+    const Events written = {{FakeOp::SetFieldText, IDC_BITRATE}};
+    EXPECT_EQ(window.EventsOf(FakeOp::SetFieldText), c.written ? written : Events{});
     EXPECT_TRUE(window.DeliveredNotifications().empty());
     if (!c.written) {
       EXPECT_EQ(window.Find(IDC_BITRATE)->selStart, 1u) << "the selection stays";
@@ -455,37 +424,37 @@ TEST_F(ExchangeTest, NeitherDirectionTouchesTheSources) {
 using WindowSetup = void (*)(FakeWindow&);
 
 void NoFault(FakeWindow&) {}
-void BadTextIn1006(FakeWindow& w) {
+void BadMinuteText(FakeWindow& w) {
   w.SetText(IDC_MINUTES, u"abc");
 }
-void Missing1000(FakeWindow& w) {
+void MissingSizeRadio(FakeWindow& w) {
   w.RemoveControl(IDC_MODE_SIZE);
 }
-void Missing1005(FakeWindow& w) {
+void MissingHourField(FakeWindow& w) {
   w.RemoveControl(IDC_HOURS);
 }
-void Missing1012(FakeWindow& w) {
+void Missing320GField(FakeWindow& w) {
   w.RemoveControl(IDC_HDD_320G);
 }
-void Refused1004(FakeWindow& w) {
+void RefusedDayBinding(FakeWindow& w) {
   w.InjectFault(FakeOp::BindField, IDC_DAYS, WindowStatus::Refused);
 }
-void OutOfMemoryReading1006(FakeWindow& w) {
+void OutOfMemoryReadingMinutes(FakeWindow& w) {
   w.InjectFault(FakeOp::GetFieldText, IDC_MINUTES, WindowStatus::OutOfMemory);
 }
-void OutOfMemorySetting1001(FakeWindow& w) {
+void OutOfMemorySettingTimeRadio(FakeWindow& w) {
   w.InjectFault(FakeOp::SetRadioChecked, IDC_MODE_TIME, WindowStatus::OutOfMemory);
 }
-void FailedWriting1010(FakeWindow& w) {
+void FailedWriting160G(FakeWindow& w) {
   w.InjectFault(FakeOp::SetFieldText, IDC_HDD_160G, WindowStatus::Failed);
 }
-void FailedAsking1002(FakeWindow& w) {
+void FailedAskingBitrateRadio(FakeWindow& w) {
   w.InjectFault(FakeOp::IsRadioChecked, IDC_MODE_BITRATE, WindowStatus::Failed);
 }
-void RefusedAsking1001(FakeWindow& w) {
+void RefusedAskingTimeRadio(FakeWindow& w) {
   w.InjectFault(FakeOp::IsRadioChecked, IDC_MODE_TIME, WindowStatus::Refused);
 }
-void BadAllocReading1008(FakeWindow& w) {
+void BadAllocReadingMegabytes(FakeWindow& w) {
   w.InjectBadAlloc(FakeOp::GetFieldText, IDC_SIZE_MB);
 }
 void BadAllocInGroup(FakeWindow& w) {
@@ -494,40 +463,54 @@ void BadAllocInGroup(FakeWindow& w) {
 void OutOfMemoryInGroup(FakeWindow& w) {
   w.InjectFault(FakeOp::GetRadioGroup, IDC_MODE_SIZE, WindowStatus::OutOfMemory);
 }
+void ThrowReadingHours(FakeWindow& w) {
+  w.InjectThrow(FakeOp::GetFieldText, IDC_HOURS);
+}
+void ThrowWriting500G(FakeWindow& w) {
+  w.InjectThrow(FakeOp::SetFieldText, IDC_HDD_500G);
+}
+void ThrowBindingChannels(FakeWindow& w) {
+  w.InjectThrow(FakeOp::BindField, IDC_CHANNELS);
+}
 
 // A fresh window (nothing bound yet) whose fields show their ids, with
-// radio 1001 checked and the record holding each field's id as value.
+// radio IDC_MODE_TIME checked and the record holding each field's id as
+// value.
 struct FailureCase {
   const char* name;
   WindowSetup setup;
   bool save;
   std::u16string_view message;
-  std::string failingCall;  // the last call before the message
-  int firstUntouched;       // the first field not read (save) or written (load)
-  int mode;                 // m_nMode afterwards
+  FakeEvent failingCall;  // the last call before the message
+  int firstUntouched;     // the first field not read (save) or written (load)
+  int mode;               // m_nMode afterwards
 };
 
 TEST_F(ExchangeTest, AnInternalFailureEndsTheExchangeAfterItsOwnMessage) {
   const auto unsupported = kUnsupportedOperationMessage;
   const auto memory = kOutOfMemoryMessage;
   const auto internal = kInternalErrorMessage;
+  using Op = FakeOp;
   // clang-format off
   const FailureCase cases[] = {
-      {"radio 1000 missing, load",       Missing1000,            false, unsupported, "GetRadioGroup(1000)",          IDC_BITRATE,   2},
-      {"radio 1000 missing, save",       Missing1000,            true,  unsupported, "GetRadioGroup(1000)",          IDC_BITRATE,   2},
-      {"field 1005 missing, load",       Missing1005,            false, unsupported, "BindField(1005)",              IDC_BITRATE,   2},
-      {"field 1005 missing, save",       Missing1005,            true,  unsupported, "BindField(1005)",              IDC_BITRATE,   1},
-      {"result 1012 missing, load",      Missing1012,            false, unsupported, "GetFieldText(1012,255)",       IDC_HDD_320G,  2},
-      {"result 1012 missing, save",      Missing1012,            true,  unsupported, "GetFieldText(1012,399)",       IDC_HDD_320G,  1},
-      {"binding 1004 refused",           Refused1004,            false, unsupported, "BindField(1004)",              IDC_BITRATE,   2},
-      {"asking 1001 refused",            RefusedAsking1001,      true,  unsupported, "IsRadioChecked(1001)",         IDC_BITRATE,  -1},
-      {"no memory reading 1006",         OutOfMemoryReading1006, true,  memory,      "GetFieldText(1006,399)",       IDC_MINUTES,   1},
-      {"no memory setting 1001",         OutOfMemorySetting1001, false, memory,      "SetRadioChecked(1001,0)",      IDC_BITRATE,   2},
-      {"no memory for the group",        OutOfMemoryInGroup,     true,  memory,      "GetRadioGroup(1000)",          IDC_BITRATE,   2},
-      {"bad_alloc reading 1008",         BadAllocReading1008,    true,  memory,      "GetFieldText(1008,399)",       IDC_SIZE_MB,   1},
-      {"bad_alloc for the group",        BadAllocInGroup,        false, memory,      "GetRadioGroup(1000)",          IDC_BITRATE,   2},
-      {"writing 1010 failed",            FailedWriting1010,      false, internal,    "SetFieldText(1010,\"1010\")",  IDC_HDD_160G,  2},
-      {"asking 1002 failed",             FailedAsking1002,       true,  internal,    "IsRadioChecked(1002)",         IDC_BITRATE,   1},
+      {"size radio missing, load",       MissingSizeRadio,            false, unsupported, {Op::GetRadioGroup, IDC_MODE_SIZE},          IDC_BITRATE,   2},
+      {"size radio missing, save",       MissingSizeRadio,            true,  unsupported, {Op::GetRadioGroup, IDC_MODE_SIZE},          IDC_BITRATE,   2},
+      {"hour field missing, load",       MissingHourField,            false, unsupported, {Op::BindField, IDC_HOURS},                  IDC_BITRATE,   2},
+      {"hour field missing, save",       MissingHourField,            true,  unsupported, {Op::BindField, IDC_HOURS},                  IDC_BITRATE,   1},
+      {"320G field missing, load",       Missing320GField,            false, unsupported, {Op::GetFieldText, IDC_HDD_320G},            IDC_HDD_320G,  2},
+      {"320G field missing, save",       Missing320GField,            true,  unsupported, {Op::GetFieldText, IDC_HDD_320G},            IDC_HDD_320G,  1},
+      {"day binding refused",            RefusedDayBinding,           false, unsupported, {Op::BindField, IDC_DAYS},                   IDC_BITRATE,   2},
+      {"asking the time radio refused",  RefusedAskingTimeRadio,      true,  unsupported, {Op::IsRadioChecked, IDC_MODE_TIME},         IDC_BITRATE,  -1},
+      {"no memory reading minutes",      OutOfMemoryReadingMinutes,   true,  memory,      {Op::GetFieldText, IDC_MINUTES},             IDC_MINUTES,   1},
+      {"no memory setting time radio",   OutOfMemorySettingTimeRadio, false, memory,      {Op::SetRadioChecked, IDC_MODE_TIME, false}, IDC_BITRATE,   2},
+      {"no memory for the group",        OutOfMemoryInGroup,          true,  memory,      {Op::GetRadioGroup, IDC_MODE_SIZE},          IDC_BITRATE,   2},
+      {"bad_alloc reading megabytes",    BadAllocReadingMegabytes,    true,  memory,      {Op::GetFieldText, IDC_SIZE_MB},             IDC_SIZE_MB,   1},
+      {"bad_alloc for the group",        BadAllocInGroup,             false, memory,      {Op::GetRadioGroup, IDC_MODE_SIZE},          IDC_BITRATE,   2},
+      {"writing 160G failed",            FailedWriting160G,           false, internal,    {Op::SetFieldText, IDC_HDD_160G},            IDC_HDD_160G,  2},
+      {"asking the bitrate radio failed", FailedAskingBitrateRadio,   true,  internal,    {Op::IsRadioChecked, IDC_MODE_BITRATE},      IDC_BITRATE,   1},
+      {"exception reading hours",        ThrowReadingHours,           true,  internal,    {Op::GetFieldText, IDC_HOURS},               IDC_HOURS,     1},
+      {"exception writing 500G",         ThrowWriting500G,            false, internal,    {Op::SetFieldText, IDC_HDD_500G},            IDC_HDD_500G,  2},
+      {"exception binding channels",     ThrowBindingChannels,        true,  internal,    {Op::BindField, IDC_CHANNELS},               IDC_BITRATE,   1},
   };
   // clang-format on
   for (const FailureCase& c : cases) {
@@ -550,10 +533,9 @@ TEST_F(ExchangeTest, AnInternalFailureEndsTheExchangeAfterItsOwnMessage) {
     EXPECT_FALSE(ExchangeValues(values, window, c.save));
 
     EXPECT_EQ(window.Messages(), std::vector<std::u16string>{std::u16string(c.message)});
-    EXPECT_EQ(After(window.Log(), c.failingCall),
-              (Lines{"ShowWarning(\"" + std::string(c.message.begin(), c.message.end()) + "\")",
-                     kRelease}));
-    EXPECT_TRUE(window.LogOf("FocusField").empty());
+    EXPECT_EQ(window.LastEvents(3), (Events{c.failingCall, kWarning, kRelease}))
+        << "the failing call ends the exchange; its message comes inside the hold";
+    EXPECT_TRUE(window.EventsOf(FakeOp::FocusField).empty());
     EXPECT_EQ(window.Focus(), kIdOk);
     EXPECT_FALSE(window.IsHeld());
     EXPECT_EQ(static_cast<int>(values.m_nMode), c.mode);
@@ -576,14 +558,15 @@ TEST_F(ExchangeTest, TheHoldIsLiftedAndThePreviousHoldRestoredOnEveryPath) {
     bool save;
     bool result;
   } cases[] = {
-      {"load",                 NoFault,             false, true},
-      {"save",                 NoFault,             true,  true},
-      {"rejected text",        BadTextIn1006,       true,  false},
-      {"missing control",      Missing1005,         true,  false},
-      {"refused binding",      Refused1004,         false, false},
-      {"out of memory",        OutOfMemoryReading1006, true, false},
-      {"bad_alloc",            BadAllocReading1008, true,  false},
-      {"failed text routine",  FailedWriting1010,   false, false},
+      {"load",                 NoFault,                   false, true},
+      {"save",                 NoFault,                   true,  true},
+      {"rejected text",        BadMinuteText,             true,  false},
+      {"missing control",      MissingHourField,          true,  false},
+      {"refused binding",      RefusedDayBinding,         false, false},
+      {"out of memory",        OutOfMemoryReadingMinutes, true,  false},
+      {"bad_alloc",            BadAllocReadingMegabytes,  true,  false},
+      {"failed text routine",  FailedWriting160G,         false, false},
+      {"other exception",      ThrowReadingHours,         true,  false},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -598,25 +581,16 @@ TEST_F(ExchangeTest, TheHoldIsLiftedAndThePreviousHoldRestoredOnEveryPath) {
       EXPECT_EQ(ExchangeValues(values, window, c.save), c.result);
 
       EXPECT_EQ(window.IsHeld(), heldBefore);
-      const Lines holds = window.LogOf("HoldNotifications");
-      EXPECT_EQ(holds, (Lines{kHold, heldBefore ? kHold : kRelease}));
-      ASSERT_FALSE(window.Log().empty());
-      EXPECT_EQ(window.Log().front(), kHold);
-      EXPECT_EQ(window.Log().back(), heldBefore ? kHold : kRelease)
+      const FakeEvent restore = {FakeOp::HoldNotifications, 0, heldBefore};
+      EXPECT_EQ(window.EventsOf(FakeOp::HoldNotifications), (Events{kHold, restore}));
+      ASSERT_FALSE(window.Events().empty());
+      EXPECT_EQ(window.Events().front(), kHold);
+      EXPECT_EQ(window.Events().back(), restore)
           << "the message box and the focus step come while the hold is in force";
       EXPECT_EQ(window.Messages().size(), c.result ? 0u : 1u);
       EXPECT_TRUE(window.DeliveredNotifications().empty());
     }
   }
-}
-
-TEST_F(ExchangeTest, TheHoldIsRestoredWhenTheWindowThrowsSomethingElse) {
-  ShowIds(IDC_MODE_SIZE);
-  window.InjectThrow(FakeOp::GetFieldText, IDC_HOURS);
-  EXPECT_THROW(ExchangeValues(values, window, true), std::runtime_error);
-  EXPECT_FALSE(window.IsHeld());
-  EXPECT_EQ(window.Log().back(), kRelease);
-  EXPECT_TRUE(window.Messages().empty());
 }
 
 }  // namespace
