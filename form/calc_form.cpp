@@ -7,18 +7,19 @@
 
 namespace {
 
-// The fields that the mode rows switch: 1003 to 1008, in ascending order.
+// The fields that the mode rows switch: IDC_BITRATE to IDC_SIZE_MB, in
+// ascending order.
 constexpr int kFirstSwitchedId = IDC_BITRATE;
 constexpr int kLastSwitchedId = IDC_SIZE_MB;
 constexpr int kSwitchedCount = kLastSwitchedId - kFirstSwitchedId + 1;
 
 constexpr int kModeCount = 3;
 
-// Read-only state of the fields 1003..1008 after a change to each mode,
+// Read-only state of the switched fields after a change to each mode,
 // indexed by CalcMode.
 // clang-format off
 constexpr bool kModeRows[kModeCount][kSwitchedCount] = {
-    // 1003   1004   1005   1006   1007   1008
+    // Kbps   Day    Hour   Minute GB     MB
     {false, false, false, false, true,  true },   // RecordSize
     {false, true,  true,  true,  false, false},   // RecordTime
     {true,  false, false, false, false, false},   // Bitrate
@@ -66,7 +67,8 @@ constexpr EnteredField kEnteredFields[] = {
 };
 // clang-format on
 
-// Switches the fields 1003..1008 by the row of mode index `mode`.
+// Switches the Bitrate, duration and size fields by the row of mode index
+// `mode`.
 void ApplyModeRow(IFormWindow& window, int mode) {
   for (int id = kFirstSwitchedId; id <= kLastSwitchedId; ++id) {
     window.SetFieldReadOnly(id, kModeRows[mode][id - kFirstSwitchedId]);
