@@ -2,9 +2,4 @@
 
 #include "win/resource.h"
 
-BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
-END_MESSAGE_MAP()
-
 CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUT) {}
-
-CAboutDlg::~CAboutDlg() = default;

@@ -5,13 +5,6 @@
 
 namespace {
 
-// What the framework reads from a dialog template: its style and position.
-struct TemplateHeader {
-  DWORD style = 0;
-  short x = 0;
-  short y = 0;
-};
-
 template <typename T>
 T ReadAt(const BYTE* bytes, std::size_t offset) {
   T value;
@@ -19,21 +12,17 @@ T ReadAt(const BYTE* bytes, std::size_t offset) {
   return value;
 }
 
-// Reads a DLGTEMPLATEEX (version 1, signature 0xFFFF) or a DLGTEMPLATE.
-TemplateHeader ReadTemplateHeader(const BYTE* bytes) {
-  TemplateHeader header;
-  if (ReadAt<WORD>(bytes, 0) == 1 && ReadAt<WORD>(bytes, 2) == 0xFFFF) {
-    // dlgVer, signature, helpID, exStyle, style, cDlgItems, x, y
-    header.style = ReadAt<DWORD>(bytes, 12);
-    header.x = ReadAt<short>(bytes, 18);
-    header.y = ReadAt<short>(bytes, 20);
-  } else {
-    // style, dwExtendedStyle, cdit, x, y
-    header.style = ReadAt<DWORD>(bytes, 0);
-    header.x = ReadAt<short>(bytes, 10);
-    header.y = ReadAt<short>(bytes, 12);
-  }
-  return header;
+// Whether a dialog template (a DLGTEMPLATEEX or a DLGTEMPLATE) leaves the
+// placing to the framework: position 0, 0 and none of DS_CENTER,
+// DS_CENTERMOUSE and DS_ABSALIGN.
+bool AsksForCentring(const BYTE* bytes) {
+  // DLGTEMPLATEEX: dlgVer, signature, helpID, exStyle, style, cDlgItems, x, y.
+  // DLGTEMPLATE: style, dwExtendedStyle, cdit, x, y.
+  const bool extended = ReadAt<WORD>(bytes, 0) == 1 && ReadAt<WORD>(bytes, 2) == 0xFFFF;
+  const auto style = ReadAt<DWORD>(bytes, extended ? 12 : 0);
+  const auto x = ReadAt<short>(bytes, extended ? 18 : 10);
+  const auto y = ReadAt<short>(bytes, extended ? 20 : 12);
+  return x == 0 && y == 0 && (style & (DS_CENTER | DS_CENTERMOUSE | DS_ABSALIGN)) == 0;
 }
 
 bool IsInputMessage(UINT message) {
@@ -41,19 +30,11 @@ bool IsInputMessage(UINT message) {
          (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST);
 }
 
-// Offers a queued message to the objects of its window and of the window's
-// parents, up to its top-level window; returns TRUE when one took it.
-BOOL PreTranslateQueuedMessage(MSG* msg) {
-  for (HWND hwnd = msg->hwnd; hwnd != nullptr; hwnd = GetParent(hwnd)) {
-    CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
-    if (wnd != nullptr && wnd->PreTranslateMessage(msg)) {
-      return TRUE;
-    }
-    if ((GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) == 0) {
-      break;
-    }
-  }
-  return FALSE;
+// `window`'s top-level window, or the popup last active over it.
+HWND LastActivePopupOver(HWND window) {
+  const HWND root = GetAncestor(window, GA_ROOT);
+  const HWND popup = GetLastActivePopup(root);
+  return popup != nullptr ? popup : root;
 }
 
 }  // namespace
@@ -64,16 +45,8 @@ ON_COMMAND(IDCANCEL, OnCancel)
 ON_MESSAGE(WM_HELP, OnHelpInfo)
 END_MESSAGE_MAP()
 
-CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDTemplate(templateId), m_pParentWnd(parent) {
+CDialog::CDialog(UINT templateId) : m_nIDTemplate(templateId) {
   m_nIDHelp = templateId;
-}
-
-CDialog::~CDialog() {
-  if (m_hWnd != nullptr && IsWindow(m_hWnd)) {
-    HWND hwnd = m_hWnd;
-    Detach();
-    DestroyWindow(hwnd);
-  }
 }
 
 INT_PTR CDialog::DoModal() {
@@ -84,35 +57,24 @@ INT_PTR CDialog::DoModal() {
   if (bytes == nullptr) {
     return -1;
   }
-  const TemplateHeader header = ReadTemplateHeader(bytes);
-  m_bAutoCenter = header.x == 0 && header.y == 0 &&
-                  (header.style & (DS_CENTER | DS_CENTERMOUSE | DS_ABSALIGN)) == 0;
+  m_bAutoCenter = AsksForCentring(bytes);
 
-  // The owner: the given parent, else the main window (when that is not
-  // this dialog), in both cases the popup last active over its top level.
-  HWND owner = m_pParentWnd != nullptr ? m_pParentWnd->m_hWnd : nullptr;
-  if (owner == nullptr) {
-    CWnd* main = AfxGetMainWnd();
-    if (main != nullptr && main != this) {
-      owner = main->m_hWnd;
-    }
-  }
-  if (owner != nullptr) {
-    owner = GetAncestor(owner, GA_ROOT);
-    if (HWND popup = GetLastActivePopup(owner); popup != nullptr) {
-      owner = popup;
-    }
-  }
-  bool reenableOwner = false;
-  if (owner != nullptr && IsWindowEnabled(owner)) {
+  // The owner: the main window (when that is not this dialog), or the popup
+  // last active over it.
+  const CWnd* main = AfxGetMainWnd();
+  const HWND owner = main != nullptr && main != this && main->m_hWnd != nullptr
+                         ? LastActivePopupOver(main->m_hWnd)
+                         : nullptr;
+  const bool reenableOwner = owner != nullptr && IsWindowEnabled(owner);
+  if (reenableOwner) {
     EnableWindow(owner, FALSE);
-    reenableOwner = true;
   }
 
   m_bModalEnded = false;
   m_nModalResult = -1;
-  HWND hwnd = CreateDialogIndirectParamW(resources, reinterpret_cast<LPCDLGTEMPLATEW>(bytes), owner,
-                                         &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
+  const HWND hwnd =
+      CreateDialogIndirectParamW(resources, reinterpret_cast<LPCDLGTEMPLATEW>(bytes), owner,
+                                 &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
   if (hwnd != nullptr && !m_bModalEnded) {
     if (!IsWindowVisible(hwnd)) {
       ShowWindow(hwnd, SW_SHOWNORMAL);
@@ -120,16 +82,17 @@ INT_PTR CDialog::DoModal() {
     MSG msg;
     while (!m_bModalEnded) {
       const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-      if (got == -1) {
-        break;
-      }
       if (got == 0) {
-        // WM_QUIT: end the dialog and leave the quit for the loop outside.
+        // WM_QUIT: the dialog ends with -1; the quit is left for the loop
+        // outside.
         PostQuitMessage(static_cast<int>(msg.wParam));
-        m_nModalResult = -1;
+      }
+      if (got <= 0) {
         break;
       }
-      if (!PreTranslateQueuedMessage(&msg)) {
+      // The object of the message's top-level window sees it first.
+      CWnd* target = FromHandlePermanent(GetAncestor(msg.hwnd, GA_ROOT));
+      if (target == nullptr || !target->PreTranslateMessage(&msg)) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
       }
@@ -160,10 +123,7 @@ void CDialog::EndDialog(int result) {
 }
 
 BOOL CDialog::PreTranslateMessage(MSG* msg) {
-  if (m_hWnd == nullptr || !IsInputMessage(msg->message)) {
-    return FALSE;
-  }
-  return IsDialogMessageW(m_hWnd, msg);
+  return IsInputMessage(msg->message) && IsDialogMessageW(m_hWnd, msg);
 }
 
 BOOL CDialog::OnInitDialog() {
@@ -179,11 +139,7 @@ BOOL CDialog::OnCmdMsg(UINT id, UINT code) {
   }
   // Commands (not control notifications, not system commands) go on to the
   // application.
-  if (code != 0 || id >= 0xF000) {
-    return FALSE;
-  }
-  CWinApp* app = AfxGetApp();
-  return app != nullptr && app->OnCmdMsg(id, code);
+  return code == 0 && id < 0xF000 && AfxGetApp()->OnCmdMsg(id, code);
 }
 
 void CDialog::OnOK() {
@@ -198,11 +154,9 @@ void CDialog::OnCancel() {
 
 LRESULT CDialog::OnHelpInfo(WPARAM, LPARAM) {
   // Help is F1 alone: with Shift, Ctrl or Alt held it asks for nothing.
-  if (GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) {
-    return TRUE;
-  }
-  CWnd* main = AfxGetMainWnd();
-  if (main != nullptr && main->m_hWnd != nullptr) {
+  const CWnd* main = AfxGetMainWnd();
+  if (main != nullptr && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 &&
+      GetKeyState(VK_MENU) >= 0) {
     SendMessageW(main->m_hWnd, WM_COMMAND, ID_HELP, 0);
   }
   return TRUE;
@@ -249,6 +203,7 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPA
     return focusFirst;
   }
 
+  // Messages before WM_INITDIALOG find no object.
   auto* dialog = static_cast<CDialog*>(FromHandlePermanent(hwnd));
   if (dialog == nullptr) {
     return FALSE;
@@ -257,28 +212,16 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPA
     dialog->Detach();
     return FALSE;
   }
-
   LRESULT result = 0;
-  bool wantsDefault = false;
-  if (!dialog->HandleMessage(message, wParam, lParam, result, wantsDefault) || wantsDefault) {
+  if (!dialog->OnWndMsg(message, wParam, lParam, result)) {
     return FALSE;  // the dialog manager's default processing
   }
-  switch (message) {
-    // Messages whose result a dialog procedure returns directly.
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-    case WM_COMPAREITEM:
-    case WM_VKEYTOITEM:
-    case WM_CHARTOITEM:
-    case WM_QUERYDRAGICON:
-      return static_cast<INT_PTR>(result);
-    default:
-      SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, result);
-      return TRUE;
+  // A dialog procedure returns the result of WM_QUERYDRAGICON (as of the
+  // WM_CTLCOLOR messages, which no map here handles) directly, and that of
+  // any other message through DWLP_MSGRESULT.
+  if (message == WM_QUERYDRAGICON) {
+    return static_cast<INT_PTR>(result);
   }
+  SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, result);
+  return TRUE;
 }

@@ -8,10 +8,6 @@ BEGIN_MESSAGE_MAP(CDravelinApp, CWinApp)
 ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
-CDravelinApp::CDravelinApp() : CWinApp(nullptr) {}
-
-CDravelinApp::~CDravelinApp() = default;
-
 CDravelinApp theApp;
 
 BOOL CDravelinApp::InitInstance() {
@@ -21,10 +17,6 @@ BOOL CDravelinApp::InitInstance() {
   InitCommonControlsEx(&controls);
 
   CWinApp::InitInstance();
-
-  // Names where settings would live; the program keeps none, so no key is
-  // ever created.
-  SetRegistryKey(L"Local AppWizard-Generated Applications");
 
   CDravelinDlg dlg;
   m_pMainWnd = &dlg;

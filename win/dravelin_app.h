@@ -6,15 +6,12 @@
 // when it closes. Exactly one object exists, theApp.
 class CDravelinApp : public CWinApp {
  public:
-  CDravelinApp();
-  ~CDravelinApp() override;
+  // Initialises the common controls, takes a resource library if there is
+  // one, then runs the calculator window until it ends; returns FALSE, which
+  // ends the program.
+  BOOL InitInstance() override;
 
   DECLARE_MESSAGE_MAP()
-
- public:
-  // Initialises the common controls, names the registry key, runs the
-  // calculator window until it ends; returns FALSE, which ends the program.
-  BOOL InitInstance() override;
 };
 
 extern CDravelinApp theApp;

@@ -2,19 +2,13 @@
 
 #include <string>
 
-#include "form/value_exchange.h"
+#include "form/calc_layout.h"
 #include "form/value_text.h"
 #include "win/about_dlg.h"
 #include "win/resource.h"
 #include "win/shell_rules.h"
 
-namespace {
-
-HWND ControlOf(HWND dialog, int id) {
-  return dialog != nullptr ? GetDlgItem(dialog, id) : nullptr;
-}
-
-}  // namespace
+static_assert(IDOK == kIdOk && IDCANCEL == kIdCancel, "the push buttons are the platform's");
 
 BEGIN_MESSAGE_MAP(CDravelinDlg, CDialog)
 ON_WM_SYSCOMMAND()
@@ -25,11 +19,9 @@ ON_CONTROL_RANGE(BN_CLICKED, IDC_MODE_SIZE, IDC_MODE_BITRATE, OnModeClicked)
 END_MESSAGE_MAP()
 
 CDravelinDlg::CDravelinDlg()
-    : CDialog(IDD_CALCULATOR, nullptr),
+    : CDialog(IDD_CALCULATOR),
       m_hIcon(LoadIconW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDI_APP))),
       m_form(m_values, *this) {}
-
-CDravelinDlg::~CDravelinDlg() = default;
 
 void CDravelinDlg::DoDataExchange(CDataExchange* dx) {
   if (!ExchangeValues(m_values, *this, dx->m_bSaveAndValidate != FALSE)) {
@@ -38,14 +30,9 @@ void CDravelinDlg::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL CDravelinDlg::PreTranslateMessage(MSG* msg) {
-  if (msg->hwnd != nullptr &&
-      (msg->message == WM_LBUTTONDOWN || (msg->message == WM_KEYUP && msg->wParam == VK_TAB))) {
-    for (int id = IDC_DAYS; id <= IDC_SIZE_MB; ++id) {
-      if (msg->hwnd == GetDlgItem(m_hWnd, id)) {
-        m_form.OnFieldEntered(id);
-        break;
-      }
-    }
+  if ((msg->message == WM_LBUTTONDOWN || (msg->message == WM_KEYUP && msg->wParam == VK_TAB)) &&
+      GetParent(msg->hwnd) == m_hWnd) {
+    m_form.OnFieldEntered(GetDlgCtrlID(msg->hwnd));
   }
   return CDialog::PreTranslateMessage(msg);
 }
@@ -107,7 +94,7 @@ void CDravelinDlg::OnModeClicked(UINT) {
   // A radio that the user checks takes the WS_TABSTOP style from the button
   // control; the radios stay out of the tab order, as the template has them.
   for (int id = IDC_MODE_SIZE; id <= IDC_MODE_BITRATE; ++id) {
-    if (const HWND radio = ControlOf(m_hWnd, id); radio != nullptr) {
+    if (const HWND radio = GetDlgItem(m_hWnd, id); radio != nullptr) {
       const LONG style = GetWindowLongW(radio, GWL_STYLE);
       if ((style & WS_TABSTOP) != 0) {
         SetWindowLongW(radio, GWL_STYLE, style & ~WS_TABSTOP);
@@ -117,38 +104,17 @@ void CDravelinDlg::OnModeClicked(UINT) {
 }
 
 CEdit* CDravelinDlg::EditOf(int id) {
-  return const_cast<CEdit*>(static_cast<const CDravelinDlg*>(this)->EditOf(id));
-}
-
-const CEdit* CDravelinDlg::EditOf(int id) const {
-  switch (id) {
-    case IDC_BITRATE:
-      return &m_editBitrate;
-    case IDC_DAYS:
-      return &m_editDays;
-    case IDC_HOURS:
-      return &m_editHours;
-    case IDC_MINUTES:
-      return &m_editMinutes;
-    case IDC_SIZE_GB:
-      return &m_editSizeGB;
-    case IDC_SIZE_MB:
-      return &m_editSizeMB;
-    case IDC_CHANNELS:
-      return &m_editChannels;
-    default:
-      return nullptr;
-  }
+  return id >= kFirstBoundId && id <= kLastBoundId ? &m_editFields[id - kFirstBoundId] : nullptr;
 }
 
 void CDravelinDlg::SetFieldReadOnly(int id, bool readOnly) {
-  const CEdit* edit = EditOf(id);
-  const HWND control = edit != nullptr ? edit->m_hWnd : ControlOf(m_hWnd, id);
-  SendMessageW(control, EM_SETREADONLY, readOnly ? TRUE : FALSE, 0);
+  if (const CEdit* edit = EditOf(id); edit != nullptr && edit->m_hWnd != nullptr) {
+    SendMessageW(edit->m_hWnd, EM_SETREADONLY, readOnly ? TRUE : FALSE, 0);
+  }
 }
 
 WindowStatus CDravelinDlg::GetFieldText(int id, std::size_t maxUnits, std::u16string& text) {
-  const HWND control = ControlOf(m_hWnd, id);
+  const HWND control = GetDlgItem(m_hWnd, id);
   if (control == nullptr) {
     return WindowStatus::MissingControl;
   }
@@ -160,7 +126,7 @@ WindowStatus CDravelinDlg::GetFieldText(int id, std::size_t maxUnits, std::u16st
 }
 
 WindowStatus CDravelinDlg::SetFieldText(int id, std::u16string_view text) {
-  const HWND control = ControlOf(m_hWnd, id);
+  const HWND control = GetDlgItem(m_hWnd, id);
   if (control == nullptr) {
     return WindowStatus::MissingControl;
   }
@@ -170,7 +136,7 @@ WindowStatus CDravelinDlg::SetFieldText(int id, std::u16string_view text) {
 }
 
 WindowStatus CDravelinDlg::IsRadioChecked(int id, bool& checked) {
-  const HWND control = ControlOf(m_hWnd, id);
+  const HWND control = GetDlgItem(m_hWnd, id);
   if (control == nullptr) {
     return WindowStatus::MissingControl;
   }
@@ -179,7 +145,7 @@ WindowStatus CDravelinDlg::IsRadioChecked(int id, bool& checked) {
 }
 
 WindowStatus CDravelinDlg::SetRadioChecked(int id, bool checked) {
-  const HWND control = ControlOf(m_hWnd, id);
+  const HWND control = GetDlgItem(m_hWnd, id);
   if (control == nullptr) {
     return WindowStatus::MissingControl;
   }
@@ -197,7 +163,7 @@ WindowStatus CDravelinDlg::SetRadioChecked(int id, bool checked) {
 
 WindowStatus CDravelinDlg::GetRadioGroup(int firstId, std::vector<int>& radios) {
   radios.clear();
-  HWND control = ControlOf(m_hWnd, firstId);
+  HWND control = GetDlgItem(m_hWnd, firstId);
   if (control == nullptr) {
     return WindowStatus::MissingControl;
   }
@@ -211,13 +177,13 @@ WindowStatus CDravelinDlg::GetRadioGroup(int firstId, std::vector<int>& radios) 
 }
 
 bool CDravelinDlg::IsFieldBound(int id) const {
-  const CEdit* edit = EditOf(id);
-  return edit != nullptr && edit->m_hWnd != nullptr;
+  return id >= kFirstBoundId && id <= kLastBoundId &&
+         m_editFields[id - kFirstBoundId].m_hWnd != nullptr;
 }
 
 WindowStatus CDravelinDlg::BindField(int id) {
   CEdit* edit = EditOf(id);
-  const HWND control = ControlOf(m_hWnd, id);
+  const HWND control = GetDlgItem(m_hWnd, id);
   if (control == nullptr) {
     return WindowStatus::MissingControl;
   }
@@ -228,7 +194,7 @@ WindowStatus CDravelinDlg::BindField(int id) {
 }
 
 void CDravelinDlg::FocusField(int id) {
-  const HWND control = ControlOf(m_hWnd, id);
+  const HWND control = GetDlgItem(m_hWnd, id);
   if (control != nullptr) {
     SetFocus(control);
     SendMessageW(control, EM_SETSEL, 0, -1);
@@ -237,7 +203,7 @@ void CDravelinDlg::FocusField(int id) {
 
 void CDravelinDlg::ShowWarning(std::u16string_view text) {
   const std::wstring wide(text.begin(), text.end());
-  AfxMessageBox(wide.c_str(), MB_OK);
+  AfxMessageBox(wide.c_str());
 }
 
 bool CDravelinDlg::HoldNotifications(bool hold) {

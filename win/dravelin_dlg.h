@@ -3,29 +3,23 @@
 #include "core/calc_values.h"
 #include "form/calc_form.h"
 #include "form/form_window.h"
+#include "form/value_exchange.h"
 #include "win/framework.h"
 
-// The calculator window: a modal dialog from template 102. It owns the
-// form's record and controller, provides the controller's window operations
-// on its controls, and routes the OK command, the mode radios and the
-// entering of the duration and size fields to the controller.
+// The calculator window: a modal dialog from template IDD_CALCULATOR. It owns
+// the form's record and controller, provides the controller's window
+// operations on its controls, and routes the OK command, the mode radios and
+// the entering of fields to the controller.
 class CDravelinDlg : public CDialog, public IFormWindow {
  public:
-  // Loads the application icon (group 128, standard large size); the record
-  // starts at its defaults and the field wrappers unattached.
+  // Loads the application icon (group IDI_APP, standard large size); the
+  // record starts at its defaults and the field wrappers unattached.
   CDravelinDlg();
-  ~CDravelinDlg() override;
 
-  DECLARE_MESSAGE_MAP()
-
- protected:
-  // The value exchange between m_values and the controls.
-  void DoDataExchange(CDataExchange* dx) override;
-
- public:
-  // A left-button press, or a Tab key release, on one of the fields 1004 to
-  // 1008 enters that field (OnFieldEntered) before the dialog manager sees
-  // the message; every message then gets the dialog's own handling.
+  // A left-button press, or a Tab key release, on a control of this window
+  // enters that control's field (CCalcForm::OnFieldEntered, which acts only
+  // on the fields it handles) before the dialog manager sees the message;
+  // every message then gets the dialog's own handling.
   BOOL PreTranslateMessage(MSG* msg) override;
 
   // The first exchange, the About item of the system menu, the icon, then
@@ -46,6 +40,12 @@ class CDravelinDlg : public CDialog, public IFormWindow {
   void ShowWarning(std::u16string_view text) override;
   bool HoldNotifications(bool hold) override;
 
+ protected:
+  // The value exchange between m_values and the controls.
+  void DoDataExchange(CDataExchange* dx) override;
+
+  DECLARE_MESSAGE_MAP()
+
  private:
   // Message handlers.
   void OnSysCommand(UINT command, LPARAM lParam);
@@ -54,18 +54,12 @@ class CDravelinDlg : public CDialog, public IFormWindow {
   void OnCalculate();
   void OnModeClicked(UINT id);
 
-  // The wrapper of input field `id` (1003 to 1009); nullptr for other ids.
+  // The wrapper of bound input field `id` (kFirstBoundId to kLastBoundId);
+  // nullptr for other ids.
   CEdit* EditOf(int id);
-  const CEdit* EditOf(int id) const;
 
   HICON m_hIcon;
   CCalcValues m_values;
-  CEdit m_editBitrate;
-  CEdit m_editDays;
-  CEdit m_editHours;
-  CEdit m_editMinutes;
-  CEdit m_editSizeGB;
-  CEdit m_editSizeMB;
-  CEdit m_editChannels;
+  CEdit m_editFields[kBoundCount];  // the input fields, by id - kFirstBoundId
   CCalcForm m_form;
 };

@@ -20,11 +20,9 @@ const MessageMapEntry* CCmdTarget::FindEntry(UINT message, UINT code, UINT id) c
   for (const MessageMap* map = GetMessageMap(); map != nullptr;
        map = map->base != nullptr ? map->base() : nullptr) {
     for (const MessageMapEntry* entry = map->entries; entry->handler != nullptr; ++entry) {
-      if (entry->message != message) {
-        continue;
-      }
-      if (message != WM_COMMAND ||
-          (entry->code == code && id >= entry->firstId && id <= entry->lastId)) {
+      if (entry->message == message &&
+          (message != WM_COMMAND ||
+           (entry->code == code && id >= entry->firstId && id <= entry->lastId))) {
         return entry;
       }
     }
@@ -44,21 +42,8 @@ BOOL CCmdTarget::OnCmdMsg(UINT id, UINT code) {
 // ---------------------------------------------------------------------------
 // CWnd
 
-CWnd::~CWnd() {
-  if (m_hWnd != nullptr && IsWindow(m_hWnd)) {
-    if (m_pfnSuper != nullptr) {
-      SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
-      m_pfnSuper = nullptr;
-    }
-    Detach();
-  }
-}
-
 CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
-  if (hwnd == nullptr) {
-    return nullptr;
-  }
-  return static_cast<CWnd*>(GetPropW(hwnd, kObjectProperty));
+  return hwnd != nullptr ? static_cast<CWnd*>(GetPropW(hwnd, kObjectProperty)) : nullptr;
 }
 
 void CWnd::Attach(HWND hwnd) {
@@ -67,104 +52,60 @@ void CWnd::Attach(HWND hwnd) {
 }
 
 void CWnd::Detach() {
-  if (m_hWnd != nullptr) {
-    RemovePropW(m_hWnd, kObjectProperty);
-  }
+  RemovePropW(m_hWnd, kObjectProperty);
   m_hWnd = nullptr;
 }
 
 BOOL CWnd::SubclassWindow(HWND hwnd) {
-  if (m_hWnd != nullptr || hwnd == nullptr || FromHandlePermanent(hwnd) != nullptr) {
+  if (m_hWnd != nullptr || FromHandlePermanent(hwnd) != nullptr) {
     return FALSE;
   }
-  m_hWnd = hwnd;
-  if (!SetPropW(hwnd, kObjectProperty, this)) {
-    m_hWnd = nullptr;
-    return FALSE;
-  }
-  const LONG_PTR previous =
-      SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::SubclassProc));
-  if (previous == 0) {
+  Attach(hwnd);
+  m_pfnSuper = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::SubclassProc)));
+  if (m_pfnSuper == nullptr) {
     Detach();
     return FALSE;
   }
-  m_pfnSuper = reinterpret_cast<WNDPROC>(previous);
   return TRUE;
 }
 
 LRESULT CALLBACK CWnd::SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   CWnd* wnd = FromHandlePermanent(hwnd);
-  if (wnd == nullptr || wnd->m_pfnSuper == nullptr) {
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
+  const WNDPROC super = wnd->m_pfnSuper;
   if (message == WM_NCDESTROY) {
     // The control goes away: hand it back to its own procedure and let go.
-    const WNDPROC super = wnd->m_pfnSuper;
     SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(super));
     wnd->m_pfnSuper = nullptr;
     wnd->Detach();
-    return CallWindowProcW(super, hwnd, message, wParam, lParam);
+  } else if (LRESULT result = 0; wnd->OnWndMsg(message, wParam, lParam, result)) {
+    return result;
   }
-  return wnd->WindowProc(message, wParam, lParam);
-}
-
-LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  bool wantsDefault = false;
-  if (!HandleMessage(message, wParam, lParam, result, wantsDefault) && m_pfnSuper != nullptr) {
-    result = CallWindowProcW(m_pfnSuper, m_hWnd, message, wParam, lParam);
-  }
-  return result;
-}
-
-bool CWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result,
-                         bool& wantsDefault) {
-  CurrentMessage current{message, wParam, lParam, false};
-  CurrentMessage* const outer = m_pCurrentMessage;
-  m_pCurrentMessage = &current;
-  const bool handled = OnWndMsg(message, wParam, lParam, result);
-  m_pCurrentMessage = outer;
-  wantsDefault = current.wantsDefault;
-  return handled;
-}
-
-LRESULT CWnd::Default() {
-  if (m_pCurrentMessage == nullptr) {
-    return 0;
-  }
-  if (m_pfnSuper != nullptr) {
-    return CallWindowProcW(m_pfnSuper, m_hWnd, m_pCurrentMessage->message,
-                           m_pCurrentMessage->wParam, m_pCurrentMessage->lParam);
-  }
-  m_pCurrentMessage->wantsDefault = true;
-  return 0;
+  return CallWindowProcW(super, hwnd, message, wParam, lParam);
 }
 
 bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   result = 0;
+  bool defaultWanted = false;
+  bool* const outer = m_pDefaultWanted;
+  m_pDefaultWanted = &defaultWanted;
+  bool handled = false;
   if (message == WM_COMMAND) {
-    return OnCommand(wParam, lParam);
+    const auto control = reinterpret_cast<HWND>(lParam);
+    handled = (m_bNotificationsHeld && control != nullptr && IsChild(m_hWnd, control)) ||
+              OnCmdMsg(LOWORD(wParam), HIWORD(wParam));
+  } else if (const MessageMapEntry* entry = FindEntry(message, 0, 0); entry != nullptr) {
+    result = entry->handler(*this, wParam, lParam);
+    handled = true;
   }
-  if (message == WM_NOTIFY && m_bNotificationsHeld) {
-    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header != nullptr && header->hwndFrom != nullptr && IsChild(m_hWnd, header->hwndFrom)) {
-      return true;
-    }
-  }
-  const MessageMapEntry* entry = FindEntry(message, 0, 0);
-  if (entry == nullptr) {
-    return false;
-  }
-  result = entry->handler(*this, wParam, lParam);
-  return true;
+  m_pDefaultWanted = outer;
+  return handled && !defaultWanted;
 }
 
-bool CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
-  const auto control = reinterpret_cast<HWND>(lParam);
-  if (control != nullptr && m_bNotificationsHeld && IsChild(m_hWnd, control)) {
-    return true;  // dropped: a notification from one of our controls during an exchange
+void CWnd::Default() {
+  if (m_pDefaultWanted != nullptr) {
+    *m_pDefaultWanted = true;
   }
-  return OnCmdMsg(LOWORD(wParam), HIWORD(wParam)) != FALSE;
 }
 
 BOOL CWnd::PreTranslateMessage(MSG*) {
@@ -174,10 +115,8 @@ BOOL CWnd::PreTranslateMessage(MSG*) {
 void CWnd::DoDataExchange(CDataExchange*) {}
 
 BOOL CWnd::UpdateData(BOOL saveAndValidate) {
-  CDataExchange dx(this, saveAndValidate);
-  const bool held = HoldControlNotifications(true);
+  CDataExchange dx(saveAndValidate);
   DoDataExchange(&dx);
-  HoldControlNotifications(held);
   return dx.m_bFailed ? FALSE : TRUE;
 }
 
@@ -198,7 +137,7 @@ void CWnd::OnPaint() {
 // ---------------------------------------------------------------------------
 // CPaintDC
 
-CPaintDC::CPaintDC(CWnd* wnd) : m_hDC(nullptr), m_ps{}, m_hWnd(wnd->m_hWnd) {
+CPaintDC::CPaintDC(CWnd* wnd) : m_hDC(nullptr), m_hWnd(wnd->m_hWnd), m_ps{} {
   m_hDC = BeginPaint(m_hWnd, &m_ps);
 }
 

@@ -8,8 +8,6 @@
 #include <windows.h>
 
 class CCmdTarget;
-class CWnd;
-class CWinApp;
 
 // The framework's help command, sent to the main window when F1 is pressed.
 #define ID_HELP 0xE146
@@ -143,14 +141,17 @@ class CDataExchange;
 // A window object attached to a window handle. Attached objects are found
 // from their handle (FromHandlePermanent); messages reach them through their
 // message map, and messages that no entry takes get the window's default
-// processing.
+// processing. The object must outlive its window; it lets go of the window
+// when the window is destroyed.
 class CWnd : public CCmdTarget {
  public:
-  CWnd() = default;
-  ~CWnd() override;
-
   // The window handle; nullptr while no window is attached.
   HWND m_hWnd = nullptr;
+
+  // The help id of the window: the help command asks for the context
+  // kHelpContextBase plus the help id of the top-level window that holds the
+  // focus. A dialog's is its template id; 0 for a window without help.
+  UINT m_nIDHelp = 0;
 
   // The object attached to `hwnd`, or nullptr.
   static CWnd* FromHandlePermanent(HWND hwnd);
@@ -158,42 +159,32 @@ class CWnd : public CCmdTarget {
   // Attaches this object to an existing control and routes the control's
   // messages through this object (its original procedure does the default
   // processing). Fails when this object is attached already or the control
-  // has an object. The object lets go of the control when it is destroyed.
+  // has an object.
   BOOL SubclassWindow(HWND hwnd);
 
   // Gives `msg`, a queued message for this window or one of its children,
   // to this object before it is translated and dispatched; returns TRUE when
-  // the message has been dealt with and must not be dispatched.
+  // the message has been dealt with and must not be dispatched. The default
+  // returns FALSE.
   virtual BOOL PreTranslateMessage(MSG* msg);
 
   // Runs DoDataExchange in the given direction (TRUE: controls into the
-  // object's data) with notifications from the controls held; returns FALSE
-  // when the exchange failed.
+  // object's data); returns FALSE when the exchange failed.
   BOOL UpdateData(BOOL saveAndValidate = TRUE);
 
-  // Starts (true) or lifts (false) the hold on the WM_COMMAND and WM_NOTIFY
-  // notifications that this window's own controls send it: while held they
-  // are dropped. Returns whether a hold was in force before.
+  // Starts (true) or lifts (false) the hold on the WM_COMMAND notifications
+  // that this window's own controls send it: while held they are dropped.
+  // Returns whether a hold was in force before.
   bool HoldControlNotifications(bool hold);
-
-  // The help id of a dialog, its template id: the help command asks for the
-  // context kHelpContextBase plus this id of the dialog that holds the focus.
-  // 0 for a window without help.
-  UINT m_nIDHelp = 0;
 
  protected:
   // The exchange between the object's data and its controls; the default
   // exchanges nothing.
   virtual void DoDataExchange(CDataExchange* dx);
 
-  // Handles one message: the message map, then the default processing.
-  virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
-
-  // The default processing of the message being handled. For a subclassed
-  // control it runs the control's own procedure and returns its result; for
-  // a dialog it leaves the message to the dialog manager once the handler
-  // returns.
-  LRESULT Default();
+  // Asks for the window's default processing of the message being handled,
+  // done once its handler has returned.
+  void Default();
 
   // Default handlers that message maps of derived classes may call.
   void OnSysCommand(UINT command, LPARAM lParam);
@@ -204,34 +195,18 @@ class CWnd : public CCmdTarget {
   void Attach(HWND hwnd);
   void Detach();
 
-  // Runs the message map on one message, the message being handled (the one
-  // Default() processes) until it returns. Returns whether an entry handled
-  // it, with the entry's result in `result`; `wantsDefault` tells whether the
-  // handler called Default() on a window without a procedure of its own (a
-  // dialog, whose default processing is the dialog manager's).
-  bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result,
-                     bool& wantsDefault);
-
- private:
-  // The message whose handler is running.
-  struct CurrentMessage {
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    bool wantsDefault;
-  };
-  CurrentMessage* m_pCurrentMessage = nullptr;
-
-  // Dispatches a message to the map; returns true when an entry handled it.
+  // Runs the map's handler for one message: held control notifications are
+  // dropped, commands are routed through OnCmdMsg. Returns whether a handler
+  // took the message without asking for Default(), with its result in
+  // `result`.
   bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
+ private:
   static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-  // WM_COMMAND: drops held control notifications, else routes the command.
-  bool OnCommand(WPARAM wParam, LPARAM lParam);
-
-  WNDPROC m_pfnSuper = nullptr;
+  WNDPROC m_pfnSuper = nullptr;  // a subclassed control's own procedure
   bool m_bNotificationsHeld = false;
+  bool* m_pDefaultWanted = nullptr;  // set by Default() for the message being handled
 };
 
 // The wrapper of an edit control.
@@ -247,23 +222,21 @@ class CPaintDC {
   CPaintDC& operator=(const CPaintDC&) = delete;
 
   HDC m_hDC;
-  PAINTSTRUCT m_ps;
 
  private:
   HWND m_hWnd;
+  PAINTSTRUCT m_ps;
 };
 
 // One run of DoDataExchange: its direction, and whether an item failed.
 class CDataExchange {
  public:
-  CDataExchange(CWnd* dlgWnd, BOOL saveAndValidate)
-      : m_pDlgWnd(dlgWnd), m_bSaveAndValidate(saveAndValidate) {}
+  explicit CDataExchange(BOOL saveAndValidate) : m_bSaveAndValidate(saveAndValidate) {}
 
   // Marks the exchange as failed. The failing item has already reported the
   // failure and placed the focus.
   void Fail() { m_bFailed = true; }
 
-  CWnd* m_pDlgWnd;
   BOOL m_bSaveAndValidate;
   bool m_bFailed = false;
 };
@@ -271,19 +244,17 @@ class CDataExchange {
 // ---------------------------------------------------------------------------
 // Dialogs
 
-// A modal dialog from a dialog template of the application's resources.
+// A modal dialog from a dialog template of the application's resources,
+// owned by the application's main window (unless it is that window).
 class CDialog : public CWnd {
  public:
-  // `parent` owns the dialog; without one, the application's main window
-  // does, if it has a window.
-  explicit CDialog(UINT templateId, CWnd* parent = nullptr);
-  ~CDialog() override;
+  explicit CDialog(UINT templateId);
 
   // Creates the dialog, disables its owner, runs the modal loop until
   // EndDialog, re-enables and reactivates the owner and destroys the
   // dialog. Returns the EndDialog result, or -1 when the template is missing,
   // the window cannot be created or the loop met WM_QUIT.
-  virtual INT_PTR DoModal();
+  INT_PTR DoModal();
 
   // Ends the modal loop with `result`; the window is destroyed by DoModal.
   void EndDialog(int result);
@@ -321,12 +292,10 @@ class CDialog : public CWnd {
   // monitor without owner), keeping it inside that work area.
   void CenterWindow();
 
+  UINT m_nIDTemplate;
   // Whether the template asks the framework to centre the dialog: position
   // 0, 0 and none of DS_CENTER, DS_CENTERMOUSE and DS_ABSALIGN.
   bool m_bAutoCenter = false;
-
-  UINT m_nIDTemplate;
-  CWnd* m_pParentWnd;
   bool m_bModalEnded = false;
   INT_PTR m_nModalResult = -1;
 };
@@ -335,13 +304,16 @@ class CDialog : public CWnd {
 // The application
 
 // The one application object. Constructing it registers it; the program's
-// entry point fills in its names and resource handle and calls InitInstance.
+// entry point calls Startup, then InitInstance, and ends with exit code 0.
 class CWinApp : public CCmdTarget {
  public:
-  // `appName` is the application's name; nullptr takes the executable's
-  // file name without extension.
-  explicit CWinApp(LPCWSTR appName = nullptr);
+  CWinApp();
   ~CWinApp() override;
+
+  // Start-up of the framework: the application's name is the executable's
+  // file name without extension, the help file is named like the executable
+  // with the extension ".HLP", and resources come from the executable.
+  void Startup(HINSTANCE instance);
 
   // The application's start-up. The base looks beside the executable for a
   // resource library named like it with the user's three-letter language
@@ -350,44 +322,20 @@ class CWinApp : public CCmdTarget {
   // The program ends when InitInstance returns; its result is not used.
   virtual BOOL InitInstance();
 
-  // Runs when InitInstance has returned; its result is the exit code.
-  virtual int ExitInstance();
-
-  // Names the registry key under HKEY_CURRENT_USER\Software that would hold
-  // the application's settings. Only stores the name: no key is created,
-  // opened or read.
-  void SetRegistryKey(LPCWSTR key);
-
-  // Shows a message box captioned with the application's name, owned by the
-  // main window (or the popup last active over it); an OK or OK/Cancel box
-  // without icon gets the exclamation icon. Returns the box's result.
-  virtual int DoMessageBox(LPCWSTR prompt, UINT type);
-
-  // ID_HELP: asks WinHelp, owned by the main window, for the help file named
-  // like the executable with the extension ".HLP", with the help context of
-  // the dialog that holds the focus; "Failed to launch help." when it fails.
+  // ID_HELP: asks WinHelp, owned by the main window, for the help file with
+  // the help context of the dialog that holds the focus; "Failed to launch
+  // help." when it fails.
   void OnHelp();
 
-  LPCWSTR m_pszAppName = nullptr;
-  LPCWSTR m_pszExeName = nullptr;
-  LPCWSTR m_pszHelpFilePath = nullptr;
-  LPCWSTR m_pszRegistryKey = nullptr;
-  LPCWSTR m_pszProfileName = nullptr;
-  HINSTANCE m_hInstance = nullptr;
+  LPCWSTR m_pszAppName = m_szAppName;
+  LPCWSTR m_pszHelpFilePath = m_szHelpFilePath;
   // Where dialogs, strings and icons are loaded from.
   HINSTANCE m_hResource = nullptr;
   CWnd* m_pMainWnd = nullptr;
 
-  // Start-up of the framework: fills in the names from the module path.
-  void Startup(HINSTANCE instance);
-
- protected:
-  DECLARE_MESSAGE_MAP()
-
  private:
   WCHAR m_szModulePath[MAX_PATH * 4] = {};
   WCHAR m_szAppName[MAX_PATH] = {};
-  WCHAR m_szExeName[MAX_PATH] = {};
   WCHAR m_szHelpFilePath[MAX_PATH * 4] = {};
 };
 
@@ -397,5 +345,7 @@ CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 // Where the application's resources are loaded from.
 HINSTANCE AfxGetResourceHandle();
-// CWinApp::DoMessageBox of the application object.
-int AfxMessageBox(LPCWSTR text, UINT type = MB_OK);
+// Shows `text` in a message box with an OK button and the exclamation icon,
+// captioned with the application's name and owned by the main window (or the
+// popup last active over it); returns when the user has closed it.
+void AfxMessageBox(LPCWSTR text);

@@ -1,7 +1,9 @@
 #include "tests/win/app_driver.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/field_ids.h"
 #include "win/resource.h"
@@ -198,6 +200,121 @@ double BestIconMatch(HICON icon, int width, int height, const RECT& area) {
     }
   }
   return best;
+}
+
+// Reads a resource's bytes front to back; any read past the end fails the
+// reader for good.
+class TemplateReader {
+ public:
+  TemplateReader(const BYTE* bytes, std::size_t size) : m_bytes(bytes), m_size(size) {}
+
+  bool Ok() const { return m_ok; }
+
+  template <typename T>
+  T Take() {
+    T value{};
+    if (m_ok && m_offset + sizeof value <= m_size) {
+      std::memcpy(&value, m_bytes + m_offset, sizeof value);
+      m_offset += sizeof value;
+    } else {
+      m_ok = false;
+    }
+    return value;
+  }
+
+  // A zero-terminated UTF-16 string.
+  std::wstring String() {
+    std::wstring text;
+    for (WORD unit = Take<WORD>(); m_ok && unit != 0; unit = Take<WORD>()) {
+      text.push_back(static_cast<wchar_t>(unit));
+    }
+    return text;
+  }
+
+  // A name or ordinal field: the name ("" when empty), or "" with the
+  // ordinal in `ordinal` when it holds one.
+  std::wstring NameOrOrdinal(WORD& ordinal) {
+    ordinal = 0;
+    const std::size_t start = m_offset;
+    if (Take<WORD>() == 0xFFFF) {
+      ordinal = Take<WORD>();
+      return {};
+    }
+    m_offset = start;
+    return String();
+  }
+
+  void Skip(std::size_t count) {
+    m_ok = m_ok && m_offset + count <= m_size;
+    m_offset += m_ok ? count : 0;
+  }
+
+  void AlignToDword() { Skip((4 - m_offset % 4) % 4); }
+
+ private:
+  const BYTE* m_bytes;
+  std::size_t m_size;
+  std::size_t m_offset = 0;
+  bool m_ok = true;
+};
+
+bool ParseDialogTemplate(DialogTemplate& dialog, std::wstring& error) {
+  TemplateReader r(dialog.bytes.data(), dialog.bytes.size());
+  const WORD version = r.Take<WORD>();
+  const WORD signature = r.Take<WORD>();
+  if (version != 1 || signature != 0xFFFF) {
+    error = L"not a DLGTEMPLATEEX";
+    return false;
+  }
+  r.Take<DWORD>();  // helpID
+  r.Take<DWORD>();  // exStyle
+  dialog.style = r.Take<DWORD>();
+  const WORD count = r.Take<WORD>();
+  r.Take<short>();  // x
+  r.Take<short>();  // y
+  dialog.cx = r.Take<short>();
+  dialog.cy = r.Take<short>();
+  WORD ordinal = 0;
+  r.NameOrOrdinal(ordinal);  // menu
+  r.NameOrOrdinal(ordinal);  // window class
+  dialog.caption = r.String();
+  if ((dialog.style & (DS_SETFONT | DS_SHELLFONT)) != 0) {
+    r.Take<WORD>();  // point size
+    r.Take<WORD>();  // weight
+    r.Take<BYTE>();  // italic
+    r.Take<BYTE>();  // character set
+    r.String();      // typeface
+  }
+  dialog.controls.clear();
+  for (WORD i = 0; i < count && r.Ok(); ++i) {
+    r.AlignToDword();
+    TemplateControl control{};
+    r.Take<DWORD>();  // helpID
+    r.Take<DWORD>();  // exStyle
+    control.style = r.Take<DWORD>();
+    control.x = r.Take<short>();
+    control.y = r.Take<short>();
+    control.cx = r.Take<short>();
+    control.cy = r.Take<short>();
+    control.id = r.Take<std::int32_t>();
+    WORD cls = 0;
+    control.cls = r.NameOrOrdinal(cls);
+    if (cls == 0x0080) {
+      control.cls = L"Button";
+    } else if (cls == 0x0081) {
+      control.cls = L"Edit";
+    } else if (cls == 0x0082) {
+      control.cls = L"Static";
+    }
+    control.text = r.NameOrOrdinal(ordinal);
+    r.Skip(r.Take<WORD>());  // creation data
+    dialog.controls.push_back(control);
+  }
+  if (!r.Ok()) {
+    error = L"the template ends early";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -489,6 +606,55 @@ HICON ProgramIcon() {
   static HMODULE program =
       LoadLibraryExW((OwnFolder() + L"Dravelin.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   return program != nullptr ? LoadIconW(program, MAKEINTRESOURCEW(IDI_APP)) : nullptr;
+}
+
+bool ReadDialogTemplate(const std::wstring& path, WORD id, LANGID language, DialogTemplate& dialog,
+                        std::wstring& error) {
+  const HMODULE module = LoadLibraryExW(path.c_str(), nullptr,
+                                        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (module == nullptr) {
+    error = L"cannot load " + path;
+    return false;
+  }
+  const HRSRC found = FindResourceExW(module, RT_DIALOG, MAKEINTRESOURCEW(id), language);
+  const HGLOBAL loaded = found != nullptr ? LoadResource(module, found) : nullptr;
+  const auto* bytes = loaded != nullptr ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+  if (bytes != nullptr) {
+    dialog.bytes.assign(bytes, bytes + SizeofResource(module, found));
+  }
+  FreeLibrary(module);
+  if (bytes == nullptr) {
+    error = L"no dialog template " + std::to_wstring(id) + L" in " + path;
+    return false;
+  }
+  return ParseDialogTemplate(dialog, error);
+}
+
+DialogUnits::DialogUnits(const DialogTemplate& dialog) {
+  // The header with its style made invisible and its control count 0.
+  std::vector<BYTE> header = dialog.bytes;
+  const DWORD style = dialog.style & ~WS_VISIBLE;
+  const WORD noControls = 0;
+  if (header.size() < 18) {
+    return;
+  }
+  std::memcpy(header.data() + 12, &style, sizeof style);
+  std::memcpy(header.data() + 16, &noControls, sizeof noControls);
+  m_hwnd = CreateDialogIndirectParamW(
+      GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(header.data()), nullptr,
+      [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+}
+
+DialogUnits::~DialogUnits() {
+  if (m_hwnd != nullptr) {
+    DestroyWindow(m_hwnd);
+  }
+}
+
+RECT DialogUnits::ToPixels(int x, int y, int cx, int cy) const {
+  RECT rect{x, y, cx, cy};
+  MapDialogRect(m_hwnd, &rect);
+  return RECT{rect.left, rect.top, rect.left + rect.right, rect.top + rect.bottom};
 }
 
 bool ShowsIcon(HWND iconStatic, HICON icon) {

@@ -119,9 +119,55 @@ std::vector<std::wstring> MessageTexts(HWND box);
 // pixels on screen with each standard icon drawn here.
 LPCWSTR MessageIcon(HWND box);
 
-// The program's icon (group 128 of Dravelin.exe) at the standard large size,
-// loaded here from the executable's resources.
+// The program's icon (group IDI_APP of Dravelin.exe) at the standard large
+// size, loaded here from the executable's resources.
 HICON ProgramIcon();
+
+// One control of a dialog template (DLGITEMTEMPLATEEX) as stored.
+struct TemplateControl {
+  std::wstring cls;  // "Button", "Edit", "Static" for their ordinals, else the stored name
+  int id;
+  std::wstring text;  // "" for a resource ordinal
+  int x, y, cx, cy;   // dialog units
+  DWORD style;
+};
+
+// A dialog template (DLGTEMPLATEEX) read back from an executable.
+struct DialogTemplate {
+  std::vector<BYTE> bytes;  // the resource as stored
+  DWORD style = 0;
+  int cx = 0;
+  int cy = 0;
+  std::wstring caption;
+  std::vector<TemplateControl> controls;
+};
+
+// Reads dialog template `id` in `language` from the resources of the
+// executable at `path` into `dialog`. Returns false, with a reason in
+// `error`, when the template is missing or is no complete DLGTEMPLATEEX.
+bool ReadDialogTemplate(const std::wstring& path, WORD id, LANGID language, DialogTemplate& dialog,
+                        std::wstring& error);
+
+// A hidden dialog of this process made from a template's header without its
+// controls: MapDialogRect on it converts dialog units to pixels as the
+// platform does for a window from that template.
+class DialogUnits {
+ public:
+  explicit DialogUnits(const DialogTemplate& dialog);
+  ~DialogUnits();
+  DialogUnits(const DialogUnits&) = delete;
+  DialogUnits& operator=(const DialogUnits&) = delete;
+
+  bool Valid() const { return m_hwnd != nullptr; }
+
+  // The pixel rectangle of a control at (x, y) of size (cx, cy) in dialog
+  // units: position and size are each converted, as the platform creates
+  // controls.
+  RECT ToPixels(int x, int y, int cx, int cy) const;
+
+ private:
+  HWND m_hwnd = nullptr;
+};
 
 // Whether the icon control `iconStatic` shows `icon` on screen.
 bool ShowsIcon(HWND iconStatic, HICON icon);

@@ -10,6 +10,7 @@
 
 #include "core/field_ids.h"
 #include "tests/win/app_driver.h"
+#include "win/resource.h"
 
 namespace {
 
@@ -19,125 +20,20 @@ std::string Narrow(const std::wstring& text) {
   return std::string(text.begin(), text.end());
 }
 
-// ---------------------------------------------------------------------------
-// The calculator window's controls, in template order.
+// The calculator's template as the executable at `path` holds it; fails the
+// test when it cannot be read.
+DialogTemplate CalculatorTemplate(const std::wstring& path = OwnFolder() + L"Dravelin.exe") {
+  DialogTemplate calculator;
+  std::wstring error;
+  EXPECT_TRUE(ReadDialogTemplate(path, IDD_CALCULATOR,
+                                 MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), calculator,
+                                 error))
+      << Narrow(error);
+  return calculator;
+}
 
-struct TemplateControl {
-  const wchar_t* cls;
-  int id;
-  const wchar_t* text;
-  int x, y, cx, cy;
-  DWORD style;  // besides WS_CHILD and WS_VISIBLE
-};
-
-constexpr DWORD kEdit = ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
-constexpr DWORD kResult = kEdit | ES_READONLY;
-constexpr DWORD kLabel = SS_LEFT | WS_GROUP;
-
-// clang-format off
-const TemplateControl kCalculatorControls[] = {
-    {L"Button", -1,               L"calculation",           17,  11,  328, 35,  BS_GROUPBOX | WS_GROUP},
-    {L"Button", IDC_MODE_SIZE,    L"Calculate Record Size", 37,  26,  89,  10,  BS_AUTORADIOBUTTON | WS_GROUP},
-    {L"Button", IDC_MODE_TIME,    L"Calculate Record Time", 141, 26,  90,  10,  BS_AUTORADIOBUTTON},
-    {L"Button", IDC_MODE_BITRATE, L"Calculate Bitrate",     272, 26,  68,  10,  BS_AUTORADIOBUTTON},
-    {L"Button", -1,               L"Parameter",             17,  51,  159, 164, BS_GROUPBOX},
-    {L"Button", IDOK,             L"OK",                    223, 237, 50,  14,  BS_DEFPUSHBUTTON | WS_TABSTOP},
-    {L"Button", IDCANCEL,         L"Cancel",                287, 237, 50,  14,  BS_PUSHBUTTON | WS_TABSTOP},
-    {L"Static", -1,               L"Bitrate:",              39,  67,  37,  12,  kLabel},
-    {L"Static", -1,               L"Record Time:",          19,  87,  48,  12,  kLabel},
-    {L"Static", -1,               L"Record Size:",          20,  171, 48,  12,  kLabel},
-    {L"Static", -1,               L"Channel NO.:",          19,  149, 47,  12,  kLabel},
-    {L"Edit",   IDC_BITRATE,      L"",                      69,  66,  74,  12,  kEdit},
-    {L"Edit",   IDC_DAYS,         L"",                      69,  84,  74,  12,  kEdit},
-    {L"Edit",   IDC_HOURS,        L"",                      69,  108, 74,  12,  kEdit},
-    {L"Edit",   IDC_MINUTES,      L"",                      69,  129, 74,  12,  kEdit},
-    {L"Edit",   IDC_SIZE_GB,      L"",                      69,  170, 74,  12,  kEdit},
-    {L"Edit",   IDC_SIZE_MB,      L"",                      69,  192, 74,  12,  kEdit},
-    {L"Edit",   IDC_CHANNELS,     L"",                      69,  148, 74,  12,  kEdit},
-    {L"Static", -1,               L"Kbps",                  146, 67,  18,  12,  kLabel},
-    {L"Static", -1,               L"Day",                   146, 87,  22,  12,  kLabel},
-    {L"Static", -1,               L"Hour",                  146, 110, 23,  12,  kLabel},
-    {L"Static", -1,               L"Minute",                146, 131, 23,  12,  kLabel},
-    {L"Static", -1,               L"GB",                    146, 173, 18,  10,  kLabel},
-    {L"Static", -1,               L"MB",                    146, 193, 18,  12,  kLabel},
-    {L"Static", -1,               L"Channel",               146, 150, 28,  12,  kLabel},
-    {L"Button", -1,               L"Number of HDD",         185, 51,  160, 164, BS_GROUPBOX},
-    {L"Static", -1,               L"160G:",                 199, 67,  37,  12,  kLabel},
-    {L"Edit",   IDC_HDD_160G,     L"",                      228, 65,  74,  12,  kResult},
-    {L"Static", -1,               L"250G:",                 199, 88,  37,  12,  kLabel},
-    {L"Edit",   IDC_HDD_250G,     L"",                      228, 85,  74,  12,  kResult},
-    {L"Static", -1,               L"320G:",                 199, 107, 37,  12,  kLabel},
-    {L"Edit",   IDC_HDD_320G,     L"",                      228, 105, 74,  12,  kResult},
-    {L"Static", -1,               L"400G:",                 199, 127, 37,  12,  kLabel},
-    {L"Edit",   IDC_HDD_400G,     L"",                      228, 125, 74,  12,  kResult},
-    {L"Static", -1,               L"500G:",                 199, 147, 37,  12,  kLabel},
-    {L"Edit",   IDC_HDD_500G,     L"",                      228, 145, 74,  12,  kResult},
-    {L"Static", -1,               L"750G:",                 199, 168, 37,  12,  kLabel},
-    {L"Edit",   IDC_HDD_750G,     L"",                      228, 165, 74,  12,  kResult},
-    {L"Static", -1,               L"1000G:",                199, 188, 37,  12,  kLabel},
-    {L"Edit",   IDC_HDD_1000G,    L"",                      228, 185, 74,  12,  kResult},
-    {L"Static", -1,               L"HDD",                   307, 67,  18,  12,  kLabel},
-    {L"Static", -1,               L"HDD",                   307, 87,  18,  12,  kLabel},
-    {L"Static", -1,               L"HDD",                   307, 107, 18,  12,  kLabel},
-    {L"Static", -1,               L"HDD",                   307, 128, 18,  12,  kLabel},
-    {L"Static", -1,               L"HDD",                   307, 148, 18,  12,  kLabel},
-    {L"Static", -1,               L"HDD",                   307, 187, 18,  12,  kLabel},
-    {L"Static", -1,               L"HDD",                   307, 168, 18,  12,  kLabel},
-};
-// clang-format on
-
-// A hidden dialog of this process with the calculator's font ("MS Shell Dlg",
-// 8 points, DS_SETFONT | DS_FIXEDSYS): MapDialogRect on it converts dialog
-// units to pixels as the platform does for the calculator window.
-class FontDialog {
- public:
-  FontDialog() {
-    std::vector<WORD> t;
-    auto dword = [&t](DWORD value) {
-      t.push_back(LOWORD(value));
-      t.push_back(HIWORD(value));
-    };
-    t.push_back(1);       // dlgVer
-    t.push_back(0xFFFF);  // signature
-    dword(0);             // helpID
-    dword(0);             // exStyle
-    dword(WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT | DS_FIXEDSYS);
-    t.push_back(0);  // no controls
-    for (int i = 0; i < 4; ++i) {
-      t.push_back(0);  // x, y, cx, cy
-    }
-    t.push_back(0);       // no menu
-    t.push_back(0);       // standard class
-    t.push_back(0);       // no title
-    t.push_back(8);       // points
-    t.push_back(0);       // weight
-    t.push_back(0x0100);  // not italic, DEFAULT_CHARSET
-    for (const wchar_t* c = L"MS Shell Dlg"; *c != 0; ++c) {
-      t.push_back(static_cast<WORD>(*c));
-    }
-    t.push_back(0);
-    m_hwnd = CreateDialogIndirectParamW(
-        GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), nullptr,
-        [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
-  }
-  ~FontDialog() {
-    if (m_hwnd != nullptr) {
-      DestroyWindow(m_hwnd);
-    }
-  }
-  // The pixel rectangle of a control at (x, y) of size (cx, cy) in dialog
-  // units: position and size are each converted, as the platform creates
-  // controls.
-  RECT ToPixels(int x, int y, int cx, int cy) const {
-    RECT rect{x, y, cx, cy};
-    MapDialogRect(m_hwnd, &rect);
-    return RECT{rect.left, rect.top, rect.left + rect.right, rect.top + rect.bottom};
-  }
-  HWND m_hwnd;
-};
-
-// Read-only state of the fields 1003..1008, one letter each: 'e' editable,
-// 'r' read-only.
+// Read-only state of the Kbps, Day, Hour, Minute, GB and MB fields
+// (IDC_BITRATE to IDC_SIZE_MB), one letter each: 'e' editable, 'r' read-only.
 std::string InputStates(const App& app) {
   std::string states;
   for (int id = IDC_BITRATE; id <= IDC_SIZE_MB; ++id) {
@@ -201,25 +97,28 @@ class CalculatorTest : public testing::Test {
 // Layout
 
 TEST_F(CalculatorTest, ControlsFollowTheTemplate) {
+  const DialogTemplate calculator = CalculatorTemplate();
+  ASSERT_FALSE(calculator.controls.empty());
   const HWND window = app.Window();
-  EXPECT_EQ(TextOf(window), L"Dravelin");
-  FontDialog units;
-  ASSERT_NE(units.m_hwnd, nullptr);
+  EXPECT_EQ(TextOf(window), calculator.caption);
+  const DialogUnits units(calculator);
+  ASSERT_TRUE(units.Valid());
 
   // Template size = client size.
   RECT client;
   GetClientRect(window, &client);
-  const RECT size = units.ToPixels(0, 0, 407, 268);
+  const RECT size = units.ToPixels(0, 0, calculator.cx, calculator.cy);
   EXPECT_EQ(client.right, size.right);
   EXPECT_EQ(client.bottom, size.bottom);
 
   HWND control = GetWindow(window, GW_CHILD);
-  for (const TemplateControl& row : kCalculatorControls) {
+  for (const TemplateControl& row : calculator.controls) {
     SCOPED_TRACE(testing::Message() << "control " << row.id << " \"" << Narrow(row.text) << "\"");
     ASSERT_NE(control, nullptr) << "fewer controls than the template";
     EXPECT_EQ(ClassOf(control), row.cls);
     EXPECT_EQ(GetDlgCtrlID(control), row.id);
-    if (std::wstring(row.cls) != L"Edit") {
+    const bool edit = row.cls == L"Edit";
+    if (!edit) {
       EXPECT_EQ(TextOf(control), row.text);
     }
     // The platform draws the edit border itself (WS_BORDER may become a
@@ -227,7 +126,7 @@ TEST_F(CalculatorTest, ControlsFollowTheTemplate) {
     // another push button.
     DWORD style = static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE));
     DWORD expected = row.style | WS_CHILD | WS_VISIBLE;
-    if (std::wstring(row.cls) == L"Edit") {
+    if (edit) {
       style &= ~(WS_BORDER | ES_READONLY);
       expected &= ~(WS_BORDER | ES_READONLY);
     }
@@ -281,18 +180,25 @@ TEST_F(CalculatorTest, CaptionShowsTheApplicationIcon) {
 // Keyboard
 
 TEST_F(CalculatorTest, TabWalksTheTabStopsInTemplateOrder) {
+  std::vector<int> stops;  // the ids of the template's tab stops, in template order
+  for (const TemplateControl& control : CalculatorTemplate().controls) {
+    if ((control.style & WS_TABSTOP) != 0) {
+      stops.push_back(control.id);
+    }
+  }
+  ASSERT_GE(stops.size(), 3u);
+  ASSERT_TRUE(app.WaitForFocus(stops.front())) << "the first tab stop starts with the focus";
   ASSERT_TRUE(app.BringToFront());
-  const int forward[] = {IDCANCEL,     IDC_BITRATE,  IDC_DAYS,     IDC_HOURS,    IDC_MINUTES,
-                         IDC_SIZE_GB,  IDC_SIZE_MB,  IDC_CHANNELS, IDC_HDD_160G, IDC_HDD_250G,
-                         IDC_HDD_320G, IDC_HDD_400G, IDC_HDD_500G, IDC_HDD_750G, IDC_HDD_1000G,
-                         IDOK,         IDCANCEL};
-  for (int id : forward) {
+  // Forward round all of them to the second one again.
+  for (std::size_t step = 1; step <= stops.size() + 1; ++step) {
+    const int id = stops[step % stops.size()];
     PressKey(VK_TAB);
     ASSERT_TRUE(app.WaitForFocus(id))
         << "Tab should reach " << id << ", focus on " << app.FocusId();
   }
-  const int backward[] = {IDOK, IDC_HDD_1000G, IDC_HDD_750G};
-  for (int id : backward) {
+  // Backward from the second: the first, then the last two.
+  for (std::size_t step = 0; step < 3; ++step) {
+    const int id = stops[(stops.size() - step) % stops.size()];
     PressKey(VK_TAB, /*shift=*/true);
     ASSERT_TRUE(app.WaitForFocus(id))
         << "Shift+Tab should reach " << id << ", focus on " << app.FocusId();
@@ -300,7 +206,8 @@ TEST_F(CalculatorTest, TabWalksTheTabStopsInTemplateOrder) {
 }
 
 // One user action on the window and the read-only states of the fields
-// 1003..1008 that follow ('e' editable, 'r' read-only, in id order).
+// IDC_BITRATE to IDC_SIZE_MB that follow ('e' editable, 'r' read-only, in id
+// order).
 struct Step {
   enum Kind { Click, Tab, ShiftTab } kind;
   int id;  // the control clicked, or the control that Tab moves the focus to
@@ -453,7 +360,7 @@ TEST(RenamedProgram, MessageBoxCaptionIsTheExecutableName) {
   {
     App app;
     ASSERT_TRUE(app.Start(copy)) << Narrow(app.error);
-    EXPECT_EQ(TextOf(app.Window()), L"Dravelin");  // the template's caption
+    EXPECT_EQ(TextOf(app.Window()), CalculatorTemplate(copy).caption);
     app.SetText(IDC_CHANNELS, L"x");
     ASSERT_TRUE(app.BringToFront());
     PressKey(VK_RETURN);
@@ -587,7 +494,7 @@ TEST_F(HelpTest, F1AsksForTheCalculatorsHelpContext) {
   ASSERT_NE(box, nullptr) << "no message box after F1";
   EXPECT_EQ(MessageTexts(box), std::vector<std::wstring>{L"Failed to launch help."});
   EXPECT_TRUE(WaitUntil([&] { return MessageIcon(box) == IDI_EXCLAMATION; }));
-  EXPECT_EQ(Requests(), std::vector<std::string>{ContextRequest(102)});
+  EXPECT_EQ(Requests(), std::vector<std::string>{ContextRequest(IDD_CALCULATOR)});
   PressKey(VK_RETURN);
   ASSERT_TRUE(WaitUntil([&] { return app.Popups().empty() && IsWindowEnabled(app.Window()); }));
   EXPECT_FALSE(app.HasExited());
@@ -602,7 +509,7 @@ TEST_F(HelpTest, F1InTheAboutBoxAsksForItsHelpContext) {
   const HWND box = app.WaitForDialog(L"Dravelin", about);
   ASSERT_NE(box, nullptr) << "no message box over the About box after F1";
   EXPECT_EQ(MessageTexts(box), std::vector<std::wstring>{L"Failed to launch help."});
-  EXPECT_EQ(Requests(), std::vector<std::string>{ContextRequest(100)});
+  EXPECT_EQ(Requests(), std::vector<std::string>{ContextRequest(IDD_ABOUT)});
   PressKey(VK_RETURN);
   ASSERT_TRUE(WaitUntil([&] { return app.Popups().size() == 1u; }));
   EXPECT_EQ(app.Popups().front(), about);
