@@ -1,4 +1,5 @@
-# Shared helpers for the project's scripts. Source it; do not run it.
+# Shared helpers for the project's scripts. Source it from the repository's
+# root; do not run it.
 
 # ensure_packages PKG...: installs the Debian packages that are not installed
 # yet. Prints nothing when all are there.
@@ -25,16 +26,21 @@ ensure_packages() {
     "${missing[@]}" >/dev/null
 }
 
-# The packages that building and testing need.
-DRAVELIN_BUILD_PACKAGES=(
+# The packages that the native build (program, tests, benchmarks) needs.
+DRAVELIN_NATIVE_PACKAGES=(
   cmake ninja-build g++ nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
-  clang libclang-rt-14-dev
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
+)
+# The packages that building and testing everything needs.
+DRAVELIN_BUILD_PACKAGES=(
+  "${DRAVELIN_NATIVE_PACKAGES[@]}"
+  clang libclang-rt-14-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine64 fonts-wine xvfb xauth python3-pefile
 )
 
-# configure_build DIR [CMAKE ARGS...]: configures DIR once with Ninja.
+# configure_build DIR [CMAKE ARGS...]: configures DIR with Ninja, or
+# configures it again with these arguments.
 configure_build() {
   local dir=$1
   shift
@@ -45,15 +51,87 @@ configure_build() {
   fi
 }
 
-# build DIR [TARGETS...]: builds quietly; shows the output only on failure.
+# configure_cross DIR ARCH [CMAKE ARGS...]: configure_build for the mingw-w64
+# cross build to ARCH (i686, x86_64). The toolchain file counts only when a
+# build directory is first configured.
+configure_cross() {
+  local dir=$1 arch=$2
+  shift 2
+  [ -f "$dir/CMakeCache.txt" ] || set -- -DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-$arch-w64-mingw32.cmake" "$@"
+  configure_build "$dir" "$@"
+}
+
+# build DIR [TARGETS...]: builds quietly into DIR/build.log; shows the log
+# only on failure.
 build() {
-  local dir=$1 log
+  local dir=$1
   shift
-  log=$(mktemp)
-  if ! cmake --build "$dir" -j "$(nproc)" ${1:+--target "$@"} >"$log" 2>&1; then
-    cat "$log" >&2
-    rm -f "$log"
+  if ! cmake --build "$dir" -j "$(nproc)" ${1:+--target "$@"} >"$dir/build.log" 2>&1; then
+    cat "$dir/build.log" >&2
     return 1
   fi
-  rm -f "$log"
 }
+
+# The native build, with the desktop program, the tests and the benchmarks:
+# scripts/test's, which scripts/run and scripts/screenshot-qt use as well
+# (DRAVELIN_BUILD_DIR names another).
+native_dir=${DRAVELIN_BUILD_DIR:-build/native}
+
+# build_native [TARGETS...]: installs what the native build needs, then
+# configures and builds it.
+build_native() {
+  ensure_packages "${DRAVELIN_NATIVE_PACKAGES[@]}"
+  configure_build "$native_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVELIN_QT=ON -DDRAVELIN_BENCH=ON
+  build "$native_dir" "$@"
+}
+
+# The 64-bit Windows build: the one that runs under wine64, with the tests.
+win64_dir=build/win64
+
+# build_win64 [TARGETS...]: configures and builds it.
+build_win64() {
+  configure_cross "$win64_dir" x86_64 -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  build "$win64_dir" "$@"
+}
+
+# run_ctest DIR: runs the tests of DIR into DIR/ctest.log; prints the
+# summary, or on a failure the failing tests' output.
+run_ctest() {
+  local log=$1/ctest.log
+  if ! ctest --test-dir "$1" --output-on-failure -j "$(nproc)" --timeout 600 >"$log" 2>&1; then
+    tail -n 300 "$log" >&2
+    return 1
+  fi
+  grep -E 'tests passed|Total Test time' "$log"
+}
+
+# wine_tool NAME: prints the path of Wine's 64-bit NAME (wine, wineserver);
+# fails when there is none.
+wine_tool() {
+  local candidate
+  for candidate in "$(command -v "${1}64" || true)" "/usr/lib/wine/${1}64" "$(command -v "$1" || true)"; do
+    if [ -n "$candidate" ] && [ -x "$candidate" ]; then
+      echo "$candidate"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# run_in_display SECONDS WxH: runs this script again, as `SCRIPT --in-display`,
+# on a private Xvfb display of WxH pixels, 24 bits deep, for at most SECONDS.
+run_in_display() {
+  timeout "$1" xvfb-run -a -s "-screen 0 ${2}x24 -nolisten tcp" "$0" --in-display
+}
+
+# wine_session PREFIX: points the Wine programs that this script starts at
+# the Wine prefix PREFIX, with Wine's messages off, and ends the prefix's
+# Wine server, and every program in it, when the script exits (and now, with
+# stop_wineserver).
+wine_session() {
+  export WINEPREFIX WINEDEBUG=-all
+  WINEPREFIX=$(realpath -m "$1")
+  wineserver=$(wine_tool wineserver)
+  trap stop_wineserver EXIT
+}
+stop_wineserver() { timeout 30 "$wineserver" -k >/dev/null 2>&1 || true; }
