@@ -58,6 +58,26 @@ std::string GivenText(const Scenario& scenario, Quantity q, Naming naming) {
   return NameOf(q, naming) + " " + scenario.Arg(q)->text;
 }
 
+// Why the scenario's calculation stopped, naming the zero input as given:
+// "cannot calculate the record time: the bitrate is zero (--bitrate 0)".
+std::string StopText(const Scenario& scenario, CalcStop stop, Naming naming) {
+  std::string text = scenario.mode == CalcMode::RecordTime ? "cannot calculate the record time: "
+                                                           : "cannot calculate the bitrate: ";
+  switch (stop) {
+    case CalcStop::ZeroBitrate:
+      return text + "the bitrate is zero (" + GivenText(scenario, Quantity::Bitrate, naming) + ")";
+    case CalcStop::ZeroChannels:
+      return text + "the channel count is zero (" +
+             GivenText(scenario, Quantity::Channels, naming) + ")";
+    case CalcStop::ZeroDuration:
+      return text + "the record time is zero (" +
+             GivenText(scenario, GivenAmong(scenario, kDurations).front(), naming) + ")";
+    case CalcStop::None:
+      break;
+  }
+  return text;
+}
+
 }  // namespace
 
 const QuantityInfo& Info(Quantity q) {
@@ -310,17 +330,6 @@ std::string ReadDiskList(std::string_view list, std::string_view name, DiskSet& 
   return {};
 }
 
-float DiskCount(float size, SizeSource unit, float capacityGB, bool decimal) {
-  if (!decimal) {
-    return HddCount(size, capacityGB, unit);
-  }
-  // Both products are exact: a power of two, and a 24-bit capacity times
-  // 10^9 (21 significant bits) fits the 53 bits of a double.
-  const double bytes =
-      static_cast<double>(size) * (unit == SizeSource::Megabytes ? 1048576.0 : 1073741824.0);
-  return RoundToSingle(bytes / (static_cast<double>(capacityGB) * 1e9));
-}
-
 Answer Calculate(const Scenario& scenario, const DiskSet& disks, Naming naming) {
   Answer answer;
   CCalcValues& v = answer.values;
@@ -348,36 +357,23 @@ Answer Calculate(const Scenario& scenario, const DiskSet& disks, Naming naming) 
   // calculated in GB, or the size that was given.
   float diskSize = 0.0f;
   SizeSource diskUnit = v.m_nSizeSource;
+  CalcResult result;
   switch (scenario.mode) {
     case CalcMode::RecordSize:
-      answer.completed = CalculateRecordSize(v);
+      result = CalculateRecordSize(v);
       diskSize = v.m_fSizeGB;
       diskUnit = SizeSource::Gigabytes;
       break;
     case CalcMode::RecordTime:
-      answer.completed = CalculateRecordTime(v);
-      if (!answer.completed) {
-        const Quantity zero = v.m_fBitrate == 0.0f ? Quantity::Bitrate : Quantity::Channels;
-        answer.failure = std::string("cannot calculate the record time: ") +
-                         (zero == Quantity::Bitrate ? "the bitrate" : "the channel count") +
-                         " is zero (" + GivenText(scenario, zero, naming) + ")";
-      }
+      result = CalculateRecordTime(v);
       break;
     case CalcMode::Bitrate:
-      answer.completed = CalculateBitrate(v);
-      if (!answer.completed) {
-        if (DurationSeconds(v) == 0.0f) {
-          const Quantity duration = GivenAmong(scenario, kDurations).front();
-          answer.failure = "cannot calculate the bitrate: the record time is zero (" +
-                           GivenText(scenario, duration, naming) + ")";
-        } else {
-          answer.failure = "cannot calculate the bitrate: the channel count is zero (" +
-                           GivenText(scenario, Quantity::Channels, naming) + ")";
-        }
-      }
+      result = CalculateBitrate(v);
       break;
   }
+  answer.completed = static_cast<bool>(result);
   if (!answer.completed) {
+    answer.failure = StopText(scenario, result.stop, naming);
     return answer;
   }
   if (scenario.mode != CalcMode::RecordSize) {
@@ -385,7 +381,8 @@ Answer Calculate(const Scenario& scenario, const DiskSet& disks, Naming naming) 
         RecordValue(v, diskUnit == SizeSource::Gigabytes ? Quantity::SizeGB : Quantity::SizeMB);
   }
   for (float capacity : disks.capacitiesGB) {
-    answer.disks.push_back(DiskCount(diskSize, diskUnit, capacity, disks.decimal));
+    answer.disks.push_back(DiskCount(diskSize, diskUnit, capacity,
+                                     disks.decimal ? GbConvention::Decimal : GbConvention::Binary));
   }
   return answer;
 }

@@ -110,13 +110,6 @@ DiskSet StandardDisks();
 // and the offending item) or an empty string.
 std::string ReadDiskList(std::string_view list, std::string_view name, DiskSet& disks);
 
-// How many disks of `capacityGB` a size fills, as a fraction: the size is in
-// GB for SizeSource::Gigabytes and in MB for SizeSource::Megabytes. Binary:
-// HddCount, the window's arithmetic; decimal:
-// (size * 2^30 or * 2^20) / (capacity * 10^9), the size in bytes over the
-// capacity in bytes. One double division, rounded to single.
-float DiskCount(float size, SizeSource unit, float capacityGB, bool decimal);
-
 // The outcome of one scenario.
 struct Answer {
   CCalcValues values;        // the record after the calculation
@@ -128,7 +121,7 @@ struct Answer {
 // Fills a record as the window does after its OK command's save exchange
 // (the given values, m_nTimeSource and m_nSizeSource for the given duration
 // and size, the channel count 1 unless given), runs the mode's calculation
-// and counts the disks with DiskCount (for the standard binary set, these are
+// and counts the disks with core's DiskCount (for the standard binary set, these are
 // the record's own m_fHdd). The scenario must have passed CheckScenario.
 Answer Calculate(const Scenario& scenario, const DiskSet& disks, Naming naming);
 

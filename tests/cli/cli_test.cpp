@@ -128,41 +128,6 @@ std::vector<float> AwkwardSizes() {
   return sizes;
 }
 
-TEST(CliDisks, BinaryCountsOfTheSevenCapacitiesAreTheWindowsBitForBit) {
-  const cli::DiskSet standard = cli::StandardDisks();
-  ASSERT_EQ(standard.capacitiesGB.size(), static_cast<std::size_t>(kHddCount));
-  for (SizeSource unit : {SizeSource::Gigabytes, SizeSource::Megabytes}) {
-    for (float size : AwkwardSizes()) {
-      SCOPED_TRACE(std::to_string(static_cast<int>(unit)) + " size bits " +
-                   std::to_string(Bits(size)));
-      CCalcValues values;
-      FillHddCounts(values, size, unit);
-      for (int i = 0; i < kHddCount; ++i) {
-        const float count =
-            cli::DiskCount(size, unit, standard.capacitiesGB[static_cast<std::size_t>(i)], false);
-        EXPECT_EQ(Bits(count), Bits(values.m_fHdd[i])) << "disk " << i;
-      }
-    }
-  }
-}
-
-TEST(CliDisks, DecimalCountsAreBytesOverBytes) {
-  // clang-format off
-  struct { float size; SizeSource unit; float capacity; double exact; } const cases[] = {
-    {1000.0f,    SizeSource::Gigabytes, 1000.0f, 1.073741824},
-    {1000.0f,    SizeSource::Gigabytes, 1.0f,    1073.741824},
-    {953.6743f,  SizeSource::Megabytes, 1.0f,    953.6743f * 1048576.0 / 1e9},
-    {632.8125f,  SizeSource::Gigabytes, 2000.0f, 632.8125 * 1073741824.0 / 2e12},
-    {1024000.0f, SizeSource::Megabytes, 1000.0f, 1.073741824},
-  };
-  // clang-format on
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.size) + " / " + std::to_string(c.capacity));
-    EXPECT_EQ(Bits(cli::DiskCount(c.size, c.unit, c.capacity, true)),
-              Bits(static_cast<float>(c.exact)));
-  }
-}
-
 cli::Scenario MakeScenario(CalcMode mode,
                            std::initializer_list<std::pair<Quantity, std::string>> given) {
   cli::Scenario scenario;
@@ -183,7 +148,7 @@ TEST(CliCalculate, FillsTheRecordAsTheWindowDoesAndRunsTheSameCalculation) {
     const char* name;
     cli::Scenario scenario;
     CCalcValues record;
-    bool (*calculation)(CCalcValues&);
+    CalcResult (*calculation)(CCalcValues&);
   };
   auto record = [](CalcMode mode, TimeSource time, SizeSource size,
                    std::initializer_list<std::pair<Q, float>> values) {
@@ -313,8 +278,9 @@ TEST(CliCalculate, OtherDisksAreCountedFromTheSizeTheWindowCountsFrom) {
       ASSERT_TRUE(answer.completed);
       ASSERT_EQ(answer.disks.size(), 3u);
       for (std::size_t i = 0; i < 3; ++i) {
-        const float expected = cli::DiskCount(cli::RecordValue(answer.values, c.basis), c.unit,
-                                              disks.capacitiesGB[i], decimal);
+        const float expected =
+            DiskCount(cli::RecordValue(answer.values, c.basis), c.unit, disks.capacitiesGB[i],
+                      decimal ? GbConvention::Decimal : GbConvention::Binary);
         EXPECT_EQ(Bits(answer.disks[i]), Bits(expected)) << "disk " << i;
       }
     }
