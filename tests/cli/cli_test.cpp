@@ -11,9 +11,13 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/cli_app.h"
+#include "cli/cli_options.h"
 #include "cli/cli_output.h"
 #include "cli/cli_scenario.h"
+#include "cli/cli_text.h"
 #include "core/storage_calc.h"
 #include "form/value_text.h"
 
@@ -273,7 +277,7 @@ TEST(CliCalculate, OtherDisksAreCountedFromTheSizeTheWindowCountsFrom) {
       SCOPED_TRACE(std::string(c.name) + (decimal ? ", decimal" : ", binary"));
       cli::DiskSet disks;
       ASSERT_EQ(cli::ReadDiskList("1.5,3,2000", "--disks", disks), "");
-      disks.decimal = decimal;
+      disks.convention = decimal ? GbConvention::Decimal : GbConvention::Binary;
       const cli::Answer answer = cli::Calculate(c.scenario, disks, cli::Naming::Option);
       ASSERT_TRUE(answer.completed);
       ASSERT_EQ(answer.disks.size(), 3u);
@@ -293,19 +297,29 @@ TEST(CliJson, NumbersReadBackToTheSameValue) {
       continue;
     }
     SCOPED_TRACE(Bits(value));
-    const std::string text = cli::JsonNumber(value);
+    const std::string text = cli::JsonNumber(value).dump();
     double back = 0.0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), back);
     ASSERT_EQ(result.ec, std::errc());
     EXPECT_EQ(result.ptr, text.data() + text.size());
     EXPECT_EQ(std::bit_cast<std::uint64_t>(back),
               std::bit_cast<std::uint64_t>(static_cast<double>(value)));
+    EXPECT_EQ(Bits(nlohmann::json::parse(text).get<float>()), Bits(value));
   }
-  EXPECT_EQ(cli::JsonNumber(std::numeric_limits<float>::infinity()), "\"inf\"");
-  EXPECT_EQ(cli::JsonNumber(-std::numeric_limits<float>::infinity()), "\"-inf\"");
-  EXPECT_EQ(cli::JsonNumber(std::numeric_limits<float>::quiet_NaN()), "\"nan\"");
-  EXPECT_EQ(cli::JsonNumber(0.1f), "0.10000000149011612");
-  EXPECT_EQ(cli::JsonString("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\u0001\"");
+  // clang-format off
+  struct { float value; const char* text; } const cases[] = {
+    {std::numeric_limits<float>::infinity(),  "\"inf\""},
+    {-std::numeric_limits<float>::infinity(), "\"-inf\""},
+    {std::numeric_limits<float>::quiet_NaN(), "\"nan\""},
+    {0.1f,                                    "0.10000000149011612"},
+    {4.0f,                                    "4"},
+    {0x1p53f,                                 "9.007199254740992e+15"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(cli::JsonNumber(c.value).dump(), c.text);
+  }
 }
 
 struct RunResult {
