@@ -132,6 +132,24 @@ std::vector<float> AwkwardSizes() {
   return sizes;
 }
 
+TEST(CliDisks, TheStandardBinaryCountsAreTheWindowsBitForBit) {
+  const cli::DiskSet standard = cli::StandardDisks();
+  ASSERT_EQ(standard.capacitiesGB.size(), static_cast<std::size_t>(kHddCount));
+  for (SizeSource unit : {SizeSource::Gigabytes, SizeSource::Megabytes}) {
+    for (float size : AwkwardSizes()) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(unit)) + " size bits " +
+                   std::to_string(Bits(size)));
+      CCalcValues values;
+      FillHddCounts(values, size, unit);
+      for (int i = 0; i < kHddCount; ++i) {
+        const float count = DiskCount(
+            size, unit, standard.capacitiesGB[static_cast<std::size_t>(i)], standard.convention);
+        EXPECT_EQ(Bits(count), Bits(values.m_fHdd[i])) << "disk " << i;
+      }
+    }
+  }
+}
+
 cli::Scenario MakeScenario(CalcMode mode,
                            std::initializer_list<std::pair<Quantity, std::string>> given) {
   cli::Scenario scenario;
@@ -380,6 +398,13 @@ TEST(CliRun, BatchReadsCrlfLinesAndAByteOrderMarkLikePlainLines) {
   EXPECT_EQ(plain.err,
             "dravelin-cli batch: <stdin>:4: the row has 2 cells; the header names 3\n"
             "dravelin-cli batch: 1 row failed\n");
+}
+
+TEST(CliRun, JsonLinesStayJsonWhenTheFileIsNotUtf8) {
+  const RunResult run = RunWith({"batch", "-", "--json"}, "mode\nsize\xff\n");
+  EXPECT_EQ(run.status, cli::kExitFailed);
+  const nlohmann::json line = nlohmann::json::parse(run.out);
+  EXPECT_EQ(line["error"], "mode: \"size\xEF\xBF\xBD\" is not size, time or bitrate");
 }
 
 TEST(CliRun, AnOutputThatCannotBeWrittenIsAFailure) {
