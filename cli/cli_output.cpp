@@ -1,42 +1,28 @@
 #include "cli/cli_output.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstddef>
-#include <system_error>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "cli/cli_text.h"
+#include "form/calc_layout.h"
 
 namespace cli {
 
 namespace {
 
-struct TableRow {
-  std::string label;
-  std::string value;
-  std::string_view unit;
-};
+using Json = nlohmann::ordered_json;
 
-struct TableSection {
-  std::string heading;
-  std::vector<TableRow> rows;
-};
-
-std::string DiskLabel(float capacityGB) {
-  return ValueText(capacityGB) + " GB";
+bool IsDecimal(const DiskSet& disks) {
+  return disks.convention == GbConvention::Decimal;
 }
 
-std::string DiskColumn(const DiskSet& disks, float capacityGB) {
-  return "disks_" + ValueText(capacityGB) + "gb" + (disks.decimal ? "_decimal" : "");
-}
-
-void WriteJsonValue(std::ostream& out, float value) {
-  out << "\"value\":" << JsonNumber(value) << ",\"text\":" << JsonString(ValueText(value));
-}
-
-constexpr int kCsvValueColumns = kQuantityCount;
-
-}  // namespace
-
+// Whether quantity q is an answer of the mode: the record size (GB, MB) for
+// size, the three durations for time, the bitrate for bitrate.
 bool IsResult(CalcMode mode, Quantity q) {
   switch (mode) {
     case CalcMode::RecordSize:
@@ -49,13 +35,50 @@ bool IsResult(CalcMode mode, Quantity q) {
   return false;
 }
 
+// Whether the output lists quantity q for the scenario: every given quantity,
+// the channel count, and the mode's results.
 bool IsListed(const Scenario& scenario, Quantity q) {
   return scenario.Arg(q).has_value() || q == Quantity::Channels || IsResult(scenario.mode, q);
 }
 
-std::string_view ConventionText(const DiskSet& disks) {
-  return disks.decimal ? "decimal GB: 1 GB = 1000000000 bytes" : "binary GB: 1 GB = 1024 MB";
+struct TableRow {
+  std::string label;
+  std::string value;
+  std::string_view unit;
+};
+
+struct TableSection {
+  std::string heading;
+  std::vector<TableRow> rows;
+};
+
+// A value's "value" (exact) and "text" (the window's) members.
+Json JsonValue(float value) {
+  return {{"value", JsonNumber(value)}, {"text", ValueText(value)}};
 }
+
+void WriteJsonLine(std::ostream& out, const Json& object) {
+  // Texts that are not UTF-8 (from a batch file) get U+FFFD, so the line stays JSON.
+  out << object.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+}
+
+// `cell` as a CSV field: quoted when it holds a comma, quote or line break.
+std::string CsvField(std::string_view cell) {
+  if (cell.find_first_of(",\"\r\n") == std::string_view::npos) {
+    return std::string(cell);
+  }
+  std::string field = "\"";
+  for (char c : cell) {
+    if (c == '"') {
+      field += '"';
+    }
+    field += c;
+  }
+  field += '"';
+  return field;
+}
+
+}  // namespace
 
 void WriteTable(std::ostream& out, const Scenario& scenario, const DiskSet& disks,
                 const Answer& answer) {
@@ -69,9 +92,12 @@ void WriteTable(std::ostream& out, const Scenario& scenario, const DiskSet& disk
     section.rows.push_back(
         {std::string(Info(q).label), ValueText(RecordValue(answer.values, q)), Info(q).unit});
   }
-  TableSection counts{"Number of disks (" + std::string(ConventionText(disks)) + ")", {}};
+  TableSection counts{IsDecimal(disks) ? "Number of disks (decimal GB: 1 GB = 1000000000 bytes)"
+                                       : "Number of disks (binary GB: 1 GB = 1024 MB)",
+                      {}};
   for (std::size_t i = 0; i < answer.disks.size(); ++i) {
-    counts.rows.push_back({DiskLabel(disks.capacitiesGB[i]), ValueText(answer.disks[i]), ""});
+    counts.rows.push_back(
+        {ValueText(disks.capacitiesGB[i]) + " GB", ValueText(answer.disks[i]), ""});
   }
 
   const TableSection* sections[] = {&given, &result, &counts};
@@ -84,7 +110,7 @@ void WriteTable(std::ostream& out, const Scenario& scenario, const DiskSet& disk
     }
   }
 
-  out << ModeTitle(scenario.mode) << '\n';
+  out << ModeCaption(scenario.mode) << '\n';
   for (const TableSection* section : sections) {
     out << section->heading << '\n';
     std::string_view previousLabel;
@@ -103,106 +129,60 @@ void WriteTable(std::ostream& out, const Scenario& scenario, const DiskSet& disk
   }
 }
 
-std::string JsonNumber(float value) {
+Json JsonNumber(float value) {
   if (std::isnan(value)) {
-    return "\"nan\"";
+    return "nan";
   }
   if (std::isinf(value)) {
-    return value > 0 ? "\"inf\"" : "\"-inf\"";
+    return value > 0 ? "inf" : "-inf";
   }
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value));
-  return std::string(buffer, result.ptr);
-}
-
-std::string JsonString(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string json = "\"";
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"':
-        json += "\\\"";
-        break;
-      case '\\':
-        json += "\\\\";
-        break;
-      case '\n':
-        json += "\\n";
-        break;
-      case '\r':
-        json += "\\r";
-        break;
-      case '\t':
-        json += "\\t";
-        break;
-      default:
-        if (u < 0x20) {
-          json += "\\u00";
-          json += kHex[u >> 4];
-          json += kHex[u & 0xf];
-        } else {
-          json += c;
-        }
-    }
+  const double widened = value;
+  if (std::trunc(widened) == widened && std::abs(widened) < 0x1p53 && !std::signbit(widened)) {
+    return static_cast<std::int64_t>(widened);
   }
-  json += '"';
-  return json;
+  return widened;
 }
 
 void WriteJson(std::ostream& out, const Scenario& scenario, const DiskSet& disks,
                const Answer& answer, std::optional<long> line) {
-  out << '{';
+  Json object;
   if (line) {
-    out << "\"line\":" << *line << ',';
+    object["line"] = *line;
   }
-  out << "\"mode\":" << JsonString(ModeName(scenario.mode))
-      << ",\"title\":" << JsonString(ModeTitle(scenario.mode));
-  for (bool results : {false, true}) {
-    out << (results ? ",\"results\":{" : ",\"inputs\":{");
-    bool first = true;
-    for (Quantity q : kDisplayOrder) {
-      if (!IsListed(scenario, q) || IsResult(scenario.mode, q) != results) {
-        continue;
-      }
-      out << (first ? "" : ",") << JsonString(Info(q).name) << ":{";
-      first = false;
-      if (!results) {
-        const auto& arg = scenario.Arg(q);
-        out << "\"arg\":" << (arg ? JsonString(arg->text) : "null") << ',';
-      }
-      WriteJsonValue(out, RecordValue(answer.values, q));
-      out << '}';
+  object["mode"] = ModeName(scenario.mode);
+  object["title"] = ModeCaption(scenario.mode);
+  Json inputs = Json::object();
+  Json results = Json::object();
+  for (Quantity q : kDisplayOrder) {
+    if (!IsListed(scenario, q)) {
+      continue;
     }
-    out << '}';
+    const float value = RecordValue(answer.values, q);
+    const std::string name(Info(q).name);
+    if (IsResult(scenario.mode, q)) {
+      results[name] = JsonValue(value);
+    } else {
+      const std::optional<Argument>& arg = scenario.Arg(q);
+      inputs[name] = {{"arg", arg ? Json(arg->text) : Json(nullptr)}};
+      inputs[name].update(JsonValue(value));
+    }
   }
-  out << ",\"disks\":{\"convention\":" << JsonString(disks.decimal ? "decimal" : "binary")
-      << ",\"bytes_per_gb\":" << (disks.decimal ? "1000000000" : "1073741824") << ",\"counts\":[";
+  object["inputs"] = std::move(inputs);
+  object["results"] = std::move(results);
+  Json counts = Json::array();
   for (std::size_t i = 0; i < answer.disks.size(); ++i) {
-    out << (i == 0 ? "" : ",") << "{\"capacity_gb\":" << JsonNumber(disks.capacitiesGB[i]) << ',';
-    WriteJsonValue(out, answer.disks[i]);
-    out << '}';
+    Json count = {{"capacity_gb", JsonNumber(disks.capacitiesGB[i])}};
+    count.update(JsonValue(answer.disks[i]));
+    counts.push_back(std::move(count));
   }
-  out << "]}}\n";
+  object["disks"] = {{"convention", IsDecimal(disks) ? "decimal" : "binary"},
+                     {"bytes_per_gb", IsDecimal(disks) ? 1000000000 : 1073741824},
+                     {"counts", std::move(counts)}};
+  WriteJsonLine(out, object);
 }
 
 void WriteJsonError(std::ostream& out, long line, std::string_view error) {
-  out << "{\"line\":" << line << ",\"error\":" << JsonString(error) << "}\n";
-}
-
-std::string CsvField(std::string_view cell) {
-  if (cell.find_first_of(",\"\r\n") == std::string_view::npos) {
-    return std::string(cell);
-  }
-  std::string field = "\"";
-  for (char c : cell) {
-    if (c == '"') {
-      field += '"';
-    }
-    field += c;
-  }
-  field += '"';
-  return field;
+  WriteJsonLine(out, {{"line", line}, {"error", error}});
 }
 
 void WriteCsvHeader(std::ostream& out, const DiskSet& disks) {
@@ -211,7 +191,7 @@ void WriteCsvHeader(std::ostream& out, const DiskSet& disks) {
     out << ',' << Info(q).name;
   }
   for (float capacity : disks.capacitiesGB) {
-    out << ',' << DiskColumn(disks, capacity);
+    out << ",disks_" << ValueText(capacity) << "gb" << (IsDecimal(disks) ? "_decimal" : "");
   }
   out << ",error\n";
 }
@@ -232,9 +212,9 @@ void WriteCsvRow(std::ostream& out, long line, const Scenario& scenario, const D
 }
 
 void WriteCsvError(std::ostream& out, long line, const DiskSet& disks, std::string_view error) {
-  out << line << ',';
-  const std::size_t emptyCells = kCsvValueColumns + disks.capacitiesGB.size();
-  out << std::string(emptyCells, ',') << ',' << CsvField(error) << '\n';
+  // The line, then an empty cell for the mode, each quantity and each disk.
+  out << line << ',' << std::string(1 + kQuantityCount + disks.capacitiesGB.size(), ',')
+      << CsvField(error) << '\n';
 }
 
 }  // namespace cli

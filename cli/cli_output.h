@@ -1,26 +1,13 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <ostream>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "cli/cli_scenario.h"
 
 namespace cli {
-
-// Whether quantity q is an answer of the mode: the record size (GB, MB) for
-// size, the three durations for time, the bitrate for bitrate.
-bool IsResult(CalcMode mode, Quantity q);
-
-// Whether the output lists quantity q for the scenario: every given quantity,
-// the channel count, and the mode's results.
-bool IsListed(const Scenario& scenario, Quantity q);
-
-// One line naming the disk convention: "binary GB: 1 GB = 1024 MB" or
-// "decimal GB: 1 GB = 1000000000 bytes".
-std::string_view ConventionText(const DiskSet& disks);
 
 // The completed answer as an aligned table: the title, the given values, the
 // answer and the disk counts, each value as the window shows it, with its unit.
@@ -29,12 +16,9 @@ void WriteTable(std::ostream& out, const Scenario& scenario, const DiskSet& disk
 
 // A value as a JSON number that reads back as the same single-precision
 // value, and as the same double when widened: the shortest decimal text of
-// the widened value. Non-finite values become the strings "inf", "-inf" and
-// "nan".
-std::string JsonNumber(float value);
-
-// `text` as a JSON string.
-std::string JsonString(std::string_view text);
+// the widened value, a whole value below 2^53 without a fraction ("4", not
+// "4.0"). Non-finite values become the strings "inf", "-inf" and "nan".
+nlohmann::ordered_json JsonNumber(float value);
 
 // The completed answer as one JSON object on one line: every listed value
 // with its argument text (null for a defaulted channel count), its exact
@@ -45,9 +29,6 @@ void WriteJson(std::ostream& out, const Scenario& scenario, const DiskSet& disks
 
 // A failed batch row as a JSON object: {"line":N,"error":"..."}.
 void WriteJsonError(std::ostream& out, long line, std::string_view error);
-
-// `cell` as a CSV field: quoted when it holds a comma, quote or line break.
-std::string CsvField(std::string_view cell);
 
 // The header of a batch's CSV output: line, mode, the seven quantities, one
 // column per disk capacity (disks_160gb ..., with "_decimal" for decimal

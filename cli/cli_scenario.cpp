@@ -1,10 +1,8 @@
 #include "cli/cli_scenario.h"
 
-#include <cmath>
 #include <cstddef>
 
-#include "core/storage_calc.h"
-#include "form/value_text.h"
+#include "core/field_ids.h"
 
 namespace cli {
 
@@ -24,10 +22,6 @@ constexpr std::array<QuantityInfo, kQuantityCount> kQuantities = {{
 
 constexpr std::array<Quantity, 3> kDurations = {Quantity::Days, Quantity::Hours, Quantity::Minutes};
 constexpr std::array<Quantity, 2> kSizes = {Quantity::SizeGB, Quantity::SizeMB};
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // The given quantities among `group`, in order.
 template <std::size_t N>
@@ -56,6 +50,26 @@ std::string Alternatives(const std::array<Quantity, N>& group, Naming naming) {
 
 std::string GivenText(const Scenario& scenario, Quantity q, Naming naming) {
   return NameOf(q, naming) + " " + scenario.Arg(q)->text;
+}
+
+// Why the scenario's calculation stopped, naming the zero input as given:
+// "cannot calculate the record time: the bitrate is zero (--bitrate 0)".
+std::string StopText(const Scenario& scenario, CalcStop stop, Naming naming) {
+  std::string text = scenario.mode == CalcMode::RecordTime ? "cannot calculate the record time: "
+                                                           : "cannot calculate the bitrate: ";
+  switch (stop) {
+    case CalcStop::ZeroBitrate:
+      return text + "the bitrate is zero (" + GivenText(scenario, Quantity::Bitrate, naming) + ")";
+    case CalcStop::ZeroChannels:
+      return text + "the channel count is zero (" +
+             GivenText(scenario, Quantity::Channels, naming) + ")";
+    case CalcStop::ZeroDuration:
+      return text + "the record time is zero (" +
+             GivenText(scenario, GivenAmong(scenario, kDurations).front(), naming) + ")";
+    case CalcStop::None:
+      break;
+  }
+  return text;
 }
 
 }  // namespace
@@ -100,125 +114,6 @@ std::optional<CalcMode> ModeNamed(std::string_view name) {
     }
   }
   return std::nullopt;
-}
-
-std::string_view ModeTitle(CalcMode mode) {
-  switch (mode) {
-    case CalcMode::RecordSize:
-      return "Calculate Record Size";
-    case CalcMode::RecordTime:
-      return "Calculate Record Time";
-    case CalcMode::Bitrate:
-      return "Calculate Bitrate";
-  }
-  return "";
-}
-
-bool IsNumberText(std::string_view text) {
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  if (i < n && (text[i] == '+' || text[i] == '-')) {
-    ++i;
-  }
-  std::size_t digits = 0;
-  while (i < n && IsDigit(text[i])) {
-    ++i;
-    ++digits;
-  }
-  if (i < n && text[i] == '.') {
-    ++i;
-    while (i < n && IsDigit(text[i])) {
-      ++i;
-      ++digits;
-    }
-  }
-  if (digits == 0) {
-    return false;
-  }
-  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < n && (text[i] == '+' || text[i] == '-')) {
-      ++i;
-    }
-    std::size_t exponentDigits = 0;
-    while (i < n && IsDigit(text[i])) {
-      ++i;
-      ++exponentDigits;
-    }
-    if (exponentDigits == 0) {
-      return false;
-    }
-  }
-  return i == n;
-}
-
-NumberReading ReadNumber(std::string_view text) {
-  if (!IsNumberText(text)) {
-    return {NumberProblem::NotANumber};
-  }
-  // ParseValue looks at the first kFieldTextLimit units only; a longer text
-  // would be read as a different number than the one written.
-  if (text.size() > kFieldTextLimit) {
-    return {NumberProblem::TooLong};
-  }
-  if (text.front() == '-') {
-    return {NumberProblem::Negative};
-  }
-  // The text is ASCII by now, so each char is one UTF-16 unit.
-  const std::u16string wide(text.begin(), text.end());
-  const std::optional<float> value = ParseValue(wide);
-  if (!value) {
-    return {NumberProblem::NotANumber};
-  }
-  if (!std::isfinite(*value)) {
-    return {NumberProblem::NotFinite};
-  }
-  return {NumberProblem::None, *value};
-}
-
-std::string Quoted(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string quoted = "\"";
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += c;
-    } else if (u < 0x20 || u == 0x7f) {
-      quoted += "\\x";
-      quoted += kHex[u >> 4];
-      quoted += kHex[u & 0xf];
-    } else {
-      quoted += c;
-    }
-  }
-  quoted += '"';
-  return quoted;
-}
-
-std::string DescribeProblem(std::string_view name, std::string_view text, NumberProblem problem) {
-  std::string line(name);
-  line += ": ";
-  line += Quoted(text);
-  switch (problem) {
-    case NumberProblem::None:
-      line += " is a number";
-      break;
-    case NumberProblem::NotANumber:
-      line += " is not a number";
-      break;
-    case NumberProblem::TooLong:
-      line += " is longer than " + std::to_string(kFieldTextLimit) + " characters";
-      break;
-    case NumberProblem::Negative:
-      line += " is negative; quantities cannot be negative";
-      break;
-    case NumberProblem::NotFinite:
-      line += " is not finite: it exceeds the largest single-precision number, " +
-              ValueText(3.40282347e38f);
-      break;
-  }
-  return line;
 }
 
 std::string NameOf(Quantity q, Naming naming) {
@@ -286,41 +181,6 @@ DiskSet StandardDisks() {
   return disks;
 }
 
-std::string ReadDiskList(std::string_view list, std::string_view name, DiskSet& disks) {
-  std::vector<float> capacities;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = list.find(',', start);
-    const std::string_view item = list.substr(
-        start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-    const NumberReading reading = ReadNumber(item);
-    if (reading.problem != NumberProblem::None) {
-      return DescribeProblem(name, item, reading.problem);
-    }
-    if (reading.value == 0.0f) {
-      return std::string(name) + ": " + Quoted(item) + " is zero; a disk capacity must be positive";
-    }
-    capacities.push_back(reading.value);
-    if (comma == std::string_view::npos) {
-      break;
-    }
-    start = comma + 1;
-  }
-  disks.capacitiesGB = std::move(capacities);
-  return {};
-}
-
-float DiskCount(float size, SizeSource unit, float capacityGB, bool decimal) {
-  if (!decimal) {
-    return HddCount(size, capacityGB, unit);
-  }
-  // Both products are exact: a power of two, and a 24-bit capacity times
-  // 10^9 (21 significant bits) fits the 53 bits of a double.
-  const double bytes =
-      static_cast<double>(size) * (unit == SizeSource::Megabytes ? 1048576.0 : 1073741824.0);
-  return RoundToSingle(bytes / (static_cast<double>(capacityGB) * 1e9));
-}
-
 Answer Calculate(const Scenario& scenario, const DiskSet& disks, Naming naming) {
   Answer answer;
   CCalcValues& v = answer.values;
@@ -344,56 +204,33 @@ Answer Calculate(const Scenario& scenario, const DiskSet& disks, Naming naming) 
     v.m_nSizeSource = SizeSource::Megabytes;
   }
 
-  // The size the window counts disks from: the record size it has just
-  // calculated in GB, or the size that was given.
-  float diskSize = 0.0f;
-  SizeSource diskUnit = v.m_nSizeSource;
+  CalcResult result;
   switch (scenario.mode) {
     case CalcMode::RecordSize:
-      answer.completed = CalculateRecordSize(v);
-      diskSize = v.m_fSizeGB;
-      diskUnit = SizeSource::Gigabytes;
+      result = CalculateRecordSize(v);
       break;
     case CalcMode::RecordTime:
-      answer.completed = CalculateRecordTime(v);
-      if (!answer.completed) {
-        const Quantity zero = v.m_fBitrate == 0.0f ? Quantity::Bitrate : Quantity::Channels;
-        answer.failure = std::string("cannot calculate the record time: ") +
-                         (zero == Quantity::Bitrate ? "the bitrate" : "the channel count") +
-                         " is zero (" + GivenText(scenario, zero, naming) + ")";
-      }
+      result = CalculateRecordTime(v);
       break;
     case CalcMode::Bitrate:
-      answer.completed = CalculateBitrate(v);
-      if (!answer.completed) {
-        if (DurationSeconds(v) == 0.0f) {
-          const Quantity duration = GivenAmong(scenario, kDurations).front();
-          answer.failure = "cannot calculate the bitrate: the record time is zero (" +
-                           GivenText(scenario, duration, naming) + ")";
-        } else {
-          answer.failure = "cannot calculate the bitrate: the channel count is zero (" +
-                           GivenText(scenario, Quantity::Channels, naming) + ")";
-        }
-      }
+      result = CalculateBitrate(v);
       break;
   }
+  answer.completed = static_cast<bool>(result);
   if (!answer.completed) {
+    answer.failure = StopText(scenario, result.stop, naming);
     return answer;
   }
-  if (scenario.mode != CalcMode::RecordSize) {
-    diskSize =
-        RecordValue(v, diskUnit == SizeSource::Gigabytes ? Quantity::SizeGB : Quantity::SizeMB);
-  }
+  // The size the window counts disks from: the record size it has just
+  // calculated in GB, or the size that was given.
+  const bool inGB =
+      scenario.mode == CalcMode::RecordSize || v.m_nSizeSource == SizeSource::Gigabytes;
+  const float diskSize = inGB ? v.m_fSizeGB : v.m_fSizeMB;
+  const SizeSource diskUnit = inGB ? SizeSource::Gigabytes : SizeSource::Megabytes;
   for (float capacity : disks.capacitiesGB) {
-    answer.disks.push_back(DiskCount(diskSize, diskUnit, capacity, disks.decimal));
+    answer.disks.push_back(DiskCount(diskSize, diskUnit, capacity, disks.convention));
   }
   return answer;
-}
-
-std::string ValueText(float value) {
-  char16_t wide[kMaxValueTextLength];
-  const std::size_t length = FormatValueTo(value, wide);
-  return std::string(wide, wide + length);
 }
 
 }  // namespace cli

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "core/calc_values.h"
+#include "core/storage_calc.h"
 
 namespace cli {
 
 // The quantities a scenario can give, in the order of the window's fields
-// 1003 to 1009: Quantity q is the value of field IDC_BITRATE + q.
+// from IDC_BITRATE to IDC_CHANNELS: Quantity q is the value of field
+// IDC_BITRATE + q.
 enum class Quantity : int { Bitrate, Days, Hours, Minutes, SizeGB, SizeMB, Channels };
 inline constexpr int kQuantityCount = 7;
 
@@ -37,37 +39,6 @@ float RecordValue(const CCalcValues& values, Quantity q);
 // "size", "time" and "bitrate": the command names of the three modes.
 std::string_view ModeName(CalcMode mode);
 std::optional<CalcMode> ModeNamed(std::string_view name);
-// The caption of the mode's radio in the window: "Calculate Record Size", ...
-std::string_view ModeTitle(CalcMode mode);
-
-// Why a number text was refused; None when it was accepted.
-enum class NumberProblem { None, NotANumber, TooLong, Negative, NotFinite };
-
-struct NumberReading {
-  NumberProblem problem = NumberProblem::None;
-  float value = 0.0f;  // valid only when problem is None
-};
-
-// Reads one quantity text strictly. The whole text must be a number: an
-// optional "+" or "-", digits with an optional "." (at least one digit in
-// all), then optionally "e" or "E", an optional sign and at least one digit.
-// No white space, nothing after the number. A text the window would cut
-// short (longer than kFieldTextLimit) is TooLong; a text with a "-" sign,
-// "-0" included, is Negative. The value is ParseValue's, so it is rounded to
-// single precision exactly as a field text is; one that becomes an infinity
-// is NotFinite. A number too small for single precision becomes 0.
-NumberReading ReadNumber(std::string_view text);
-
-// Whether `text` has the strict number form that ReadNumber asks for.
-bool IsNumberText(std::string_view text);
-
-// One line describing a refused text: `<name>: "<text>" is not a number`,
-// and so on for the other problems. `name` is "--bitrate" or "bitrate".
-std::string DescribeProblem(std::string_view name, std::string_view text, NumberProblem problem);
-
-// `text` in double quotes, with quotes, backslashes and control characters
-// escaped, so that an error message stays on one line.
-std::string Quoted(std::string_view text);
 
 // A given quantity: its text as given and its value as the window reads it.
 struct Argument {
@@ -99,40 +70,27 @@ std::string CheckScenario(const Scenario& scenario, Naming naming);
 // The disks to count: their capacities in GB and the size of a GB.
 struct DiskSet {
   std::vector<float> capacitiesGB;
-  bool decimal = false;  // 1 GB = 10^9 bytes instead of 1024 MB
+  GbConvention convention = GbConvention::Binary;
 };
 
 // The window's seven capacities, 160 to 1000 GB, in binary GB.
 DiskSet StandardDisks();
 
-// Reads a comma-separated list of capacities in GB, each a number by
-// ReadNumber's rules and not zero. Returns an error message (naming `name`
-// and the offending item) or an empty string.
-std::string ReadDiskList(std::string_view list, std::string_view name, DiskSet& disks);
-
-// How many disks of `capacityGB` a size fills, as a fraction: the size is in
-// GB for SizeSource::Gigabytes and in MB for SizeSource::Megabytes. Binary:
-// HddCount, the window's arithmetic; decimal:
-// (size * 2^30 or * 2^20) / (capacity * 10^9), the size in bytes over the
-// capacity in bytes. One double division, rounded to single.
-float DiskCount(float size, SizeSource unit, float capacityGB, bool decimal);
-
 // The outcome of one scenario.
 struct Answer {
   CCalcValues values;        // the record after the calculation
   bool completed = false;    // false: the calculation stopped at a zero input
-  std::string failure;       // when not completed: which input was zero
+  std::string failure;       // when not completed: which input was zero, as given
   std::vector<float> disks;  // one count per capacity of the disk set
 };
 
 // Fills a record as the window does after its OK command's save exchange
 // (the given values, m_nTimeSource and m_nSizeSource for the given duration
 // and size, the channel count 1 unless given), runs the mode's calculation
-// and counts the disks with DiskCount (for the standard binary set, these are
-// the record's own m_fHdd). The scenario must have passed CheckScenario.
+// and counts the disks with DiskCount from the size the window counts from:
+// the calculated GB for size, the given GB or MB otherwise (for the standard
+// binary set, these are the record's own m_fHdd). The scenario must have
+// passed CheckScenario.
 Answer Calculate(const Scenario& scenario, const DiskSet& disks, Naming naming);
-
-// FormatValue's text of a value, as the window shows it, in ASCII.
-std::string ValueText(float value);
 
 }  // namespace cli

@@ -60,6 +60,17 @@ float HddCount(float size, double capacityGB, SizeSource unit) {
   return RoundToSingle(static_cast<double>(size) / capacity);
 }
 
+float DiskCount(float size, SizeSource unit, double capacityGB, GbConvention convention) {
+  if (convention == GbConvention::Binary) {
+    return HddCount(size, capacityGB, unit);
+  }
+  // Both products are exact for a single-precision capacity: a power of two,
+  // and 24 significant bits times 10^9 (21 significant bits).
+  const double bytes =
+      static_cast<double>(size) * (unit == SizeSource::Megabytes ? 1048576.0 : 1073741824.0);
+  return RoundToSingle(bytes / (capacityGB * 1e9));
+}
+
 void FillHddCounts(CCalcValues& values, float size, SizeSource unit) {
   if (unit != SizeSource::Gigabytes && unit != SizeSource::Megabytes) {
     return;
@@ -69,7 +80,7 @@ void FillHddCounts(CCalcValues& values, float size, SizeSource unit) {
   }
 }
 
-bool CalculateRecordSize(CCalcValues& values) {
+CalcResult CalculateRecordSize(CCalcValues& values) {
   const double seconds = DurationSeconds(values);
   const float kilobits = RoundToSingle((static_cast<double>(values.m_fBitrate) * seconds) *
                                        static_cast<double>(values.m_fChannels));
@@ -78,16 +89,16 @@ bool CalculateRecordSize(CCalcValues& values) {
   values.m_fSizeGB = RoundToSingle(gigabytes);
   values.m_fSizeMB = RoundToSingle(megabytes);
   FillHddCounts(values, values.m_fSizeGB, SizeSource::Gigabytes);
-  return true;
+  return {};
 }
 
-bool CalculateRecordTime(CCalcValues& values) {
+CalcResult CalculateRecordTime(CCalcValues& values) {
   const double kilobits = SizeKilobits(values);
   if (values.m_fBitrate == 0.0f) {
-    return false;
+    return {CalcStop::ZeroBitrate};
   }
   if (values.m_fChannels == 0.0f) {
-    return false;
+    return {CalcStop::ZeroChannels};
   }
   const double seconds = RoundToSingle(kilobits / (static_cast<double>(values.m_fChannels) *
                                                    static_cast<double>(values.m_fBitrate)));
@@ -97,18 +108,18 @@ bool CalculateRecordTime(CCalcValues& values) {
   values.m_fMinutes = RoundToSingle(minutes);
   values.m_fHours = RoundToSingle(hours);
   values.m_fDays = RoundToSingle(days);
-  return true;
+  return {};
 }
 
-bool CalculateBitrate(CCalcValues& values) {
+CalcResult CalculateBitrate(CCalcValues& values) {
   const double seconds = DurationSeconds(values);
   const double kilobits = SizeKilobits(values);
   if (seconds == 0.0) {
-    return false;
+    return {CalcStop::ZeroDuration};
   }
   if (values.m_fChannels == 0.0f) {
-    return false;
+    return {CalcStop::ZeroChannels};
   }
   values.m_fBitrate = RoundToSingle(kilobits / (seconds * static_cast<double>(values.m_fChannels)));
-  return true;
+  return {};
 }

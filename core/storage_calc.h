@@ -27,22 +27,46 @@ float SizeKilobits(CCalcValues& values);
 // single, with the capacity in MB for Megabytes and in GB for any other unit.
 float HddCount(float size, double capacityGB, SizeSource unit);
 
+// How a disk's capacity in GB is counted: Binary as the window counts it,
+// 1 GB = 1024 MB; Decimal as disks are sold, 1 GB = 10^9 bytes.
+enum class GbConvention { Binary, Decimal };
+
+// How many disks of `capacityGB` a size (in GB for Gigabytes, in MB for
+// Megabytes) fills. Binary: HddCount. Decimal: the size in bytes over the
+// capacity in bytes, (size * 2^30 or size * 2^20) / (capacityGB * 10^9), one
+// double division rounded to single.
+float DiskCount(float size, SizeSource unit, double capacityGB, GbConvention convention);
+
 // Sets m_fHdd[i] = HddCount(size, kHddCapacitiesGB[i], unit) for Gigabytes
 // and Megabytes. Any other unit changes nothing.
 void FillHddCounts(CCalcValues& values, float size, SizeSource unit);
 
+// Why a calculation stopped before writing its results: an input it divides
+// by is zero (the duration in seconds after rounding to single), or None
+// when it completed.
+enum class CalcStop { None, ZeroBitrate, ZeroChannels, ZeroDuration };
+
+// The outcome of a calculation: true in a yes/no context when it completed.
+struct CalcResult {
+  CalcStop stop = CalcStop::None;
+
+  constexpr explicit operator bool() const { return stop == CalcStop::None; }
+};
+
 // Record size from bitrate, duration and channels: writes m_fSizeGB,
-// m_fSizeMB and the disk counts. Always completes (returns true).
-bool CalculateRecordSize(CCalcValues& values);
+// m_fSizeMB and the disk counts. Always completes.
+CalcResult CalculateRecordSize(CCalcValues& values);
 
 // Record time from size, bitrate and channels: writes the disk counts (when a
-// size source is set), then m_fMinutes, m_fHours and m_fDays. Returns false
-// when the bitrate or the channel count is zero; the disk counts may already
-// have changed then, nothing else has.
-bool CalculateRecordTime(CCalcValues& values);
+// size source is set), then m_fMinutes, m_fHours and m_fDays. Stops with
+// ZeroBitrate when the bitrate is zero, else with ZeroChannels when the
+// channel count is zero; the disk counts may already have changed then,
+// nothing else has.
+CalcResult CalculateRecordTime(CCalcValues& values);
 
 // Bitrate from size, duration and channels: writes the disk counts (when a
-// size source is set), then m_fBitrate. Returns false when the duration in
-// seconds (after rounding) or the channel count is zero; the disk counts may
-// already have changed then, nothing else has.
-bool CalculateBitrate(CCalcValues& values);
+// size source is set), then m_fBitrate. Stops with ZeroDuration when the
+// duration in seconds (after rounding; also when no time source is set) is
+// zero, else with ZeroChannels when the channel count is zero; the disk
+// counts may already have changed then, nothing else has.
+CalcResult CalculateBitrate(CCalcValues& values);

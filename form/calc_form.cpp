@@ -27,7 +27,7 @@ constexpr bool kModeRows[kModeCount][kSwitchedCount] = {
 // clang-format on
 
 // The calculation of each mode, indexed by CalcMode.
-using Calculation = bool (*)(CCalcValues&);
+using Calculation = CalcResult (*)(CCalcValues&);
 constexpr Calculation kCalculations[kModeCount] = {CalculateRecordSize, CalculateRecordTime,
                                                    CalculateBitrate};
 

@@ -11,9 +11,13 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/cli_app.h"
+#include "cli/cli_options.h"
 #include "cli/cli_output.h"
 #include "cli/cli_scenario.h"
+#include "cli/cli_text.h"
 #include "core/storage_calc.h"
 #include "form/value_text.h"
 
@@ -128,7 +132,7 @@ std::vector<float> AwkwardSizes() {
   return sizes;
 }
 
-TEST(CliDisks, BinaryCountsOfTheSevenCapacitiesAreTheWindowsBitForBit) {
+TEST(CliDisks, TheStandardBinaryCountsAreTheWindowsBitForBit) {
   const cli::DiskSet standard = cli::StandardDisks();
   ASSERT_EQ(standard.capacitiesGB.size(), static_cast<std::size_t>(kHddCount));
   for (SizeSource unit : {SizeSource::Gigabytes, SizeSource::Megabytes}) {
@@ -138,28 +142,11 @@ TEST(CliDisks, BinaryCountsOfTheSevenCapacitiesAreTheWindowsBitForBit) {
       CCalcValues values;
       FillHddCounts(values, size, unit);
       for (int i = 0; i < kHddCount; ++i) {
-        const float count =
-            cli::DiskCount(size, unit, standard.capacitiesGB[static_cast<std::size_t>(i)], false);
+        const float count = DiskCount(
+            size, unit, standard.capacitiesGB[static_cast<std::size_t>(i)], standard.convention);
         EXPECT_EQ(Bits(count), Bits(values.m_fHdd[i])) << "disk " << i;
       }
     }
-  }
-}
-
-TEST(CliDisks, DecimalCountsAreBytesOverBytes) {
-  // clang-format off
-  struct { float size; SizeSource unit; float capacity; double exact; } const cases[] = {
-    {1000.0f,    SizeSource::Gigabytes, 1000.0f, 1.073741824},
-    {1000.0f,    SizeSource::Gigabytes, 1.0f,    1073.741824},
-    {953.6743f,  SizeSource::Megabytes, 1.0f,    953.6743f * 1048576.0 / 1e9},
-    {632.8125f,  SizeSource::Gigabytes, 2000.0f, 632.8125 * 1073741824.0 / 2e12},
-    {1024000.0f, SizeSource::Megabytes, 1000.0f, 1.073741824},
-  };
-  // clang-format on
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.size) + " / " + std::to_string(c.capacity));
-    EXPECT_EQ(Bits(cli::DiskCount(c.size, c.unit, c.capacity, true)),
-              Bits(static_cast<float>(c.exact)));
   }
 }
 
@@ -183,7 +170,7 @@ TEST(CliCalculate, FillsTheRecordAsTheWindowDoesAndRunsTheSameCalculation) {
     const char* name;
     cli::Scenario scenario;
     CCalcValues record;
-    bool (*calculation)(CCalcValues&);
+    CalcResult (*calculation)(CCalcValues&);
   };
   auto record = [](CalcMode mode, TimeSource time, SizeSource size,
                    std::initializer_list<std::pair<Q, float>> values) {
@@ -308,13 +295,14 @@ TEST(CliCalculate, OtherDisksAreCountedFromTheSizeTheWindowCountsFrom) {
       SCOPED_TRACE(std::string(c.name) + (decimal ? ", decimal" : ", binary"));
       cli::DiskSet disks;
       ASSERT_EQ(cli::ReadDiskList("1.5,3,2000", "--disks", disks), "");
-      disks.decimal = decimal;
+      disks.convention = decimal ? GbConvention::Decimal : GbConvention::Binary;
       const cli::Answer answer = cli::Calculate(c.scenario, disks, cli::Naming::Option);
       ASSERT_TRUE(answer.completed);
       ASSERT_EQ(answer.disks.size(), 3u);
       for (std::size_t i = 0; i < 3; ++i) {
-        const float expected = cli::DiskCount(cli::RecordValue(answer.values, c.basis), c.unit,
-                                              disks.capacitiesGB[i], decimal);
+        const float expected =
+            DiskCount(cli::RecordValue(answer.values, c.basis), c.unit, disks.capacitiesGB[i],
+                      decimal ? GbConvention::Decimal : GbConvention::Binary);
         EXPECT_EQ(Bits(answer.disks[i]), Bits(expected)) << "disk " << i;
       }
     }
@@ -327,19 +315,29 @@ TEST(CliJson, NumbersReadBackToTheSameValue) {
       continue;
     }
     SCOPED_TRACE(Bits(value));
-    const std::string text = cli::JsonNumber(value);
+    const std::string text = cli::JsonNumber(value).dump();
     double back = 0.0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), back);
     ASSERT_EQ(result.ec, std::errc());
     EXPECT_EQ(result.ptr, text.data() + text.size());
     EXPECT_EQ(std::bit_cast<std::uint64_t>(back),
               std::bit_cast<std::uint64_t>(static_cast<double>(value)));
+    EXPECT_EQ(Bits(nlohmann::json::parse(text).get<float>()), Bits(value));
   }
-  EXPECT_EQ(cli::JsonNumber(std::numeric_limits<float>::infinity()), "\"inf\"");
-  EXPECT_EQ(cli::JsonNumber(-std::numeric_limits<float>::infinity()), "\"-inf\"");
-  EXPECT_EQ(cli::JsonNumber(std::numeric_limits<float>::quiet_NaN()), "\"nan\"");
-  EXPECT_EQ(cli::JsonNumber(0.1f), "0.10000000149011612");
-  EXPECT_EQ(cli::JsonString("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\u0001\"");
+  // clang-format off
+  struct { float value; const char* text; } const cases[] = {
+    {std::numeric_limits<float>::infinity(),  "\"inf\""},
+    {-std::numeric_limits<float>::infinity(), "\"-inf\""},
+    {std::numeric_limits<float>::quiet_NaN(), "\"nan\""},
+    {0.1f,                                    "0.10000000149011612"},
+    {4.0f,                                    "4"},
+    {0x1p53f,                                 "9.007199254740992e+15"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(cli::JsonNumber(c.value).dump(), c.text);
+  }
 }
 
 struct RunResult {
@@ -400,6 +398,13 @@ TEST(CliRun, BatchReadsCrlfLinesAndAByteOrderMarkLikePlainLines) {
   EXPECT_EQ(plain.err,
             "dravelin-cli batch: <stdin>:4: the row has 2 cells; the header names 3\n"
             "dravelin-cli batch: 1 row failed\n");
+}
+
+TEST(CliRun, JsonLinesStayJsonWhenTheFileIsNotUtf8) {
+  const RunResult run = RunWith({"batch", "-", "--json"}, "mode\nsize\xff\n");
+  EXPECT_EQ(run.status, cli::kExitFailed);
+  const nlohmann::json line = nlohmann::json::parse(run.out);
+  EXPECT_EQ(line["error"], "mode: \"size\xEF\xBF\xBD\" is not size, time or bitrate");
 }
 
 TEST(CliRun, AnOutputThatCannotBeWrittenIsAFailure) {

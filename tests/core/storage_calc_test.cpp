@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "tests/core/record_matchers.h"
 
@@ -14,7 +15,7 @@ namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-using Calculation = bool (*)(CCalcValues&);
+using Calculation = CalcResult (*)(CCalcValues&);
 
 // A record with sentinel disk counts, so that a test sees whether a
 // calculation replaced them or left them alone.
@@ -48,7 +49,7 @@ struct CalcCase {
   const char* name;
   Calculation calculate;
   void (*setUp)(CCalcValues&);
-  bool completes;
+  CalcStop stop;                       // why the calculation stops; None when it completes
   void (*expectChange)(CCalcValues&);  // the record after the call, from the record before it
 };
 
@@ -57,16 +58,16 @@ const CalcCase kCases[] = {
   // Record size.
   {"size from days", CalculateRecordSize,
    [](CCalcValues& v) { v.m_fBitrate = 512; v.m_fChannels = 4; v.m_fDays = 30; v.m_nTimeSource = TimeSource::Days; },
-   true, SetResultsOf30Days},
+   CalcStop::None, SetResultsOf30Days},
   {"size from hours", CalculateRecordSize,
    [](CCalcValues& v) { v.m_fBitrate = 512; v.m_fChannels = 4; v.m_fHours = 720; v.m_nTimeSource = TimeSource::Hours; },
-   true, SetResultsOf30Days},
+   CalcStop::None, SetResultsOf30Days},
   {"size from minutes", CalculateRecordSize,
    [](CCalcValues& v) { v.m_fBitrate = 512; v.m_fChannels = 4; v.m_fMinutes = 43200; v.m_nTimeSource = TimeSource::Minutes; },
-   true, SetResultsOf30Days},
+   CalcStop::None, SetResultsOf30Days},
   {"size from 90 minutes", CalculateRecordSize,
    [](CCalcValues& v) { v.m_fBitrate = 512; v.m_fChannels = 1; v.m_fMinutes = 90; v.m_nTimeSource = TimeSource::Minutes; },
-   true, [](CCalcValues& v) {
+   CalcStop::None, [](CCalcValues& v) {
      v.m_fSizeMB = 337.5f; v.m_fSizeGB = 0.32958984375f;
      SetCounts(v, 0.0020599365234375f, static_cast<float>(0.32958984375 / 250),
                static_cast<float>(0.32958984375 / 320), static_cast<float>(0.32958984375 / 400),
@@ -74,35 +75,35 @@ const CalcCase kCases[] = {
                static_cast<float>(0.00032958984375)); }},
   {"seconds rounded to single before the product", CalculateRecordSize,
    [](CCalcValues& v) { v.m_fBitrate = 1024; v.m_fChannels = 5; v.m_fDays = 91.3f; v.m_nTimeSource = TimeSource::Days; },
-   true, [](CCalcValues& v) {
+   CalcStop::None, [](CCalcValues& v) {
      v.m_fSizeMB = 4930200.5f; v.m_fSizeGB = 4814.64892578125f;
      for (int i = 0; i < kHddCount; ++i) v.m_fHdd[i] = static_cast<float>(4814.64892578125 / kHddCapacitiesGB[i]); }},
   {"size with no time source reads no duration", CalculateRecordSize,
    [](CCalcValues& v) { v.m_fBitrate = 512; v.m_fChannels = 4; v.m_fDays = 30; },
-   true, [](CCalcValues& v) { v.m_fSizeMB = 0; v.m_fSizeGB = 0; SetCounts(v, 0, 0, 0, 0, 0, 0, 0); }},
+   CalcStop::None, [](CCalcValues& v) { v.m_fSizeMB = 0; v.m_fSizeGB = 0; SetCounts(v, 0, 0, 0, 0, 0, 0, 0); }},
   {"size with time source 7", CalculateRecordSize,
    [](CCalcValues& v) { v.m_fBitrate = 512; v.m_fChannels = 4; v.m_fDays = 30; v.m_nTimeSource = static_cast<TimeSource>(7); },
-   true, [](CCalcValues& v) { v.m_fSizeMB = 0; v.m_fSizeGB = 0; SetCounts(v, 0, 0, 0, 0, 0, 0, 0); }},
+   CalcStop::None, [](CCalcValues& v) { v.m_fSizeMB = 0; v.m_fSizeGB = 0; SetCounts(v, 0, 0, 0, 0, 0, 0, 0); }},
   {"size with time source -1", CalculateRecordSize,
    [](CCalcValues& v) { v.m_fBitrate = 512; v.m_fChannels = 4; v.m_fHours = 30; v.m_nTimeSource = static_cast<TimeSource>(-1); },
-   true, [](CCalcValues& v) { v.m_fSizeMB = 0; v.m_fSizeGB = 0; SetCounts(v, 0, 0, 0, 0, 0, 0, 0); }},
+   CalcStop::None, [](CCalcValues& v) { v.m_fSizeMB = 0; v.m_fSizeGB = 0; SetCounts(v, 0, 0, 0, 0, 0, 0, 0); }},
   {"size with zero channels completes", CalculateRecordSize,
    [](CCalcValues& v) { v.m_fBitrate = 512; v.m_fChannels = 0; v.m_fDays = 30; v.m_nTimeSource = TimeSource::Days; },
-   true, [](CCalcValues& v) { v.m_fSizeMB = 0; v.m_fSizeGB = 0; SetCounts(v, 0, 0, 0, 0, 0, 0, 0); }},
+   CalcStop::None, [](CCalcValues& v) { v.m_fSizeMB = 0; v.m_fSizeGB = 0; SetCounts(v, 0, 0, 0, 0, 0, 0, 0); }},
   {"size with zero bitrate completes", CalculateRecordSize,
    [](CCalcValues& v) { v.m_fBitrate = 0; v.m_fChannels = 4; v.m_fDays = 30; v.m_nTimeSource = TimeSource::Days; },
-   true, [](CCalcValues& v) { v.m_fSizeMB = 0; v.m_fSizeGB = 0; SetCounts(v, 0, 0, 0, 0, 0, 0, 0); }},
+   CalcStop::None, [](CCalcValues& v) { v.m_fSizeMB = 0; v.m_fSizeGB = 0; SetCounts(v, 0, 0, 0, 0, 0, 0, 0); }},
   {"size overflows to infinity", CalculateRecordSize,
    [](CCalcValues& v) { v.m_fBitrate = 1e35f; v.m_fChannels = 4; v.m_fDays = 30; v.m_nTimeSource = TimeSource::Days; },
-   true, [](CCalcValues& v) { v.m_fSizeMB = kInf; v.m_fSizeGB = kInf; SetCounts(v, kInf, kInf, kInf, kInf, kInf, kInf, kInf); }},
+   CalcStop::None, [](CCalcValues& v) { v.m_fSizeMB = kInf; v.m_fSizeGB = kInf; SetCounts(v, kInf, kInf, kInf, kInf, kInf, kInf, kInf); }},
   {"size on 2.5 channels", CalculateRecordSize,
    [](CCalcValues& v) { v.m_fBitrate = 512; v.m_fChannels = 2.5f; v.m_fDays = 30; v.m_nTimeSource = TimeSource::Days; },
-   true, [](CCalcValues& v) {
+   CalcStop::None, [](CCalcValues& v) {
      v.m_fSizeMB = 405000; v.m_fSizeGB = static_cast<float>(405000.0 / 1024);
      for (int i = 0; i < kHddCount; ++i) v.m_fHdd[i] = static_cast<float>(static_cast<double>(v.m_fSizeGB) / kHddCapacitiesGB[i]); }},
   {"size with a negative bitrate", CalculateRecordSize,
    [](CCalcValues& v) { v.m_fBitrate = -512; v.m_fChannels = 4; v.m_fDays = 30; v.m_nTimeSource = TimeSource::Days; },
-   true, [](CCalcValues& v) {
+   CalcStop::None, [](CCalcValues& v) {
      SetResultsOf30Days(v);
      v.m_fSizeMB = -v.m_fSizeMB; v.m_fSizeGB = -v.m_fSizeGB;
      for (float& count : v.m_fHdd) count = -count; }},
@@ -110,57 +111,63 @@ const CalcCase kCases[] = {
   // Record time.
   {"time from GB", CalculateRecordTime,
    [](CCalcValues& v) { v.m_fSizeGB = 1000; v.m_nSizeSource = SizeSource::Gigabytes; v.m_fBitrate = 512; v.m_fChannels = 4; v.m_fSizeMB = 5; },
-   true, [](CCalcValues& v) {
+   CalcStop::None, [](CCalcValues& v) {
      SetCountsOf1000GB(v);
      v.m_fMinutes = 68266.6640625f; v.m_fHours = 1137.77783203125f; v.m_fDays = 47.407405853271484375f; }},
   {"time from MB", CalculateRecordTime,
    [](CCalcValues& v) { v.m_fSizeMB = 1024000; v.m_nSizeSource = SizeSource::Megabytes; v.m_fBitrate = 512; v.m_fChannels = 4; v.m_fSizeGB = 5; },
-   true, [](CCalcValues& v) {
+   CalcStop::None, [](CCalcValues& v) {
      SetCountsOf1000GB(v);
      v.m_fMinutes = 68266.6640625f; v.m_fHours = 1137.77783203125f; v.m_fDays = 47.407405853271484375f; }},
   {"time with no size source", CalculateRecordTime,
    [](CCalcValues& v) { v.m_fSizeGB = 1000; v.m_fBitrate = 512; v.m_fChannels = 4; v.m_fDays = 3; v.m_fHours = 4; v.m_fMinutes = 5; },
-   true, [](CCalcValues& v) { v.m_fMinutes = 0; v.m_fHours = 0; v.m_fDays = 0; }},
+   CalcStop::None, [](CCalcValues& v) { v.m_fMinutes = 0; v.m_fHours = 0; v.m_fDays = 0; }},
   {"time with size source 3", CalculateRecordTime,
    [](CCalcValues& v) { v.m_fSizeGB = 1000; v.m_fSizeMB = 1000; v.m_nSizeSource = static_cast<SizeSource>(3); v.m_fBitrate = 512; v.m_fChannels = 4; },
-   true, [](CCalcValues& v) { v.m_fMinutes = 0; v.m_fHours = 0; v.m_fDays = 0; }},
+   CalcStop::None, [](CCalcValues& v) { v.m_fMinutes = 0; v.m_fHours = 0; v.m_fDays = 0; }},
   {"time with zero bitrate stops after the counts", CalculateRecordTime,
    [](CCalcValues& v) { v.m_fSizeGB = 1000; v.m_nSizeSource = SizeSource::Gigabytes; v.m_fBitrate = 0; v.m_fChannels = 4; v.m_fDays = 3; },
-   false, SetCountsOf1000GB},
+   CalcStop::ZeroBitrate, SetCountsOf1000GB},
   {"time with zero channels stops", CalculateRecordTime,
    [](CCalcValues& v) { v.m_fSizeGB = 1000; v.m_nSizeSource = SizeSource::Gigabytes; v.m_fBitrate = 512; v.m_fChannels = 0; v.m_fHours = 3; },
-   false, SetCountsOf1000GB},
+   CalcStop::ZeroChannels, SetCountsOf1000GB},
   {"time with -0 channels stops", CalculateRecordTime,
    [](CCalcValues& v) { v.m_fSizeGB = 1000; v.m_nSizeSource = SizeSource::Gigabytes; v.m_fBitrate = 512; v.m_fChannels = -0.0f; v.m_fMinutes = 3; },
-   false, SetCountsOf1000GB},
+   CalcStop::ZeroChannels, SetCountsOf1000GB},
+  {"time with zero bitrate and zero channels stops at the bitrate", CalculateRecordTime,
+   [](CCalcValues& v) { v.m_fSizeGB = 1000; v.m_nSizeSource = SizeSource::Gigabytes; v.m_fBitrate = 0; v.m_fChannels = 0; },
+   CalcStop::ZeroBitrate, SetCountsOf1000GB},
   {"time with a NaN bitrate completes with NaN durations", CalculateRecordTime,
    [](CCalcValues& v) { v.m_fSizeGB = 1000; v.m_nSizeSource = SizeSource::Gigabytes; v.m_fBitrate = kNaN; v.m_fChannels = 4; },
-   true, [](CCalcValues& v) { SetCountsOf1000GB(v); v.m_fMinutes = kNaN; v.m_fHours = kNaN; v.m_fDays = kNaN; }},
+   CalcStop::None, [](CCalcValues& v) { SetCountsOf1000GB(v); v.m_fMinutes = kNaN; v.m_fHours = kNaN; v.m_fDays = kNaN; }},
 
   // Bitrate.
   {"bitrate from GB and days", CalculateBitrate,
    [](CCalcValues& v) { v.m_fSizeGB = 1000; v.m_nSizeSource = SizeSource::Gigabytes; v.m_fDays = 30; v.m_nTimeSource = TimeSource::Days; v.m_fChannels = 4; },
-   true, [](CCalcValues& v) { SetCountsOf1000GB(v); v.m_fBitrate = 809.08642578125f; }},
+   CalcStop::None, [](CCalcValues& v) { SetCountsOf1000GB(v); v.m_fBitrate = 809.08642578125f; }},
   {"bitrate from GB and minutes", CalculateBitrate,
    [](CCalcValues& v) { v.m_fSizeGB = 1000; v.m_nSizeSource = SizeSource::Gigabytes; v.m_fMinutes = 43200; v.m_nTimeSource = TimeSource::Minutes; v.m_fChannels = 4; },
-   true, [](CCalcValues& v) { SetCountsOf1000GB(v); v.m_fBitrate = 809.08642578125f; }},
+   CalcStop::None, [](CCalcValues& v) { SetCountsOf1000GB(v); v.m_fBitrate = 809.08642578125f; }},
   {"bitrate from MB and hours", CalculateBitrate,
    [](CCalcValues& v) { v.m_fSizeMB = 512000; v.m_nSizeSource = SizeSource::Megabytes; v.m_fHours = 168; v.m_nTimeSource = TimeSource::Hours; v.m_fChannels = 16; },
-   true, [](CCalcValues& v) {
+   CalcStop::None, [](CCalcValues& v) {
      v.m_fBitrate = 433.43914794921875f;
      SetCounts(v, 3.125f, 2.0f, 1.5625f, 1.25f, 1.0f, 0.666666686534881591796875f, 0.5f); }},
   {"bitrate with no time source stops after the counts", CalculateBitrate,
    [](CCalcValues& v) { v.m_fSizeGB = 1000; v.m_nSizeSource = SizeSource::Gigabytes; v.m_fDays = 30; v.m_fHours = 30; v.m_fMinutes = 30; v.m_fChannels = 4; },
-   false, SetCountsOf1000GB},
+   CalcStop::ZeroDuration, SetCountsOf1000GB},
   {"bitrate with a zero duration stops", CalculateBitrate,
    [](CCalcValues& v) { v.m_fSizeMB = 1000; v.m_nSizeSource = SizeSource::Megabytes; v.m_fDays = 30; v.m_nTimeSource = TimeSource::Hours; v.m_fChannels = 4; },
-   false, [](CCalcValues& v) { for (int i = 0; i < kHddCount; ++i) v.m_fHdd[i] = static_cast<float>(1000.0 / (kHddCapacitiesGB[i] * 1024)); }},
+   CalcStop::ZeroDuration, [](CCalcValues& v) { for (int i = 0; i < kHddCount; ++i) v.m_fHdd[i] = static_cast<float>(1000.0 / (kHddCapacitiesGB[i] * 1024)); }},
+  {"bitrate with zero duration and zero channels stops at the duration", CalculateBitrate,
+   [](CCalcValues& v) { v.m_fMinutes = 0; v.m_nTimeSource = TimeSource::Minutes; v.m_fChannels = 0; },
+   CalcStop::ZeroDuration, [](CCalcValues&) {}},
   {"bitrate with zero channels stops", CalculateBitrate,
    [](CCalcValues& v) { v.m_fDays = 30; v.m_nTimeSource = TimeSource::Days; v.m_fChannels = 0; },
-   false, [](CCalcValues&) {}},
+   CalcStop::ZeroChannels, [](CCalcValues&) {}},
   {"bitrate with no size source", CalculateBitrate,
    [](CCalcValues& v) { v.m_fSizeGB = 1000; v.m_fDays = 30; v.m_nTimeSource = TimeSource::Days; v.m_fChannels = 4; v.m_fBitrate = 77; },
-   true, [](CCalcValues& v) { v.m_fBitrate = 0; }},
+   CalcStop::None, [](CCalcValues& v) { v.m_fBitrate = 0; }},
 };
 // clang-format on
 
@@ -173,7 +180,9 @@ TEST(StorageCalculations, TableOfCases) {
     c.expectChange(expected);
 
     CCalcValues actual = before;
-    EXPECT_EQ(c.calculate(actual), c.completes);
+    const CalcResult result = c.calculate(actual);
+    EXPECT_EQ(result.stop, c.stop);
+    EXPECT_EQ(static_cast<bool>(result), c.stop == CalcStop::None);
     EXPECT_TRUE(SameRecord(actual, expected));
   }
 }
@@ -264,6 +273,35 @@ TEST(StorageCalculations, FillHddCountsUsesTheUnitsCapacities) {
   FillHddCounts(v, 1.0f, SizeSource::None);
   FillHddCounts(v, 1.0f, static_cast<SizeSource>(3));
   EXPECT_TRUE(SameRecord(v, before));
+}
+
+TEST(StorageCalculations, DiskCountIsSizeOverCapacityInItsConvention) {
+  constexpr auto kBinary = GbConvention::Binary;
+  constexpr auto kDecimal = GbConvention::Decimal;
+  struct {
+    float size;
+    SizeSource unit;
+    double capacity;
+    GbConvention convention;
+    double exact;
+  } const cases[] = {
+      {1000.0f, SizeSource::Gigabytes, 1000.0, kBinary, 1.0},
+      {1024000.0f, SizeSource::Megabytes, 1000.0, kBinary, 1.0},
+      {1000.0f, SizeSource::Gigabytes, 750.0, kBinary, 1000.0 / 750.0},
+      {632.8125f, SizeSource::Gigabytes, 1.5, kBinary, 632.8125 / 1.5},
+      {1000.0f, SizeSource::Gigabytes, 1000.0, kDecimal, 1.073741824},
+      {1000.0f, SizeSource::Gigabytes, 1.0, kDecimal, 1073.741824},
+      {953.6743f, SizeSource::Megabytes, 1.0, kDecimal, 953.6743f * 1048576.0 / 1e9},
+      {632.8125f, SizeSource::Gigabytes, 2000.0, kDecimal, 632.8125 * 1073741824.0 / 2e12},
+      {1024000.0f, SizeSource::Megabytes, 1000.0, kDecimal, 1.073741824},
+      {3e38f, SizeSource::Gigabytes, 0.5, kDecimal, kInf},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(DescribeFloat(c.size) + " / " + std::to_string(c.capacity) +
+                 (c.convention == kDecimal ? " decimal" : " binary"));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(DiskCount(c.size, c.unit, c.capacity, c.convention)),
+              std::bit_cast<std::uint32_t>(RoundToSingle(c.exact)));
+  }
 }
 
 TEST(StorageCalculations, RoundToSingleFollowsIeee) {

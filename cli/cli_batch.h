@@ -1,0 +1,19 @@
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string_view>
+
+#include "cli/cli_options.h"
+
+namespace cli {
+
+// Runs the batch command: reads the CSV file that options.file names ("-":
+// `in`), answers each row, and writes the results to `out` as CSV or JSON
+// lines. Each error line on `err` starts with `prefix` ("dravelin-cli
+// batch: "). Returns the exit status: kExitUsage when the file cannot be
+// opened or read or its header is refused, kExitFailed when a row failed.
+int RunBatch(const Options& options, std::string_view prefix, std::istream& in, std::ostream& out,
+             std::ostream& err);
+
+}  // namespace cli

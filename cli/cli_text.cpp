@@ -1,0 +1,133 @@
+#include "cli/cli_text.h"
+
+#include <cmath>
+#include <cstddef>
+#include <optional>
+
+#include "form/value_text.h"
+
+namespace cli {
+
+namespace {
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Whether `text` has the strict number form that ReadNumber asks for.
+bool IsNumberText(std::string_view text) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    ++i;
+  }
+  std::size_t digits = 0;
+  while (i < n && IsDigit(text[i])) {
+    ++i;
+    ++digits;
+  }
+  if (i < n && text[i] == '.') {
+    ++i;
+    while (i < n && IsDigit(text[i])) {
+      ++i;
+      ++digits;
+    }
+  }
+  if (digits == 0) {
+    return false;
+  }
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+      ++i;
+    }
+    std::size_t exponentDigits = 0;
+    while (i < n && IsDigit(text[i])) {
+      ++i;
+      ++exponentDigits;
+    }
+    if (exponentDigits == 0) {
+      return false;
+    }
+  }
+  return i == n;
+}
+
+}  // namespace
+
+NumberReading ReadNumber(std::string_view text) {
+  if (!IsNumberText(text)) {
+    return {NumberProblem::NotANumber};
+  }
+  // ParseValue looks at the first kFieldTextLimit units only; a longer text
+  // would be read as a different number than the one written.
+  if (text.size() > kFieldTextLimit) {
+    return {NumberProblem::TooLong};
+  }
+  if (text.front() == '-') {
+    return {NumberProblem::Negative};
+  }
+  // The text is ASCII by now, so each char is one UTF-16 unit.
+  const std::u16string wide(text.begin(), text.end());
+  const std::optional<float> value = ParseValue(wide);
+  if (!value) {
+    return {NumberProblem::NotANumber};
+  }
+  if (!std::isfinite(*value)) {
+    return {NumberProblem::NotFinite};
+  }
+  return {NumberProblem::None, *value};
+}
+
+std::string Quoted(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string quoted = "\"";
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (u < 0x20 || u == 0x7f) {
+      quoted += "\\x";
+      quoted += kHex[u >> 4];
+      quoted += kHex[u & 0xf];
+    } else {
+      quoted += c;
+    }
+  }
+  quoted += '"';
+  return quoted;
+}
+
+std::string DescribeProblem(std::string_view name, std::string_view text, NumberProblem problem) {
+  std::string line(name);
+  line += ": ";
+  line += Quoted(text);
+  switch (problem) {
+    case NumberProblem::None:
+      line += " is a number";
+      break;
+    case NumberProblem::NotANumber:
+      line += " is not a number";
+      break;
+    case NumberProblem::TooLong:
+      line += " is longer than " + std::to_string(kFieldTextLimit) + " characters";
+      break;
+    case NumberProblem::Negative:
+      line += " is negative; quantities cannot be negative";
+      break;
+    case NumberProblem::NotFinite:
+      line += " is not finite: it exceeds the largest single-precision number, " +
+              ValueText(3.40282347e38f);
+      break;
+  }
+  return line;
+}
+
+std::string ValueText(float value) {
+  char16_t wide[kMaxValueTextLength];
+  const std::size_t length = FormatValueTo(value, wide);
+  return std::string(wide, wide + length);
+}
+
+}  // namespace cli

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+// Why a number text was refused; None when it was accepted.
+enum class NumberProblem { None, NotANumber, TooLong, Negative, NotFinite };
+
+struct NumberReading {
+  NumberProblem problem = NumberProblem::None;
+  float value = 0.0f;  // valid only when problem is None
+};
+
+// Reads one quantity text strictly. The whole text must be a number: an
+// optional "+" or "-", digits with an optional "." (at least one digit in
+// all), then optionally "e" or "E", an optional sign and at least one digit.
+// No white space, nothing after the number. A text the window would cut
+// short (longer than kFieldTextLimit) is TooLong; a text with a "-" sign,
+// "-0" included, is Negative. The value is ParseValue's, so it is rounded to
+// single precision exactly as a field text is; one that becomes an infinity
+// is NotFinite. A number too small for single precision becomes 0.
+NumberReading ReadNumber(std::string_view text);
+
+// One line describing a refused text: `<name>: "<text>" is not a number`,
+// and so on for the other problems. `name` is "--bitrate" or "bitrate".
+std::string DescribeProblem(std::string_view name, std::string_view text, NumberProblem problem);
+
+// `text` in double quotes, with quotes, backslashes and control characters
+// escaped, so that an error message stays on one line.
+std::string Quoted(std::string_view text);
+
+// FormatValue's text of a value, as the window shows it, in ASCII.
+std::string ValueText(float value);
+
+}  // namespace cli
