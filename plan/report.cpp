@@ -118,9 +118,11 @@ std::string StorageLine(const Plan& plan) {
   if (st.raid == RaidLevel::kRaid50 || st.raid == RaidLevel::kRaid60) {
     line += " of sets of " + std::to_string(st.raid_set_size);
   }
-  line += ", at most " + std::to_string(st.max_disks_per_array) + " disks per array, " +
-          Plural(st.hot_spares, "hot spare", "hot spares") + ", " + Sig6(st.reserve_percent) +
-          "% reserve";
+  if (st.raid != RaidLevel::kNone && st.raid != RaidLevel::kRaid1) {
+    line += ", at most " + std::to_string(st.max_disks_per_array) + " disks per array";
+  }
+  line += ", " + Plural(st.hot_spares, "hot spare", "hot spares") + ", " +
+          Sig6(st.reserve_percent) + "% reserve";
   if (st.fill_target_percent) {
     line += ", fill to " + Sig6(*st.fill_target_percent) + "%";
   }
@@ -135,6 +137,8 @@ std::string ArraysText(const Plan& plan, const Layout& l) {
   const bool single = plan.storage.raid == RaidLevel::kNone;
   if (single) {
     text = Plural(l.array_disks, "single disk", "single disks");
+  } else if (plan.storage.raid == RaidLevel::kRaid1) {
+    text = Plural(l.arrays, "mirrored pair", "mirrored pairs");
   } else {
     const std::int64_t smaller = l.arrays - l.larger_arrays;
     if (smaller > 0) {
@@ -146,7 +150,9 @@ std::string ArraysText(const Plan& plan, const Layout& l) {
               std::to_string(l.larger_array_disks) + " disks";
     }
   }
-  text += " + " + Plural(l.hot_spares, "hot spare", "hot spares");
+  if (l.hot_spares > 0) {
+    text += " + " + Plural(l.hot_spares, "hot spare", "hot spares");
+  }
   if (l.unused_disks > 0) {
     text += " + " + std::to_string(l.unused_disks) + " unused";
   }
