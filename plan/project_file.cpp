@@ -113,6 +113,9 @@ class Object {
       Fail(path_.empty() ? "the file" : path_, "must be an object");
     }
     for (const auto& [key, item] : value_.items()) {
+      if (std::find(known.begin(), known.end(), key) != known.end()) {
+        continue;
+      }
       std::string_view nearest;
       std::size_t best = std::string::npos;
       for (const std::string_view k : known) {
@@ -122,9 +125,7 @@ class Object {
           nearest = k;
         }
       }
-      if (best != 0) {
-        Fail(PathOf(key), "unknown key; did you mean \"" + std::string(nearest) + "\"?");
-      }
+      Fail(PathOf(key), "unknown key; did you mean \"" + std::string(nearest) + "\"?");
     }
   }
 
@@ -570,9 +571,9 @@ std::string WriteProject(const Project& project) {
           recording["events_per_hour"] = r.events_per_hour;
         }
       }
-      stream["recording"] = recording;
+      stream["recording"] = std::move(recording);
       stream["retention_days"] = s.retention_days;
-      group["streams"].push_back(stream);
+      group["streams"].push_back(std::move(stream));
     }
     if (g.measured) {
       ordered measured;
@@ -581,9 +582,9 @@ std::string WriteProject(const Project& project) {
       if (g.measured->per_camera) {
         measured["per_camera"] = true;
       }
-      group["measured"] = measured;
+      group["measured"] = std::move(measured);
     }
-    root["groups"].push_back(group);
+    root["groups"].push_back(std::move(group));
   }
   const Storage& st = project.storage;
   ordered storage;

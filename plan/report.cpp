@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "plan/estimate.h"
@@ -516,6 +517,7 @@ std::string JsonReport(const Plan& plan, const ReportOptions& options) {
   root["project"] = plan.project_name;
   root["units"] = options.binary ? "binary" : "si";
   root["groups"] = ordered::array();
+  std::size_t next = 0;  // plan.streams lists the streams group by group
   for (std::size_t gi = 0; gi < plan.groups.size(); ++gi) {
     const GroupResult& g = plan.groups[gi];
     ordered group;
@@ -531,10 +533,8 @@ std::string JsonReport(const Plan& plan, const ReportOptions& options) {
       group["measured_ratio"] = g.measured->ratio;
     }
     group["streams"] = ordered::array();
-    for (const StreamResult& s : plan.streams) {
-      if (s.group != gi) {
-        continue;
-      }
+    for (; next < plan.streams.size() && plan.streams[next].group == gi; ++next) {
+      const StreamResult& s = plan.streams[next];
       ordered stream;
       stream["stream"] = s.stream + 1;
       stream["recording"] = RecordingText(s.recording);
@@ -553,11 +553,11 @@ std::string JsonReport(const Plan& plan, const ReportOptions& options) {
         e["high_kbps"] = s.estimate->high_kbps;
         e["basis"] = s.estimate->basis;
         e["used"] = s.estimate_used ? ordered(LevelName(*s.estimate_used)) : ordered(nullptr);
-        stream["estimate"] = e;
+        stream["estimate"] = std::move(e);
       }
-      group["streams"].push_back(stream);
+      group["streams"].push_back(std::move(stream));
     }
-    root["groups"].push_back(group);
+    root["groups"].push_back(std::move(group));
   }
   root["storage"] = LayoutJson(plan, u);
   root["factor"] = plan.factor;
@@ -580,16 +580,18 @@ std::string CsvReport(const Plan& plan, const ReportOptions& options) {
     out += std::string(kind) + "," + CsvField(group) + "," + stream + "," +
            std::to_string(cameras) + "," + CsvField(recording);
     for (const auto& v : values) {
-      out += "," + (v ? Exact(*v) : std::string());
+      out += ',';
+      if (v) {
+        out += Exact(*v);
+      }
     }
     out += "\n";
   };
+  std::size_t next = 0;  // plan.streams lists the streams group by group
   for (std::size_t gi = 0; gi < plan.groups.size(); ++gi) {
     const GroupResult& g = plan.groups[gi];
-    for (const StreamResult& s : plan.streams) {
-      if (s.group != gi) {
-        continue;
-      }
+    for (; next < plan.streams.size() && plan.streams[next].group == gi; ++next) {
+      const StreamResult& s = plan.streams[next];
       std::vector<std::optional<double>> values;
       for (const Column& c : columns) {
         values.push_back(c.stream(s, u));

@@ -80,6 +80,12 @@ Expected<Plan> Base(const Project& project, Question question) {
   if (project.groups.empty()) {
     return Error{"groups: must have at least 1 group"};
   }
+  std::size_t stream_count = 0;
+  for (const Group& group : project.groups) {
+    stream_count += group.streams.size();
+  }
+  plan.groups.reserve(project.groups.size());
+  plan.streams.reserve(stream_count);
   for (std::size_t gi = 0; gi < project.groups.size(); ++gi) {
     const Group& group = project.groups[gi];
     if (group.cameras < 1 || group.streams.empty()) {
