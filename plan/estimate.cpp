@@ -82,10 +82,10 @@ Estimate EstimateBitrate(const EstimateInput& input) {
       e.high_kbps = std::max(fit, kush);
       e.typical_kbps = std::sqrt(e.low_kbps * e.high_kbps);
       e.basis = input.codec == Codec::kH264
-                    ? "H.264: OpenCV MFX fit (140 MP + 19) fps^0.6 kbps and Kush gauge "
-                      "W x H x fps x rank x 0.07; typical = geometric mean"
-                    : "H.265: OpenCV MFX fit (63 MP + 45) fps^0.6 kbps and Kush gauge times "
-                      "the H.265/H.264 fit ratio; typical = geometric mean";
+                    ? "H.264: OpenCV MFX fit (140 MP + 19) fps^0.6 x rank/2 kbps and Kush "
+                      "gauge W x H x fps x rank x 0.07 bit/s; typical = geometric mean"
+                    : "H.265: OpenCV MFX fit (63 MP + 45) fps^0.6 x rank/2 kbps and Kush "
+                      "gauge times the H.265/H.264 fit ratio; typical = geometric mean";
       break;
     }
     case Codec::kMjpeg:
