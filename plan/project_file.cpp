@@ -1,6 +1,7 @@
 #include "plan/project_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -497,9 +499,16 @@ Expected<Project> ReadProject(std::string_view text) {
 }
 
 Expected<Project> ReadProjectFile(const std::filesystem::path& path) {
+  std::error_code code;
+  if (std::filesystem::is_directory(path, code)) {
+    return Error{"cannot open the file: it is a directory"};
+  }
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    return Error{"cannot open the file"};
+    const int reason = errno;
+    return Error{reason != 0 ? "cannot open the file: " + std::generic_category().message(reason)
+                             : std::string("cannot open the file")};
   }
   std::string text;
   char buffer[65536];

@@ -177,10 +177,14 @@ TEST(ProjectFile, ReadsEveryExampleInTheRepository) {
   EXPECT_GE(files, 7);
 }
 
-TEST(ProjectFile, MissingFile) {
-  const auto project = ReadProjectFile(std::filesystem::path(DRAVELIN_PLAN_EXAMPLES) / "none.json");
-  ASSERT_FALSE(project);
-  EXPECT_EQ(project.error().message, "cannot open the file");
+TEST(ProjectFile, AFileThatCannotBeOpenedGivesTheSystemsReason) {
+  const std::filesystem::path examples(DRAVELIN_PLAN_EXAMPLES);
+  const auto missing = ReadProjectFile(examples / "none.json");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message, "cannot open the file: No such file or directory");
+  const auto folder = ReadProjectFile(examples);
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.error().message, "cannot open the file: it is a directory");
 }
 
 }  // namespace
