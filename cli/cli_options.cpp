@@ -124,6 +124,7 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
   CLI::App parser;
   parser.set_help_flag();  // help is answered before the options are read
   parser.allow_extras();   // and unknown arguments are refused below, in this program's words
+  parser.allow_windows_style_options(false);  // "/path" is a file, not an option
   std::array<std::vector<std::string>, kQuantityCount> quantities;
   if (!options.batch) {
     for (int q = 0; q < kQuantityCount; ++q) {
