@@ -69,17 +69,20 @@ constexpr std::string_view kBatchHelp =
 Answers the scenarios of a CSV file (FILE, or - for standard input), one per
 row, and writes a CSV of the results to standard output.
 
-The first line names the columns: mode, and any of bitrate, channels, days,
-hours, minutes, gb and mb, in any order. Each row gives a mode (size, time or
-bitrate) and the quantities that mode needs, as the command of that name
-takes them; an empty cell gives nothing. Cells may be quoted; spaces around
-them are dropped. Empty lines are ignored.
+The first line names the columns, in any case and order: mode, any of
+bitrate, channels, days, hours, minutes, gb and mb, and optionally name (or
+label), which is carried into the output. Cells are separated by commas, or
+by semicolons when the first line has semicolons and no comma. Each row gives
+a mode (size, time or bitrate) and the quantities that mode needs, as the
+command of that name takes them; an empty cell gives nothing. Cells may be
+quoted; spaces around them are dropped. Lines may end in LF, CRLF or CR;
+empty lines are ignored.
 
-The output has the columns line, mode, bitrate, channels, days, hours,
-minutes, gb, mb, one disks_<capacity>gb column per disk capacity, and error.
-A row that cannot be answered is reported on standard error with its line
-number and in the output with its error; the other rows go on, and the exit
-status is 1.
+The output has the columns line, name (when the file has one), mode,
+bitrate, channels, days, hours, minutes, gb, mb, one disks_<capacity>gb
+column per disk capacity, and error. A row that cannot be answered is
+reported on standard error with its line number, and in the output with its
+cells as given and its error; the other rows go on, and the exit status is 1.
 
 Options:
 )";
