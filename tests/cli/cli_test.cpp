@@ -241,7 +241,7 @@ TEST(CliCalculate, FillsTheRecordAsTheWindowDoesAndRunsTheSameCalculation) {
 TEST(CliCalculate, SaysWhichInputWasZero) {
   using Q = Quantity;
   // clang-format off
-  struct { const char* name; cli::Scenario scenario; const char* failure; } const cases[] = {
+  struct { const char* name; cli::Scenario scenario; std::string failure; } const cases[] = {
     {"time, zero bitrate",
      MakeScenario(CalcMode::RecordTime, {{Q::SizeGB, "1"}, {Q::Bitrate, "0"}}),
      "cannot calculate the record time: the bitrate is zero (--bitrate 0)"},
@@ -257,6 +257,10 @@ TEST(CliCalculate, SaysWhichInputWasZero) {
     {"bitrate, zero channels",
      MakeScenario(CalcMode::Bitrate, {{Q::SizeGB, "1"}, {Q::Days, "2"}, {Q::Channels, "0"}}),
      "cannot calculate the bitrate: the channel count is zero (--channels 0)"},
+    {"a long zero is cut as a quoted text is",
+     MakeScenario(CalcMode::Bitrate, {{Q::SizeGB, "1"}, {Q::Hours, "0." + std::string(60, '0')}}),
+     "cannot calculate the bitrate: the record time is zero (--hours 0." + std::string(38, '0') +
+     "...)"},
   };
   // clang-format on
   for (const auto& c : cases) {
