@@ -40,7 +40,7 @@ DRAVELIN_BUILD_PACKAGES=(
 )
 # The packages that the web page's build and tests need (web/prepare): the
 # page's tests drive Debian's Chromium.
-DRAVELIN_WEB_PACKAGES=(emscripten chromium nodejs fonts-dejavu-core)
+DRAVELIN_WEB_PACKAGES=(emscripten chromium nodejs nlohmann-json3-dev fonts-dejavu-core)
 
 # configure_build DIR [CMAKE ARGS...]: configures DIR with Ninja, or
 # configures it again with these arguments.

@@ -1,5 +1,6 @@
-// The web page's view of the C++ core: the calculator window's layout and a
-// calculator form whose window is the page, through embind.
+// The web page's view of the C++ core, through embind: the calculator
+// window's layout, a calculator form whose window is the page, and the
+// planner's questions on a project file's text.
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -15,6 +16,9 @@
 #include "form/calc_layout.h"
 #include "form/form_window.h"
 #include "form/value_exchange.h"
+#include "plan/project_file.h"
+#include "plan/report.h"
+#include "plan/solve.h"
 
 namespace {
 
@@ -245,11 +249,57 @@ class WebCalculator {
   CCalcForm m_form;
 };
 
+// The planner's answer to `question` ("size", "time", "bitrate", "check")
+// about the project file `text`, on the storage `disks` (a count more than
+// 0) or `usableBytes` (more than 0), each ignored when 0; `binary` asks for
+// GiB and TiB. An object: `error`, the one message of the project file's
+// reader ("PATH: must be ...") or of the question (empty when answered),
+// `stage` ("project" or "plan": which of the two refused), and when
+// answered `text`, `json` and `html`, the command line's reports; `project`
+// is the project as the planner writes its file (empty when it cannot be
+// read).
+val PlanProject(const std::string& text, const std::string& question, double disks,
+                double usableBytes, bool binary) {
+  namespace plan = dravelin::plan;
+  val out = val::object();
+  const plan::Expected<plan::Project> project = plan::ReadProject(text);
+  if (!project) {
+    out.set("error", project.error().message);
+    out.set("stage", std::string("project"));
+    out.set("project", std::string());
+    return out;
+  }
+  out.set("project", plan::WriteProject(*project));
+  plan::StorageChoice storage;
+  if (disks > 0) {
+    storage.disks = static_cast<std::int64_t>(disks);
+  } else if (usableBytes > 0) {
+    storage.usable_bytes = usableBytes;
+  }
+  const plan::Expected<plan::Plan> answer =
+      question == "time"      ? plan::PlanTime(*project, storage)
+      : question == "bitrate" ? plan::PlanBitrate(*project, storage)
+      : question == "check"   ? plan::PlanCheck(*project, storage)
+                              : plan::PlanSize(*project);
+  if (!answer) {
+    out.set("error", answer.error().message);
+    out.set("stage", std::string("plan"));
+    return out;
+  }
+  const plan::ReportOptions options{.binary = binary};
+  out.set("error", std::string());
+  out.set("text", plan::TextReport(*answer, options));
+  out.set("json", plan::JsonReport(*answer, options));
+  out.set("html", plan::HtmlReport(*answer, options));
+  return out;
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(dravelin) {
   emscripten::function("calcLayout", &CalcLayout);
   emscripten::function("calcWindow", &CalcWindow);
+  emscripten::function("planProject", &PlanProject);
   emscripten::class_<WebCalculator>("Calculator")
       .constructor<val>()
       .function("init", &WebCalculator::Init)

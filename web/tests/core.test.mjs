@@ -82,3 +82,54 @@ test("the golden files' answers, replayed in the form, read as the command line 
     }
   }
 });
+
+// The planner's golden files that answer or refuse a project: the command,
+// the project file's text, and the expected report or error message.
+function goldenPlans() {
+  const cases = [];
+  for (const file of readdirSync(goldenDir).filter((f) => f.startsWith("plan_")).sort()) {
+    const text = readFileSync(resolve(goldenDir, file), "utf8");
+    const command = /^\$ dravelin-cli plan (size|time|bitrate|check) (\S+)((?: --[a-z-]+(?: [0-9.]+)?)*)$/m.exec(text);
+    if (command === null || command[3].includes("--csv")) {
+      continue;
+    }
+    const path = resolve(goldenDir, command[2]);
+    let project;
+    try {
+      project = readFileSync(path, "utf8");
+    } catch {
+      continue; // a missing file: the command line's case alone
+    }
+    const option = (name) => new RegExp(`--${name}(?: ([0-9.]+))?`).exec(command[3]);
+    const stdout = text.split(/^--- stdout\n/m)[1].split(/^--- stderr$/m)[0];
+    const stderr = text.split(/^--- stderr\n/m)[1].split(/^--- status/m)[0];
+    const prefix = `dravelin-cli plan: ${command[2]}: `;
+    if (stderr !== "" && !stderr.startsWith(prefix)) {
+      continue; // refused by the command line's options, before the planner
+    }
+    cases.push({
+      file,
+      question: command[1],
+      project,
+      disks: Number(option("disks")?.[1] ?? 0),
+      usableBytes: Number(option("usable-tb")?.[1] ?? 0) * 1e12,
+      binary: option("binary") !== null,
+      json: option("json") !== null,
+      stdout,
+      error: stderr.slice(prefix.length).trimEnd(),
+    });
+  }
+  return cases;
+}
+
+test("the planner's golden files: the same reports and the same errors", () => {
+  const cases = goldenPlans();
+  assert.ok(cases.length >= 12, `only ${cases.length} planner golden files found`);
+  for (const c of cases) {
+    const answer = core.planProject(c.project, c.question, c.disks, c.usableBytes, c.binary);
+    assert.equal(answer.error, c.error, c.file);
+    if (c.error === "") {
+      assert.equal(c.json ? answer.json : answer.text, c.stdout, c.file);
+    }
+  }
+});
