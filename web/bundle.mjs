@@ -21,6 +21,14 @@ const coreModule = {
   name: "dravelin-core",
   setup(build) {
     build.onResolve({ filter: /^dravelin-core$/ }, () => ({ path: resolve(coreJs) }));
+    build.onResolve({ filter: /^dravelin-example$/ }, () => ({
+      path: resolve(here, "../docs/plan/examples/warehouse.json"),
+      namespace: "example",
+    }));
+    build.onLoad({ filter: /.*/, namespace: "example" }, (args) => ({
+      contents: readFileSync(args.path, "utf8"),
+      loader: "text",
+    }));
     build.onResolve({ filter: /^dravelin-core\.wasm$/ }, () => ({
       path: resolve(coreJs.replace(/\.js$/, ".wasm")),
     }));

@@ -49,10 +49,27 @@ declare module "dravelin-core" {
     delete(): void;
   }
 
+  // The planner's answer (web/bindings.cpp, PlanProject).
+  export interface PlanAnswer {
+    error: string;
+    stage?: "project" | "plan";
+    project: string;
+    text?: string;
+    json?: string;
+    html?: string;
+  }
+
   export interface DravelinModule {
     calcLayout(): LayoutControl[];
     calcWindow(): CalcWindow;
     Calculator: new (host: FormHost) => Calculator;
+    planProject(
+      text: string,
+      question: string,
+      disks: number,
+      usableBytes: number,
+      binary: boolean,
+    ): PlanAnswer;
   }
 
   const DravelinCore: (options?: object) => Promise<DravelinModule>;
@@ -63,4 +80,10 @@ declare module "dravelin-core" {
 declare module "dravelin-core.wasm" {
   const bytes: Uint8Array;
   export default bytes;
+}
+
+// The example project that the planner opens with (docs/plan/examples/warehouse.json).
+declare module "dravelin-example" {
+  const text: string;
+  export default text;
 }

@@ -1,22 +1,56 @@
-// The page's entry: starts the WebAssembly core and builds the views.
+// The page's entry: starts the WebAssembly core and builds the two views,
+// shown one at a time by the tabs.
 
 import DravelinCore from "dravelin-core";
 import wasmBinary from "dravelin-core.wasm";
+import example from "dravelin-example";
 import { CalculatorView } from "./calculator";
+import { PlannerView } from "./planner";
+
+function byId<T extends HTMLElement>(id: string, type: new () => T): T {
+  const found = document.getElementById(id);
+  if (!(found instanceof type)) {
+    throw new Error(`the page lacks #${id}`);
+  }
+  return found;
+}
+
+// The tabs: a click, or the arrow keys on a tab, shows its view.
+function setUpTabs(): (name: string) => void {
+  const tabs = [...document.querySelectorAll<HTMLButtonElement>('[role="tab"]')];
+  const show = (name: string) => {
+    for (const tab of tabs) {
+      const selected = tab.dataset.view === name;
+      tab.setAttribute("aria-selected", String(selected));
+      tab.tabIndex = selected ? 0 : -1;
+      byId(tab.getAttribute("aria-controls") ?? "", HTMLElement).hidden = !selected;
+    }
+  };
+  tabs.forEach((tab, i) => {
+    tab.addEventListener("click", () => show(tab.dataset.view ?? ""));
+    tab.addEventListener("keydown", (event) => {
+      const step = event.key === "ArrowRight" ? 1 : event.key === "ArrowLeft" ? -1 : 0;
+      if (step !== 0) {
+        const next = tabs[(i + step + tabs.length) % tabs.length];
+        show(next.dataset.view ?? "");
+        next.focus();
+      }
+    });
+  });
+  return show;
+}
 
 async function main(): Promise<void> {
   const core = await DravelinCore({ wasmBinary });
-  const form = document.getElementById("calc-form");
-  const caption = document.getElementById("calc-caption");
-  const message = document.getElementById("message");
-  if (
-    !(form instanceof HTMLFormElement) ||
-    caption === null ||
-    !(message instanceof HTMLDialogElement)
-  ) {
-    throw new Error("the page lacks the calculator's elements");
-  }
-  new CalculatorView(core, form, caption, message);
+  const show = setUpTabs();
+  new CalculatorView(
+    core,
+    byId("calc-form", HTMLFormElement),
+    byId("calc-caption", HTMLElement),
+    byId("message", HTMLDialogElement),
+  );
+  new PlannerView(core, byId("planner-view", HTMLElement), example);
+  show(location.hash.startsWith("#project=") ? "planner" : "calculator");
   performance.mark("dravelin-ready");
   document.documentElement.dataset.ready = "true";
 }

@@ -46,7 +46,7 @@ export async function openPage(browser, { width = 1024, height = 768, url = page
   const problems = [];
   await context.route("**/*", (route) => {
     const requested = route.request().url();
-    if (requested === url) {
+    if (requested === url.split("#")[0]) {
       return route.continue();
     }
     problems.push(`request: ${requested}`);
