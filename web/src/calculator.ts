@@ -174,13 +174,25 @@ export class CalculatorView implements FormHost {
       event.preventDefault();
       this.calculator.calculate();
     });
-    const ok = message.querySelector<HTMLButtonElement>("#message-ok");
-    ok?.addEventListener("click", () => message.close());
-    message.addEventListener("close", () => {
+    // OK and Escape close the message and, at once, put the focus where
+    // the form asked for it (the dialog would give it back to the control
+    // that had it before).
+    const closeMessage = () => {
+      message.close();
       const id = this.pendingFocus;
       this.pendingFocus = null;
       if (id !== null) {
         this.focusField(id);
+      }
+    };
+    message.querySelector("#message-ok")?.addEventListener("click", closeMessage);
+    message.addEventListener("cancel", (event) => {
+      event.preventDefault();
+      closeMessage();
+    });
+    message.addEventListener("close", () => {
+      if (this.pendingFocus !== null) {
+        closeMessage();
       }
     });
     const caption2 = message.querySelector<HTMLElement>("#message-caption");

@@ -503,9 +503,11 @@ export class PlannerView {
     this.update();
   }
 
-  private labelled(text: string, control: HTMLElement): HTMLLabelElement {
+  // `control` under its visible label.
+  private labelled(text: string, control: HTMLElement): HTMLDivElement {
     control.removeAttribute("aria-label");
-    return element("label", { class: "labelled" }, element("span", {}, text), control);
+    control.id = `plan-${(control.dataset.path ?? text).replace(/[^A-Za-z0-9]+/g, "-")}`;
+    return element("div", { class: "labelled" }, element("label", { for: control.id }, text), control);
   }
 
   private toolbarButton(text: string, id: string, action: () => void): HTMLButtonElement {

@@ -62,3 +62,19 @@ export async function openPage(browser, { width = 1024, height = 768, url = page
   await page.waitForSelector("html[data-ready]", { timeout: 10000 });
   return { page, context, problems };
 }
+
+// Waits until `condition` (run in the page with `arg`) returns true,
+// checking every 20 ms for at most `timeout` ms; fails after that. (The
+// page's policy forbids the eval that Playwright's waitForFunction uses.)
+export async function until(page, condition, arg, timeout = 5000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    if (await page.evaluate(condition, arg)) {
+      return;
+    }
+    if (Date.now() > deadline) {
+      throw new Error(`condition not met within ${timeout} ms: ${condition}`);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}

@@ -3,7 +3,7 @@
 // arrangement, and a page that sends nothing and logs no error.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { launch, openPage } from "./browser.mjs";
+import { launch, openPage, until } from "./browser.mjs";
 import { loadCore } from "./core.mjs";
 
 const shotDir = process.env.DRAVELIN_WEB_BUILD ?? "build/web";
@@ -64,7 +64,7 @@ test("the worked example by clicks and keys: Day field, 30, 512, 4, Enter", asyn
     await typeInto(page, "IDC_BITRATE", "512");
     await typeInto(page, "IDC_CHANNELS", "4");
     await page.keyboard.press("Enter");
-    await page.waitForFunction(() => document.getElementById("IDC_SIZE_MB").value !== "0");
+    await until(page, () => document.getElementById("IDC_SIZE_MB").value !== "0");
     await expectTexts(page, workedExample);
     await page.screenshot({ path: `${shotDir}/dravelin-web.png`, fullPage: true });
   });
@@ -98,7 +98,7 @@ test("the keyboard alone: tab order, Tab into Day, the mode by arrow keys, Enter
     assert.equal(await page.evaluate(() => document.activeElement.id), "IDC_DAYS");
     await page.keyboard.type("30");
     await page.keyboard.press("Enter");
-    await page.waitForFunction(() => document.getElementById("IDC_SIZE_MB").value !== "0");
+    await until(page, () => document.getElementById("IDC_SIZE_MB").value !== "0");
     await expectTexts(page, workedExample);
 
     // Shift+Tab from OK reaches the checked mode; an arrow key changes it.
@@ -197,7 +197,7 @@ test("360 pixels wide: every control on screen, nothing scrolls sideways", async
     await typeInto(page, "IDC_BITRATE", "512");
     await typeInto(page, "IDC_CHANNELS", "4");
     await page.keyboard.press("Enter");
-    await page.waitForFunction(() => document.getElementById("IDC_SIZE_MB").value !== "0");
+    await until(page, () => document.getElementById("IDC_SIZE_MB").value !== "0");
     const overflow = await page.evaluate(() => {
       const outside = [...document.querySelectorAll("#calc-form input, #calc-form button, #calc-form .label")]
         .filter((e) => {
