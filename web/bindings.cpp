@@ -255,11 +255,12 @@ class WebCalculator {
 // GiB and TiB. An object: `error`, the one message of the project file's
 // reader ("PATH: must be ...") or of the question (empty when answered),
 // `stage` ("project" or "plan": which of the two refused), and when
-// answered `text`, `json` and `html`, the command line's reports; `project`
+// answered `text` and `json`, the command line's reports, and with `html`
+// also the HTML report as `html` (else an empty text); `project`
 // is the project as the planner writes its file (empty when it cannot be
 // read).
 val PlanProject(const std::string& text, const std::string& question, double disks,
-                double usableBytes, bool binary) {
+                double usableBytes, bool binary, bool html) {
   namespace plan = dravelin::plan;
   val out = val::object();
   const plan::Expected<plan::Project> project = plan::ReadProject(text);
@@ -290,7 +291,7 @@ val PlanProject(const std::string& text, const std::string& question, double dis
   out.set("error", std::string());
   out.set("text", plan::TextReport(*answer, options));
   out.set("json", plan::JsonReport(*answer, options));
-  out.set("html", plan::HtmlReport(*answer, options));
+  out.set("html", html ? plan::HtmlReport(*answer, options) : std::string());
   return out;
 }
 

@@ -69,6 +69,7 @@ declare module "dravelin-core" {
       disks: number,
       usableBytes: number,
       binary: boolean,
+      html: boolean,
     ): PlanAnswer;
   }
 

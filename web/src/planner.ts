@@ -181,17 +181,26 @@ export class PlannerView {
       : `${JSON.stringify(this.project, null, 2)}\n`;
   }
 
-  private update(): void {
+  // The planner's answer on the project as it stands, with the HTML report
+  // when `html`.
+  private ask(html: boolean): PlanAnswer {
     const storage = typedValue(this.storageText);
     const amount = typeof storage === "number" ? storage : 0;
-    const needsStorage = this.question === "time" || this.question === "bitrate";
-    this.answer = this.core.planProject(
+    return this.core.planProject(
       JSON.stringify(this.project),
       this.question,
       this.storageUnit === "disks" && this.question !== "size" ? amount : 0,
       this.storageUnit === "tb" && this.question !== "size" ? amount * 1e12 : 0,
       this.binary,
+      html,
     );
+  }
+
+  private update(): void {
+    const storage = typedValue(this.storageText);
+    const amount = typeof storage === "number" ? storage : 0;
+    const needsStorage = this.question === "time" || this.question === "bitrate";
+    this.answer = this.ask(false);
     let error = this.answer.error;
     if (error === "" && needsStorage && !(amount > 0)) {
       error = `${this.question} needs the storage: give the disks or the usable TB`;
@@ -480,8 +489,9 @@ export class PlannerView {
         ),
         this.toolbarButton("Share link", "plan-share", () => this.share()),
         this.toolbarButton("HTML report", "plan-html", () => {
-          if (this.answer?.html) {
-            download("report.html", "text/html", this.answer.html);
+          const answer = this.ask(true);
+          if (answer.error === "" && answer.html) {
+            download("report.html", "text/html", answer.html);
           }
         }),
         this.toolbarButton("Print", "plan-print", () => window.print()),
@@ -534,7 +544,7 @@ export class PlannerView {
     try {
       this.project = JSON.parse(text) as JsonObject;
     } catch {
-      const answer = this.core.planProject(text, "size", 0, 0, false);
+      const answer = this.core.planProject(text, "size", 0, 0, false, false);
       const status = this.root.querySelector<HTMLElement>("#plan-error");
       if (status !== null) {
         status.textContent = answer.error;

@@ -126,7 +126,7 @@ test("the planner's golden files: the same reports and the same errors", () => {
   const cases = goldenPlans();
   assert.ok(cases.length >= 12, `only ${cases.length} planner golden files found`);
   for (const c of cases) {
-    const answer = core.planProject(c.project, c.question, c.disks, c.usableBytes, c.binary);
+    const answer = core.planProject(c.project, c.question, c.disks, c.usableBytes, c.binary, false);
     assert.equal(answer.error, c.error, c.file);
     if (c.error === "") {
       assert.equal(c.json ? answer.json : answer.text, c.stdout, c.file);
