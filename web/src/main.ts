@@ -15,10 +15,12 @@ function byId<T extends HTMLElement>(id: string, type: new () => T): T {
   return found;
 }
 
-// The tabs: a click, or the arrow keys on a tab, shows its view.
-function setUpTabs(): (name: string) => void {
+// The tabs: a click, or the arrow keys on a tab, shows its view;
+// `onShow` runs first, with the view's name.
+function setUpTabs(onShow: (name: string) => void): (name: string) => void {
   const tabs = [...document.querySelectorAll<HTMLButtonElement>('[role="tab"]')];
   const show = (name: string) => {
+    onShow(name);
     for (const tab of tabs) {
       const selected = tab.dataset.view === name;
       tab.setAttribute("aria-selected", String(selected));
@@ -42,14 +44,20 @@ function setUpTabs(): (name: string) => void {
 
 async function main(): Promise<void> {
   const core = await DravelinCore({ wasmBinary });
-  const show = setUpTabs();
+  // The planner is built when it is first shown, so that the calculator
+  // is ready sooner.
+  let planner: PlannerView | null = null;
+  const show = setUpTabs((name) => {
+    if (name === "planner" && planner === null) {
+      planner = new PlannerView(core, byId("planner-view", HTMLElement), example);
+    }
+  });
   new CalculatorView(
     core,
     byId("calc-form", HTMLFormElement),
     byId("calc-caption", HTMLElement),
     byId("message", HTMLDialogElement),
   );
-  new PlannerView(core, byId("planner-view", HTMLElement), example);
   show(location.hash.startsWith("#project=") ? "planner" : "calculator");
   performance.mark("dravelin-ready");
   document.documentElement.dataset.ready = "true";
