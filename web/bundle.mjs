@@ -58,7 +58,6 @@ const csp = [
   "default-src 'none'",
   `script-src ${hash(script)} 'wasm-unsafe-eval'`,
   `style-src ${hash(style)}`,
-  "img-src data:",
   "connect-src 'none'",
   "base-uri 'none'",
   "form-action 'none'",
