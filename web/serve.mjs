@@ -37,11 +37,12 @@ function listen(port) {
       throw error;
     }
   });
-  server.listen(port, "127.0.0.1", () => {
-    const { port: bound } = server.address();
-    console.log(`Dravelin's web page: http://127.0.0.1:${bound}/  (Ctrl+C stops)`);
-  });
+  server.listen(port, "127.0.0.1");
 }
+server.once("listening", () => {
+  const { port: bound } = server.address();
+  console.log(`Dravelin's web page: http://127.0.0.1:${bound}/  (Ctrl+C stops)`);
+});
 listen(Number(portText));
 for (const signal of ["SIGINT", "SIGTERM"]) {
   process.on(signal, () => server.close(() => process.exit(0)));
