@@ -38,6 +38,9 @@ DRAVELIN_BUILD_PACKAGES=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine64 fonts-wine xvfb xauth python3-pefile desktop-file-utils
 )
+# The packages that the web page's build and tests need (web/prepare): the
+# page's tests drive Debian's Chromium.
+DRAVELIN_WEB_PACKAGES=(emscripten chromium nodejs nlohmann-json3-dev fonts-dejavu-core)
 
 # configure_build DIR [CMAKE ARGS...]: configures DIR with Ninja, or
 # configures it again with these arguments.

@@ -1,0 +1,311 @@
+// The web page's view of the C++ core, through embind: the calculator
+// window's layout, a calculator form whose window is the page, and the
+// planner's questions on a project file's text.
+
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/calc_values.h"
+#include "form/calc_form.h"
+#include "form/calc_layout.h"
+#include "form/form_window.h"
+#include "form/value_exchange.h"
+#include "plan/project_file.h"
+#include "plan/report.h"
+#include "plan/solve.h"
+
+namespace {
+
+using emscripten::val;
+
+std::string KindName(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::GroupBox:
+      return "GroupBox";
+    case ControlKind::Radio:
+      return "Radio";
+    case ControlKind::PushButton:
+      return "PushButton";
+    case ControlKind::DefaultPushButton:
+      return "DefaultPushButton";
+    case ControlKind::Label:
+      return "Label";
+    case ControlKind::Edit:
+      return "Edit";
+    case ControlKind::ResultEdit:
+      return "ResultEdit";
+  }
+  return {};
+}
+
+// The control name that the page gives control `id` as its element id:
+// "IDOK", "IDCANCEL", "IDC_MODE_SIZE" .. "IDC_HDD_1000G"; empty for
+// kNoControlId.
+std::string ControlName(int id) {
+  switch (id) {
+    case kIdOk:
+      return "IDOK";
+    case kIdCancel:
+      return "IDCANCEL";
+    default:
+      return std::string(FieldIdName(id));
+  }
+}
+
+// kCalcLayout as an array of plain objects in control order: kind, id,
+// name (ControlName), text, x, y, cx, cy (dialog units), startsGroup and
+// tabStop (IsTabStop).
+val CalcLayout() {
+  val controls = val::array();
+  for (const LayoutControl& control : kCalcLayout) {
+    val item = val::object();
+    item.set("kind", KindName(control.kind));
+    item.set("id", control.id);
+    item.set("name", ControlName(control.id));
+    item.set("text", std::string(control.text));
+    item.set("x", control.x);
+    item.set("y", control.y);
+    item.set("cx", control.cx);
+    item.set("cy", control.cy);
+    item.set("startsGroup", control.startsGroup);
+    item.set("tabStop", IsTabStop(control.kind));
+    controls.call<void>("push", item);
+  }
+  return controls;
+}
+
+// The window's caption and size in dialog units.
+val CalcWindow() {
+  val window = val::object();
+  window.set("caption", std::string(kCalcCaption));
+  window.set("width", kCalcWidth);
+  window.set("height", kCalcHeight);
+  return window;
+}
+
+// The form's window over the page: every element operation goes to the
+// page's host object, which has the methods setReadOnly(id, readOnly),
+// getText(id) -> string, setText(id, text), isChecked(id),
+// setChecked(id, checked), focusField(id) and showWarning(text). The
+// bindings of the input fields, the radio groups (from kCalcLayout) and the
+// hold on notifications are kept here.
+class WebFormWindow final : public IFormWindow {
+ public:
+  explicit WebFormWindow(val host) : m_host(std::move(host)) {}
+
+  bool NotificationsHeld() const { return m_held; }
+
+  void SetFieldReadOnly(int id, bool readOnly) override {
+    if (IsFieldBound(id)) {
+      m_host.call<void>("setReadOnly", id, readOnly);
+    }
+  }
+
+  WindowStatus GetFieldText(int id, std::size_t maxUnits, std::u16string& text) override {
+    if (!IsField(id)) {
+      return WindowStatus::MissingControl;
+    }
+    text = m_host.call<std::u16string>("getText", id);
+    if (text.size() > maxUnits) {
+      text.resize(maxUnits);
+    }
+    return WindowStatus::Ok;
+  }
+
+  WindowStatus SetFieldText(int id, std::u16string_view text) override {
+    if (!IsField(id)) {
+      return WindowStatus::MissingControl;
+    }
+    m_host.call<void>("setText", id, std::u16string(text));
+    return WindowStatus::Ok;
+  }
+
+  WindowStatus IsRadioChecked(int id, bool& checked) override {
+    if (!IsRadio(id)) {
+      return WindowStatus::MissingControl;
+    }
+    checked = m_host.call<bool>("isChecked", id);
+    return WindowStatus::Ok;
+  }
+
+  WindowStatus SetRadioChecked(int id, bool checked) override {
+    if (!IsRadio(id)) {
+      return WindowStatus::MissingControl;
+    }
+    m_host.call<void>("setChecked", id, checked);
+    return WindowStatus::Ok;
+  }
+
+  WindowStatus GetRadioGroup(int firstId, std::vector<int>& radios) override {
+    radios.clear();
+    const LayoutControl* first = FindLayoutControl(firstId);
+    if (first == nullptr) {
+      return WindowStatus::MissingControl;
+    }
+    for (const LayoutControl* control = first; control != kCalcLayout.data() + kCalcLayout.size() &&
+                                               (control == first || !control->startsGroup);
+         ++control) {
+      if (control->kind == ControlKind::Radio) {
+        radios.push_back(control->id);
+      }
+    }
+    return WindowStatus::Ok;
+  }
+
+  bool IsFieldBound(int id) const override {
+    return id >= kFirstBoundId && id <= kLastBoundId &&
+           m_bound[static_cast<std::size_t>(id - kFirstBoundId)];
+  }
+
+  WindowStatus BindField(int id) override {
+    if (id < kFirstBoundId || id > kLastBoundId) {
+      return WindowStatus::MissingControl;
+    }
+    m_bound[static_cast<std::size_t>(id - kFirstBoundId)] = true;
+    return WindowStatus::Ok;
+  }
+
+  void FocusField(int id) override {
+    if (FindLayoutControl(id) != nullptr) {
+      m_host.call<void>("focusField", id);
+    }
+  }
+
+  void ShowWarning(std::u16string_view text) override {
+    m_host.call<void>("showWarning", std::u16string(text));
+  }
+
+  bool HoldNotifications(bool hold) override {
+    const bool wasHeld = m_held;
+    m_held = hold;
+    return wasHeld;
+  }
+
+ private:
+  static bool IsKind(int id, ControlKind kind) {
+    const LayoutControl* control = FindLayoutControl(id);
+    return control != nullptr && control->kind == kind;
+  }
+  static bool IsField(int id) {
+    return IsKind(id, ControlKind::Edit) || IsKind(id, ControlKind::ResultEdit);
+  }
+  static bool IsRadio(int id) { return IsKind(id, ControlKind::Radio); }
+
+  val m_host;
+  std::array<bool, kBoundCount> m_bound{};
+  bool m_held = false;
+};
+
+// The calculator as the page runs it: the record, the page's window and the
+// form controller. The page reports its events here; while an exchange
+// holds the notifications, the events that its own changes cause are
+// dropped, as the desktop windows drop them.
+class WebCalculator {
+ public:
+  explicit WebCalculator(val host) : m_window(std::move(host)), m_form(m_values, m_window) {}
+
+  WebCalculator(const WebCalculator&) = delete;
+  WebCalculator& operator=(const WebCalculator&) = delete;
+
+  // The window's initialisation: the first exchange in the load direction
+  // and the initial read-only states. Returns whether the exchange
+  // succeeded.
+  bool Init() {
+    const bool exchanged = ExchangeValues(m_values, m_window, false);
+    m_form.OnInitForm();
+    return exchanged;
+  }
+
+  // The OK command.
+  void Calculate() {
+    if (!m_window.NotificationsHeld()) {
+      m_form.OnCalculate();
+    }
+  }
+
+  // A click on a mode radio.
+  void ModeClicked() {
+    if (!m_window.NotificationsHeld()) {
+      m_form.OnModeClicked();
+    }
+  }
+
+  // Field `id` was entered by a left-button press or a Tab key release.
+  void FieldEntered(int id) { m_form.OnFieldEntered(id); }
+
+  // The record's mode (a CalcMode value, or any other number the record
+  // holds).
+  int Mode() const { return static_cast<int>(m_values.m_nMode); }
+
+ private:
+  CCalcValues m_values;
+  WebFormWindow m_window;
+  CCalcForm m_form;
+};
+
+// The planner's answer to `question` ("size", "time", "bitrate", "check")
+// about the project file `text`, on the storage `disks` (a count more than
+// 0) or `usableBytes` (more than 0), each ignored when 0; `binary` asks for
+// GiB and TiB. An object: `error`, the one message of the project file's
+// reader ("PATH: must be ...") or of the question (empty when answered),
+// `stage` ("project" or "plan": which of the two refused), and when
+// answered `text` and `json`, the command line's reports, and with `html`
+// also the HTML report as `html` (else an empty text); `project`
+// is the project as the planner writes its file (empty when it cannot be
+// read).
+val PlanProject(const std::string& text, const std::string& question, double disks,
+                double usableBytes, bool binary, bool html) {
+  namespace plan = dravelin::plan;
+  val out = val::object();
+  const plan::Expected<plan::Project> project = plan::ReadProject(text);
+  if (!project) {
+    out.set("error", project.error().message);
+    out.set("stage", std::string("project"));
+    out.set("project", std::string());
+    return out;
+  }
+  out.set("project", plan::WriteProject(*project));
+  plan::StorageChoice storage;
+  if (disks > 0) {
+    storage.disks = static_cast<std::int64_t>(disks);
+  } else if (usableBytes > 0) {
+    storage.usable_bytes = usableBytes;
+  }
+  const plan::Expected<plan::Plan> answer =
+      question == "time"      ? plan::PlanTime(*project, storage)
+      : question == "bitrate" ? plan::PlanBitrate(*project, storage)
+      : question == "check"   ? plan::PlanCheck(*project, storage)
+                              : plan::PlanSize(*project);
+  if (!answer) {
+    out.set("error", answer.error().message);
+    out.set("stage", std::string("plan"));
+    return out;
+  }
+  const plan::ReportOptions options{.binary = binary};
+  out.set("error", std::string());
+  out.set("text", plan::TextReport(*answer, options));
+  out.set("json", plan::JsonReport(*answer, options));
+  out.set("html", html ? plan::HtmlReport(*answer, options) : std::string());
+  return out;
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(dravelin) {
+  emscripten::function("calcLayout", &CalcLayout);
+  emscripten::function("calcWindow", &CalcWindow);
+  emscripten::function("planProject", &PlanProject);
+  emscripten::class_<WebCalculator>("Calculator")
+      .constructor<val>()
+      .function("init", &WebCalculator::Init)
+      .function("calculate", &WebCalculator::Calculate)
+      .function("modeClicked", &WebCalculator::ModeClicked)
+      .function("fieldEntered", &WebCalculator::FieldEntered)
+      .function("mode", &WebCalculator::Mode);
+}

@@ -1,0 +1,90 @@
+// The WebAssembly module of web/bindings.cpp (build/web/dravelin-core.js).
+declare module "dravelin-core" {
+  export type ControlKind =
+    | "GroupBox"
+    | "Radio"
+    | "PushButton"
+    | "DefaultPushButton"
+    | "Label"
+    | "Edit"
+    | "ResultEdit";
+
+  // One row of the calculator window's layout table, in control order.
+  export interface LayoutControl {
+    kind: ControlKind;
+    id: number; // -1 for labels and group boxes
+    name: string; // "IDOK", "IDCANCEL", "IDC_..."; empty for id -1
+    text: string;
+    x: number; // dialog units
+    y: number;
+    cx: number;
+    cy: number;
+    startsGroup: boolean;
+    tabStop: boolean;
+  }
+
+  export interface CalcWindow {
+    caption: string;
+    width: number; // dialog units
+    height: number;
+  }
+
+  // The page's side of the form's window: element operations by control id.
+  export interface FormHost {
+    setReadOnly(id: number, readOnly: boolean): void;
+    getText(id: number): string;
+    setText(id: number, text: string): void;
+    isChecked(id: number): boolean;
+    setChecked(id: number, checked: boolean): void;
+    focusField(id: number): void;
+    showWarning(text: string): void;
+  }
+
+  export interface Calculator {
+    init(): boolean;
+    calculate(): void;
+    modeClicked(): void;
+    fieldEntered(id: number): void;
+    mode(): number;
+    delete(): void;
+  }
+
+  // The planner's answer (web/bindings.cpp, PlanProject).
+  export interface PlanAnswer {
+    error: string;
+    stage?: "project" | "plan";
+    project: string;
+    text?: string;
+    json?: string;
+    html?: string;
+  }
+
+  export interface DravelinModule {
+    calcLayout(): LayoutControl[];
+    calcWindow(): CalcWindow;
+    Calculator: new (host: FormHost) => Calculator;
+    planProject(
+      text: string,
+      question: string,
+      disks: number,
+      usableBytes: number,
+      binary: boolean,
+      html: boolean,
+    ): PlanAnswer;
+  }
+
+  const DravelinCore: (options?: object) => Promise<DravelinModule>;
+  export default DravelinCore;
+}
+
+// The module's WebAssembly, embedded by the bundler.
+declare module "dravelin-core.wasm" {
+  const bytes: Uint8Array;
+  export default bytes;
+}
+
+// The example project that the planner opens with (docs/plan/examples/warehouse.json).
+declare module "dravelin-example" {
+  const text: string;
+  export default text;
+}
