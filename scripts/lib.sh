@@ -38,6 +38,11 @@ DRAVELIN_BUILD_PACKAGES=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine64 fonts-wine xvfb xauth python3-pefile
 )
+# The packages that making and testing the downloads needs (scripts/package,
+# scripts/test-package).
+DRAVELIN_PACKAGE_PACKAGES=(
+  dpkg-dev lintian desktop-file-utils msitools wixl zip unzip
+)
 
 # configure_build DIR [CMAKE ARGS...]: configures DIR with Ninja, or
 # configures it again with these arguments.
@@ -83,6 +88,20 @@ build_native() {
   ensure_packages "${DRAVELIN_NATIVE_PACKAGES[@]}"
   configure_build "$native_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVELIN_QT=ON -DDRAVELIN_BENCH=ON
   build "$native_dir" "$@"
+}
+
+# project_version DIR: prints the CMake project version of the build DIR.
+project_version() {
+  sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt"
+}
+
+# The release build of the Windows program: 32-bit, without the tests.
+win32_dir=build/win32
+
+# build_win32 [TARGETS...]: configures and builds it.
+build_win32() {
+  configure_cross "$win32_dir" i686 -DCMAKE_BUILD_TYPE=Release -DDRAVELIN_TESTS=OFF
+  build "$win32_dir" "$@"
 }
 
 # The 64-bit Windows build: the one that runs under wine64, with the tests.
