@@ -6,6 +6,7 @@
 #include "cli/cli_batch.h"
 #include "cli/cli_options.h"
 #include "cli/cli_output.h"
+#include "cli/cli_plan.h"
 #include "cli/cli_text.h"
 
 #ifndef DRAVELIN_VERSION
@@ -29,6 +30,7 @@ Commands:
   time      record time from record size, bitrate and channels
   bitrate   bitrate per channel from record size, record time and channels
   batch     many scenarios from a CSV file
+  plan      a whole site of camera groups from a project file (in SI units)
 
   dravelin-cli COMMAND --help   shows the options of a command
   dravelin-cli --version        shows the version
@@ -62,6 +64,9 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     return kExitOk;
   }
 
+  if (first == "plan") {
+    return RunPlan(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+  }
   Options options;
   if (first == "batch") {
     options.batch = true;

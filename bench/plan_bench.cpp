@@ -1,0 +1,132 @@
+// The planner on a generated project of 10,000 groups: solving each
+// question, and reading and writing its project file. Goal: solving in
+// under 10 ms on one core.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "plan/project_file.h"
+#include "plan/report.h"
+#include "plan/solve.h"
+
+namespace {
+
+using namespace dravelin::plan;
+
+// 10,000 groups of 1 to 64 cameras; every third group has a sub-stream, and
+// the recording modes and retentions vary.
+const Project& Generated() {
+  static const Project project = [] {
+    Project p;
+    p.name = "Generated";
+    for (int g = 0; g < 10000; ++g) {
+      Group group;
+      group.name = "Group " + std::to_string(g);
+      group.cameras = 1 + g % 64;
+      Stream main;
+      main.bitrate_kbps = 1024 + (g % 29) * 256;
+      main.retention_days = 7 + g % 84;
+      switch (g % 3) {
+        case 0:
+          break;
+        case 1:
+          main.recording.mode = RecordingMode::kSchedule;
+          main.recording.hours_per_day = 6 + g % 18;
+          break;
+        default:
+          main.recording.mode = RecordingMode::kEvent;
+          main.recording.activity_percent = 5 + g % 60;
+          main.recording.pre_record_s = 5;
+          main.recording.post_record_s = 10;
+          main.recording.events_per_hour = g % 12;
+          break;
+      }
+      group.streams.push_back(main);
+      if (g % 3 == 0) {
+        Stream sub;
+        sub.bitrate_kbps = 384;
+        sub.retention_days = 90;
+        group.streams.push_back(sub);
+      }
+      p.groups.push_back(group);
+    }
+    p.storage.disk_size = 20;
+    p.storage.raid = RaidLevel::kRaid6;
+    p.storage.max_disks_per_array = 12;
+    p.storage.hot_spares = 8;
+    p.storage.reserve_percent = 5;
+    p.storage.bays_per_recorder = 36;
+    return p;
+  }();
+  return project;
+}
+
+void BM_PlanSize(benchmark::State& state) {
+  const Project& p = Generated();
+  for (auto _ : state) {
+    auto plan = PlanSize(p);
+    benchmark::DoNotOptimize(plan);
+  }
+}
+BENCHMARK(BM_PlanSize)->Unit(benchmark::kMillisecond);
+
+void BM_PlanTime(benchmark::State& state) {
+  const Project& p = Generated();
+  StorageChoice disks;
+  disks.disks = 2000;
+  for (auto _ : state) {
+    auto plan = PlanTime(p, disks);
+    benchmark::DoNotOptimize(plan);
+  }
+}
+BENCHMARK(BM_PlanTime)->Unit(benchmark::kMillisecond);
+
+void BM_PlanBitrate(benchmark::State& state) {
+  const Project& p = Generated();
+  StorageChoice disks;
+  disks.disks = 2000;
+  for (auto _ : state) {
+    auto plan = PlanBitrate(p, disks);
+    benchmark::DoNotOptimize(plan);
+  }
+}
+BENCHMARK(BM_PlanBitrate)->Unit(benchmark::kMillisecond);
+
+void BM_WriteProject(benchmark::State& state) {
+  const Project& p = Generated();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string text = WriteProject(p);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.counters["file_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_WriteProject)->Unit(benchmark::kMillisecond);
+
+void BM_ReadProject(benchmark::State& state) {
+  const std::string text = WriteProject(Generated());
+  for (auto _ : state) {
+    auto project = ReadProject(text);
+    if (!project) {
+      state.SkipWithError(project.error().message.c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(project);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadProject)->Unit(benchmark::kMillisecond);
+
+void BM_JsonReport(benchmark::State& state) {
+  const auto plan = PlanSize(Generated());
+  for (auto _ : state) {
+    const std::string text = JsonReport(*plan);
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+BENCHMARK(BM_JsonReport)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,71 @@
+// Project files from arbitrary bytes. Checked: the reader returns a project
+// or one message, never crashes; a project read is written and read back
+// equal; when the size plan succeeds, its numbers are finite, the time plan
+// on its disks keeps every retention, and every report can be written.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "plan/project_file.h"
+#include "plan/report.h"
+#include "plan/solve.h"
+
+namespace {
+
+using namespace dravelin::plan;
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "%s\n", what);
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const auto project = ReadProject(text);
+  if (!project) {
+    if (project.error().message.empty()) {
+      Fail("an error without a message");
+    }
+    return 0;
+  }
+  const auto again = ReadProject(WriteProject(*project));
+  if (!again || !(*again == *project)) {
+    Fail("a written project does not read back equal");
+  }
+  const auto size_plan = PlanSize(*project);
+  if (!size_plan) {
+    return 0;
+  }
+  if (!std::isfinite(size_plan->needed_bytes) || !std::isfinite(size_plan->capacity_bytes) ||
+      size_plan->capacity_bytes < size_plan->needed_bytes) {
+    Fail("the size plan does not hold the need");
+  }
+  StorageChoice disks;
+  disks.disks = size_plan->layout->total_disks;
+  const auto time_plan = PlanTime(*project, disks);
+  if (!time_plan) {
+    Fail("the time plan refuses the recommended disks");
+  }
+  for (const StreamResult& s : time_plan->streams) {
+    if (!(s.result_retention_days >= s.retention_days)) {
+      Fail("the recommended disks keep less than a retention");
+    }
+  }
+  const auto bitrate_plan = PlanBitrate(*project, disks);
+  if (bitrate_plan) {
+    for (const StreamResult& s : bitrate_plan->streams) {
+      if (!(s.result_video_kbps >= s.video_kbps)) {
+        Fail("the recommended disks hold less than a bitrate");
+      }
+    }
+  }
+  if (TextReport(*size_plan).empty() || JsonReport(*time_plan).empty() ||
+      CsvReport(*size_plan).empty() || HtmlReport(*size_plan).empty()) {
+    Fail("an empty report");
+  }
+  return 0;
+}

@@ -1,0 +1,193 @@
+#include "plan/estimate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace dravelin::plan {
+
+namespace {
+
+// The Kush gauge's motion rank.
+double MotionRank(SceneActivity activity) {
+  switch (activity) {
+    case SceneActivity::kLow:
+      return 1;
+    case SceneActivity::kMedium:
+      return 2;
+    case SceneActivity::kHigh:
+      return 4;
+  }
+  return 2;
+}
+
+constexpr double kKushConstant = 0.07;  // bits per pixel per frame at motion rank 1
+constexpr double kMjpegFactor = 10;     // MJPEG against H.264 at equal quality (assumption)
+
+// OpenCV's fitted kbps at medium activity: (a MP + b) fps^0.6.
+double FittedKbps(double megapixels, double fps, double a, double b) {
+  return (a * megapixels + b) * std::pow(fps, 0.6);
+}
+
+// `value` in the shortest %g form.
+std::string Short(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", value);
+  return buffer;
+}
+
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+// A decimal integer of 1 to 5 digits at the start of `text`, moving past it.
+std::optional<int> TakeInteger(std::string_view& text) {
+  int value = 0;
+  std::size_t i = 0;
+  while (i < text.size() && i < 6 && text[i] >= '0' && text[i] <= '9') {
+    value = value * 10 + (text[i] - '0');
+    ++i;
+  }
+  if (i == 0 || i > 5) {
+    return std::nullopt;
+  }
+  text.remove_prefix(i);
+  return value;
+}
+
+}  // namespace
+
+Estimate EstimateBitrate(const EstimateInput& input) {
+  const double pixels = static_cast<double>(input.width) * input.height;
+  const double megapixels = pixels / 1e6;
+  const double rank = MotionRank(input.activity);
+  const double kush_h264_kbps = pixels * input.fps * rank * kKushConstant / 1000;
+  const double fit_h264_kbps = FittedKbps(megapixels, input.fps, 140, 19) * rank / 2;
+  Estimate e;
+  switch (input.codec) {
+    case Codec::kH264:
+    case Codec::kH265: {
+      double fit = fit_h264_kbps;
+      double kush = kush_h264_kbps;
+      if (input.codec == Codec::kH265) {
+        fit = FittedKbps(megapixels, input.fps, 63, 45) * rank / 2;
+        kush *= (63 * megapixels + 45) / (140 * megapixels + 19);
+      }
+      e.low_kbps = std::min(fit, kush);
+      e.high_kbps = std::max(fit, kush);
+      e.typical_kbps = std::sqrt(e.low_kbps * e.high_kbps);
+      e.basis = input.codec == Codec::kH264
+                    ? "H.264: OpenCV MFX fit (140 MP + 19) fps^0.6 x rank/2 kbps and Kush "
+                      "gauge W x H x fps x rank x 0.07 bit/s; typical = geometric mean"
+                    : "H.265: OpenCV MFX fit (63 MP + 45) fps^0.6 x rank/2 kbps and Kush "
+                      "gauge times the H.265/H.264 fit ratio; typical = geometric mean";
+      break;
+    }
+    case Codec::kMjpeg:
+      e.typical_kbps = kush_h264_kbps * kMjpegFactor;
+      e.low_kbps = e.typical_kbps / 2;
+      e.high_kbps = e.typical_kbps * 2;
+      e.basis =
+          "MJPEG: Kush gauge times 10 (assumed intra-only factor); low/high one motion rank "
+          "below/above";
+      break;
+  }
+  e.basis += "; motion rank " + Short(rank) + " (" + std::string(ActivityName(input.activity)) +
+             " activity)";
+  if (input.smart_factor != 1) {
+    e.low_kbps *= input.smart_factor;
+    e.typical_kbps *= input.smart_factor;
+    e.high_kbps *= input.smart_factor;
+    e.basis += "; smart codec factor " + Short(input.smart_factor);
+  }
+  return e;
+}
+
+double EstimateAt(const Estimate& estimate, EstimateLevel level) {
+  switch (level) {
+    case EstimateLevel::kLow:
+      return estimate.low_kbps;
+    case EstimateLevel::kTypical:
+      return estimate.typical_kbps;
+    case EstimateLevel::kHigh:
+      return estimate.high_kbps;
+  }
+  return estimate.typical_kbps;
+}
+
+std::optional<FrameSize> ParseResolution(std::string_view text) {
+  static constexpr struct {
+    std::string_view name;
+    int width, height;
+  } kNames[] = {
+      {"720p", 1280, 720}, {"1080p", 1920, 1080}, {"2MP", 1920, 1080}, {"3MP", 2048, 1536},
+      {"4MP", 2560, 1440}, {"5MP", 2592, 1944},   {"6MP", 3072, 2048}, {"8MP", 3840, 2160},
+      {"4K", 3840, 2160},  {"12MP", 4000, 3000},
+  };
+  for (const auto& n : kNames) {
+    if (EqualsIgnoringCase(text, n.name)) {
+      return FrameSize{n.width, n.height};
+    }
+  }
+  std::string_view rest = text;
+  const auto width = TakeInteger(rest);
+  if (!width) {
+    return std::nullopt;
+  }
+  if (!rest.empty() && (rest[0] == 'x' || rest[0] == 'X')) {
+    rest.remove_prefix(1);
+  } else if (rest.substr(0, 2) == "\xC3\x97") {  // U+00D7 MULTIPLICATION SIGN
+    rest.remove_prefix(2);
+  } else {
+    return std::nullopt;
+  }
+  const auto height = TakeInteger(rest);
+  if (!height || !rest.empty() || *width < 16 || *width > 16384 || *height < 16 ||
+      *height > 16384) {
+    return std::nullopt;
+  }
+  return FrameSize{*width, *height};
+}
+
+std::string_view CodecName(Codec codec) {
+  switch (codec) {
+    case Codec::kMjpeg:
+      return "mjpeg";
+    case Codec::kH264:
+      return "h264";
+    case Codec::kH265:
+      return "h265";
+  }
+  return "h264";
+}
+
+std::string_view ActivityName(SceneActivity activity) {
+  switch (activity) {
+    case SceneActivity::kLow:
+      return "low";
+    case SceneActivity::kMedium:
+      return "medium";
+    case SceneActivity::kHigh:
+      return "high";
+  }
+  return "medium";
+}
+
+std::string_view LevelName(EstimateLevel level) {
+  switch (level) {
+    case EstimateLevel::kLow:
+      return "low";
+    case EstimateLevel::kTypical:
+      return "typical";
+    case EstimateLevel::kHigh:
+      return "high";
+  }
+  return "typical";
+}
+
+}  // namespace dravelin::plan

@@ -1,0 +1,57 @@
+// Bitrate estimates for streams that give no bitrate, from published models
+// (docs/plan/README.md cites them):
+//  - the Kush gauge: W x H x fps x motion rank x 0.07 bit/s, motion rank 1,
+//    2 or 4 for low, medium and high scene activity (an H.264 rule);
+//  - the fitted H.264 and H.265 bitrates of OpenCV's Intel Media SDK video
+//    writer: (140 MP + 19) fps^0.6 and (63 MP + 45) fps^0.6 kbps, MP the
+//    frame's megapixels, taken here for medium activity and scaled by
+//    rank / 2.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "plan/project.h"
+
+namespace dravelin::plan {
+
+struct Estimate {
+  double low_kbps = 0;
+  double typical_kbps = 0;
+  double high_kbps = 0;
+  // How the three values were found, with the assumptions named.
+  std::string basis;
+};
+
+// The estimate for `input`, whose values are in range (width and height 16 to
+// 16384, fps more than 0 and at most 240, smart_factor more than 0 and at
+// most 1):
+//  - H.264 and H.265: low and high are the smaller and the larger of the
+//    fitted formula and the Kush gauge (for H.265 the gauge times the ratio
+//    of the H.265 to the H.264 fit at the same size), typical their
+//    geometric mean;
+//  - MJPEG: typical is the Kush gauge times 10 (intra-only coding; an
+//    assumption, no published fit), low and high one motion rank below and
+//    above (half and double).
+// Every value is multiplied by smart_factor.
+Estimate EstimateBitrate(const EstimateInput& input);
+
+// The value of `estimate` at `level`.
+double EstimateAt(const Estimate& estimate, EstimateLevel level);
+
+// The frame size of a resolution name: "WxH" (also "W×H"), or one of 720p,
+// 1080p, 2MP, 3MP, 4MP, 5MP, 6MP, 8MP, 4K, 12MP (case-insensitive); empty
+// when the text is neither or a side is outside 16 to 16384.
+struct FrameSize {
+  int width = 0;
+  int height = 0;
+};
+std::optional<FrameSize> ParseResolution(std::string_view text);
+
+// The names the project file uses for each value.
+std::string_view CodecName(Codec codec);
+std::string_view ActivityName(SceneActivity activity);
+std::string_view LevelName(EstimateLevel level);
+
+}  // namespace dravelin::plan

@@ -1,0 +1,124 @@
+// The planner's project: a site of camera groups, their streams and how they
+// record, and the storage that keeps them. Plain values; project_file.h reads
+// and writes them, solve.h answers the questions about them.
+//
+// Units: bitrates in kbps (1 kbps = 1000 bit/s, as encoders report), sizes in
+// bytes or decimal TB (10^12 bytes), times in days of 24 hours.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dravelin::plan {
+
+enum class RecordingMode { kContinuous, kSchedule, kEvent };
+
+// When a stream records.
+struct Recording {
+  RecordingMode mode = RecordingMode::kContinuous;
+  // kSchedule: either hours_per_day (more than 0, at most 24) or the seven
+  // week_hours (each 0 to 24, Monday first, more than 0 in all).
+  std::optional<double> hours_per_day;
+  std::optional<std::array<double, 7>> week_hours;
+  // kEvent: the share of the time with activity (more than 0, at most 100),
+  // and optionally the seconds recorded before and after each event and the
+  // events per hour; each event adds pre_record_s + post_record_s seconds.
+  double activity_percent = 0;
+  double pre_record_s = 0;
+  double post_record_s = 0;
+  double events_per_hour = 0;
+
+  bool operator==(const Recording&) const = default;
+};
+
+enum class Codec { kMjpeg, kH264, kH265 };
+enum class SceneActivity { kLow, kMedium, kHigh };
+// Which value of a bitrate estimate a stream plans with.
+enum class EstimateLevel { kLow, kTypical, kHigh };
+
+// What a bitrate estimate starts from (estimate.h).
+struct EstimateInput {
+  std::string resolution;  // as the file gives it: "1080p", "2688x1520"
+  int width = 0;
+  int height = 0;
+  double fps = 0;
+  Codec codec = Codec::kH264;
+  double smart_factor = 1;  // more than 0, at most 1: the share a "smart" codec mode keeps
+  SceneActivity activity = SceneActivity::kMedium;
+
+  bool operator==(const EstimateInput&) const = default;
+};
+
+// One stream of every camera of a group.
+struct Stream {
+  // The video bitrate per camera, when given (a measured bitrate; it always
+  // overrides an estimate).
+  std::optional<double> bitrate_kbps;
+  // The estimate's inputs, when given; a stream has a bitrate, an estimate,
+  // or both.
+  std::optional<EstimateInput> estimate;
+  // The estimate's value planned with; unset: the project's estimate_level.
+  std::optional<EstimateLevel> estimate_level;
+  double audio_kbps = 0;  // audio per camera, recorded with the video
+  Recording recording;
+  double retention_days = 0;
+
+  bool operator==(const Stream&) const = default;
+};
+
+// Measured writes of a group, for the check: `written_gb` GB (10^9 bytes)
+// written in `hours` hours, by the whole group or, with per_camera, by one
+// camera.
+struct Measurement {
+  double written_gb = 0;
+  double hours = 0;
+  bool per_camera = false;
+
+  bool operator==(const Measurement&) const = default;
+};
+
+struct Group {
+  std::string name;
+  std::int64_t cameras = 0;
+  std::vector<Stream> streams;
+  std::optional<Measurement> measured;
+
+  bool operator==(const Group&) const = default;
+};
+
+enum class RaidLevel { kNone, kRaid0, kRaid1, kRaid5, kRaid6, kRaid10, kRaid50, kRaid60 };
+
+// The disks and how they are arranged.
+struct Storage {
+  // One disk's size as sold: disk_size TB (10^12 bytes), or TiB (2^40
+  // bytes) when disk_binary (disk_tb or disk_tib in the file).
+  double disk_size = 0;
+  bool disk_binary = false;
+  RaidLevel raid = RaidLevel::kNone;
+  int raid_set_size = 0;  // kRaid50 and kRaid60: disks per RAID 5 or RAID 6 set
+  int max_disks_per_array = 16;
+  int hot_spares = 0;                         // spare disks for the whole site
+  double reserve_percent = 0;                 // kept back by the filesystem and the recorder
+  std::optional<double> fill_target_percent;  // plan to fill at most this share
+  std::optional<int> bays_per_recorder;
+
+  // One disk's size in bytes.
+  double DiskBytes() const { return disk_size * (disk_binary ? 1099511627776.0 : 1e12); }
+
+  bool operator==(const Storage&) const = default;
+};
+
+struct Project {
+  int format = 1;
+  std::string name;
+  EstimateLevel estimate_level = EstimateLevel::kTypical;
+  std::vector<Group> groups;
+  Storage storage;
+
+  bool operator==(const Project&) const = default;
+};
+
+}  // namespace dravelin::plan

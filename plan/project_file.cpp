@@ -1,0 +1,618 @@
+#include "plan/project_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "plan/estimate.h"
+#include "plan/storage.h"
+
+namespace dravelin::plan {
+
+namespace {
+
+using nlohmann::json;
+
+// Thrown inside the reader with the whole message; ReadProject returns it.
+struct BadValue {
+  std::string message;
+};
+
+[[noreturn]] void Fail(const std::string& path, const std::string& what) {
+  throw BadValue{path + ": " + what};
+}
+
+std::string Number(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.15g", value);
+  return buffer;
+}
+
+std::string Join(const std::string& path, std::string_view key) {
+  return path.empty() ? std::string(key) : path + "." + std::string(key);
+}
+
+std::string Index(const std::string& path, std::size_t i) {
+  return path + "[" + std::to_string(i) + "]";
+}
+
+// The Levenshtein distance between `a` and `b`.
+std::size_t Distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) {
+    row[j] = j;
+  }
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The line and column (both from 1) of byte `offset` of `text`.
+std::string Position(std::string_view text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  std::size_t line = 1;
+  std::size_t column = 1;
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// The offset of the first array or object opened deeper than kMaxNesting,
+// or npos. Brackets inside strings do not count.
+std::size_t TooDeep(std::string_view text) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxNesting) {
+        return i;
+      }
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// One JSON object being read. Keys outside `known` are refused at once,
+// with the nearest known key.
+class Object {
+ public:
+  Object(const json& value, std::string path, std::initializer_list<std::string_view> known)
+      : value_(value), path_(std::move(path)) {
+    if (!value.is_object()) {
+      Fail(path_.empty() ? "the file" : path_, "must be an object");
+    }
+    for (const auto& [key, item] : value_.items()) {
+      if (std::find(known.begin(), known.end(), key) != known.end()) {
+        continue;
+      }
+      std::string_view nearest;
+      std::size_t best = std::string::npos;
+      for (const std::string_view k : known) {
+        const std::size_t d = Distance(key, k);
+        if (d < best) {
+          best = d;
+          nearest = k;
+        }
+      }
+      Fail(PathOf(key), "unknown key; did you mean \"" + std::string(nearest) + "\"?");
+    }
+  }
+
+  std::string PathOf(std::string_view key) const { return Join(path_, key); }
+
+  // The value of `key`, or null when absent.
+  const json* Find(std::string_view key) const {
+    const auto it = value_.find(std::string(key));
+    return it == value_.end() ? nullptr : &*it;
+  }
+
+  const json& Need(std::string_view key) const {
+    const json* v = Find(key);
+    if (v == nullptr) {
+      Fail(PathOf(key), "is missing");
+    }
+    return *v;
+  }
+
+ private:
+  const json& value_;
+  std::string path_;
+};
+
+double NumberIn(const json& v, const std::string& path) {
+  if (!v.is_number()) {
+    Fail(path, "must be a number");
+  }
+  return v.get<double>();
+}
+
+// A number with lower bound `low` (more than low, or at least low when
+// `inclusive`) and upper bound `high` (at most).
+double Ranged(const json& v, const std::string& path, double low, bool inclusive, double high) {
+  const double x = NumberIn(v, path);
+  if (inclusive ? !(x >= low) : !(x > low)) {
+    Fail(path, std::string(inclusive ? "must be at least " : "must be more than ") + Number(low));
+  }
+  if (!(x <= high)) {
+    Fail(path, "must be at most " + Number(high));
+  }
+  return x;
+}
+
+std::int64_t Whole(const json& v, const std::string& path, std::int64_t low, std::int64_t high) {
+  const double x = NumberIn(v, path);
+  if (x != std::floor(x)) {
+    Fail(path, "must be a whole number");
+  }
+  if (x < static_cast<double>(low)) {
+    Fail(path, "must be at least " + std::to_string(low));
+  }
+  if (x > static_cast<double>(high)) {
+    Fail(path, "must be at most " + std::to_string(high));
+  }
+  return static_cast<std::int64_t>(x);
+}
+
+std::string Text(const json& v, const std::string& path) {
+  if (!v.is_string()) {
+    Fail(path, "must be a string");
+  }
+  return v.get<std::string>();
+}
+
+// The index of `v` among `names`.
+template <std::size_t N>
+std::size_t Choice(const json& v, const std::string& path, const std::string_view (&names)[N]) {
+  std::string list;
+  for (std::size_t i = 0; i < N; ++i) {
+    list += (i == 0 ? "\"" : i + 1 == N ? " or \"" : ", \"") + std::string(names[i]) + "\"";
+  }
+  if (v.is_string()) {
+    const std::string s = v.get<std::string>();
+    for (std::size_t i = 0; i < N; ++i) {
+      if (s == names[i]) {
+        return i;
+      }
+    }
+  }
+  Fail(path, "must be " + list);
+}
+
+constexpr std::string_view kModes[] = {"continuous", "schedule", "event"};
+constexpr std::string_view kCodecs[] = {"mjpeg", "h264", "h265"};
+constexpr std::string_view kActivities[] = {"low", "medium", "high"};
+constexpr std::string_view kLevels[] = {"low", "typical", "high"};
+constexpr std::string_view kRaids[] = {"none",  "raid0",  "raid1",  "raid5",
+                                       "raid6", "raid10", "raid50", "raid60"};
+
+Recording ReadRecording(const json& value, const std::string& path) {
+  const Object o(value, path,
+                 {"mode", "hours_per_day", "week_hours", "activity_percent", "pre_record_s",
+                  "post_record_s", "events_per_hour"});
+  Recording r;
+  r.mode = static_cast<RecordingMode>(Choice(o.Need("mode"), o.PathOf("mode"), kModes));
+  static constexpr struct {
+    std::string_view key;
+    RecordingMode mode;
+  } kModeKeys[] = {
+      {"hours_per_day", RecordingMode::kSchedule}, {"week_hours", RecordingMode::kSchedule},
+      {"activity_percent", RecordingMode::kEvent}, {"pre_record_s", RecordingMode::kEvent},
+      {"post_record_s", RecordingMode::kEvent},    {"events_per_hour", RecordingMode::kEvent},
+  };
+  for (const auto& k : kModeKeys) {
+    if (k.mode != r.mode && o.Find(k.key) != nullptr) {
+      Fail(o.PathOf(k.key),
+           "is only for mode \"" + std::string(kModes[static_cast<int>(k.mode)]) + "\"");
+    }
+  }
+  if (r.mode == RecordingMode::kSchedule) {
+    const json* hours = o.Find("hours_per_day");
+    const json* week = o.Find("week_hours");
+    if ((hours == nullptr) == (week == nullptr)) {
+      Fail(path, "a schedule needs either hours_per_day or week_hours");
+    }
+    if (hours != nullptr) {
+      r.hours_per_day = Ranged(*hours, o.PathOf("hours_per_day"), 0, false, 24);
+    } else {
+      const std::string week_path = o.PathOf("week_hours");
+      if (!week->is_array() || week->size() != 7) {
+        Fail(week_path, "must be an array of 7 numbers, Monday first");
+      }
+      std::array<double, 7> days{};
+      double sum = 0;
+      for (std::size_t i = 0; i < 7; ++i) {
+        days[i] = Ranged((*week)[i], Index(week_path, i), 0, true, 24);
+        sum += days[i];
+      }
+      if (!(sum > 0)) {
+        Fail(week_path, "must record some hours");
+      }
+      r.week_hours = days;
+    }
+  } else if (r.mode == RecordingMode::kEvent) {
+    r.activity_percent =
+        Ranged(o.Need("activity_percent"), o.PathOf("activity_percent"), 0, false, 100);
+    if (const json* v = o.Find("pre_record_s")) {
+      r.pre_record_s = Ranged(*v, o.PathOf("pre_record_s"), 0, true, 3600);
+    }
+    if (const json* v = o.Find("post_record_s")) {
+      r.post_record_s = Ranged(*v, o.PathOf("post_record_s"), 0, true, 3600);
+    }
+    if (const json* v = o.Find("events_per_hour")) {
+      r.events_per_hour = Ranged(*v, o.PathOf("events_per_hour"), 0, true, 3600);
+    }
+  }
+  return r;
+}
+
+Stream ReadStream(const json& value, const std::string& path) {
+  const Object o(value, path,
+                 {"bitrate_kbps", "bitrate_mbps", "resolution", "fps", "codec", "smart_factor",
+                  "scene_activity", "estimate", "audio_kbps", "recording", "retention_days"});
+  Stream s;
+  const json* kbps = o.Find("bitrate_kbps");
+  const json* mbps = o.Find("bitrate_mbps");
+  if (kbps != nullptr && mbps != nullptr) {
+    Fail(o.PathOf("bitrate_mbps"), "must not be given with bitrate_kbps");
+  }
+  if (kbps != nullptr) {
+    s.bitrate_kbps = Ranged(*kbps, o.PathOf("bitrate_kbps"), 0, false, 1e6);
+  } else if (mbps != nullptr) {
+    s.bitrate_kbps = Ranged(*mbps, o.PathOf("bitrate_mbps"), 0, false, 1e3) * 1000;
+  }
+  const json* resolution = o.Find("resolution");
+  const json* fps = o.Find("fps");
+  const json* codec = o.Find("codec");
+  const json* smart = o.Find("smart_factor");
+  const json* activity = o.Find("scene_activity");
+  if (resolution != nullptr) {
+    EstimateInput e;
+    e.resolution = Text(*resolution, o.PathOf("resolution"));
+    const auto size = ParseResolution(e.resolution);
+    if (!size) {
+      Fail(o.PathOf("resolution"),
+           "must be WxH (16 to 16384 each) or one of 720p, 1080p, 2MP, 3MP, 4MP, 5MP, 6MP, 8MP, "
+           "4K, 12MP");
+    }
+    e.width = size->width;
+    e.height = size->height;
+    if (fps == nullptr) {
+      Fail(o.PathOf("fps"), "is missing (an estimate needs resolution, fps and codec)");
+    }
+    e.fps = Ranged(*fps, o.PathOf("fps"), 0, false, 240);
+    if (codec == nullptr) {
+      Fail(o.PathOf("codec"), "is missing (an estimate needs resolution, fps and codec)");
+    }
+    e.codec = static_cast<Codec>(Choice(*codec, o.PathOf("codec"), kCodecs));
+    if (smart != nullptr) {
+      e.smart_factor = Ranged(*smart, o.PathOf("smart_factor"), 0, false, 1);
+    }
+    if (activity != nullptr) {
+      e.activity =
+          static_cast<SceneActivity>(Choice(*activity, o.PathOf("scene_activity"), kActivities));
+    }
+    s.estimate = e;
+  } else {
+    for (const char* key : {"fps", "codec", "smart_factor", "scene_activity"}) {
+      if (o.Find(key) != nullptr) {
+        Fail(o.PathOf(key), "needs resolution (an estimate needs resolution, fps and codec)");
+      }
+    }
+  }
+  if (const json* v = o.Find("estimate")) {
+    if (!s.estimate) {
+      Fail(o.PathOf("estimate"), "needs resolution (an estimate needs resolution, fps and codec)");
+    }
+    s.estimate_level = static_cast<EstimateLevel>(Choice(*v, o.PathOf("estimate"), kLevels));
+  }
+  if (!s.bitrate_kbps && !s.estimate) {
+    Fail(path, "needs bitrate_kbps, bitrate_mbps or an estimate (resolution, fps and codec)");
+  }
+  if (const json* v = o.Find("audio_kbps")) {
+    s.audio_kbps = Ranged(*v, o.PathOf("audio_kbps"), 0, true, 10000);
+  }
+  if (const json* v = o.Find("recording")) {
+    s.recording = ReadRecording(*v, o.PathOf("recording"));
+  }
+  s.retention_days = Ranged(o.Need("retention_days"), o.PathOf("retention_days"), 0, false, 36500);
+  return s;
+}
+
+Group ReadGroup(const json& value, const std::string& path) {
+  const Object o(value, path, {"name", "cameras", "streams", "measured"});
+  Group g;
+  g.name = Text(o.Need("name"), o.PathOf("name"));
+  if (g.name.empty()) {
+    Fail(o.PathOf("name"), "must not be empty");
+  }
+  g.cameras = Whole(o.Need("cameras"), o.PathOf("cameras"), 1, kMaxCamerasPerGroup);
+  const json& streams = o.Need("streams");
+  const std::string streams_path = o.PathOf("streams");
+  if (!streams.is_array() || streams.empty() || streams.size() > kMaxStreamsPerGroup) {
+    Fail(streams_path,
+         "must be an array of 1 to " + std::to_string(kMaxStreamsPerGroup) + " streams");
+  }
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    g.streams.push_back(ReadStream(streams[i], Index(streams_path, i)));
+  }
+  if (const json* v = o.Find("measured")) {
+    const Object m(*v, o.PathOf("measured"), {"written_gb", "hours", "per_camera"});
+    Measurement measurement;
+    measurement.written_gb = Ranged(m.Need("written_gb"), m.PathOf("written_gb"), 0, false, 1e9);
+    measurement.hours = Ranged(m.Need("hours"), m.PathOf("hours"), 0, false, 24 * 36500);
+    if (const json* per = m.Find("per_camera")) {
+      if (!per->is_boolean()) {
+        Fail(m.PathOf("per_camera"), "must be true or false");
+      }
+      measurement.per_camera = per->get<bool>();
+    }
+    g.measured = measurement;
+  }
+  return g;
+}
+
+Storage ReadStorage(const json& value, const std::string& path) {
+  const Object o(value, path,
+                 {"disk_tb", "disk_tib", "raid", "raid_set_size", "max_disks_per_array",
+                  "hot_spares", "reserve_percent", "fill_target_percent", "bays_per_recorder"});
+  Storage s;
+  const json* tb = o.Find("disk_tb");
+  const json* tib = o.Find("disk_tib");
+  if ((tb == nullptr) == (tib == nullptr)) {
+    Fail(o.PathOf("disk_tb"),
+         tb == nullptr ? "is missing (or disk_tib)" : "must not be given with disk_tib");
+  }
+  s.disk_binary = tib != nullptr;
+  s.disk_size = Ranged(tb != nullptr ? *tb : *tib, o.PathOf(tb != nullptr ? "disk_tb" : "disk_tib"),
+                       0, false, 1000);
+  s.raid = static_cast<RaidLevel>(Choice(o.Need("raid"), o.PathOf("raid"), kRaids));
+  const bool nested = s.raid == RaidLevel::kRaid50 || s.raid == RaidLevel::kRaid60;
+  const json* set = o.Find("raid_set_size");
+  if (nested) {
+    if (set == nullptr) {
+      Fail(o.PathOf("raid_set_size"), "is missing (raid50 and raid60 need it)");
+    }
+    s.raid_set_size = static_cast<int>(
+        Whole(*set, o.PathOf("raid_set_size"), s.raid == RaidLevel::kRaid50 ? 3 : 4, 64));
+  } else if (set != nullptr) {
+    Fail(o.PathOf("raid_set_size"), "is only for raid50 and raid60");
+  }
+  if (const json* v = o.Find("max_disks_per_array")) {
+    s.max_disks_per_array = static_cast<int>(Whole(*v, o.PathOf("max_disks_per_array"), 1, 1024));
+  }
+  if (const json* v = o.Find("hot_spares")) {
+    s.hot_spares = static_cast<int>(Whole(*v, o.PathOf("hot_spares"), 0, 10000));
+  }
+  if (const json* v = o.Find("reserve_percent")) {
+    s.reserve_percent = Ranged(*v, o.PathOf("reserve_percent"), 0, true, 99);
+  }
+  if (const json* v = o.Find("fill_target_percent")) {
+    s.fill_target_percent = Ranged(*v, o.PathOf("fill_target_percent"), 0, false, 100);
+  }
+  if (const json* v = o.Find("bays_per_recorder")) {
+    s.bays_per_recorder = static_cast<int>(Whole(*v, o.PathOf("bays_per_recorder"), 1, 1024));
+  }
+  const auto rule = RuleOf(s);
+  if (!rule) {
+    throw BadValue{rule.error().message};
+  }
+  return s;
+}
+
+Project ReadRoot(const json& value) {
+  const Object o(value, "", {"format", "name", "estimate", "groups", "storage"});
+  Project p;
+  const json& format = o.Need("format");
+  if (!format.is_number() || format.get<double>() != 1) {
+    Fail("format", "must be 1 (the format this program reads)");
+  }
+  if (const json* v = o.Find("name")) {
+    p.name = Text(*v, "name");
+  }
+  if (const json* v = o.Find("estimate")) {
+    p.estimate_level = static_cast<EstimateLevel>(Choice(*v, "estimate", kLevels));
+  }
+  const json& groups = o.Need("groups");
+  if (!groups.is_array() || groups.empty() || groups.size() > kMaxGroups) {
+    Fail("groups", "must be an array of 1 to " + std::to_string(kMaxGroups) + " groups");
+  }
+  std::set<std::string> names;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    p.groups.push_back(ReadGroup(groups[i], Index("groups", i)));
+    if (!names.insert(p.groups.back().name).second) {
+      Fail(Index("groups", i) + ".name", "must differ from the other groups' names");
+    }
+  }
+  p.storage = ReadStorage(o.Need("storage"), "storage");
+  return p;
+}
+
+}  // namespace
+
+Expected<Project> ReadProject(std::string_view text) {
+  if (text.size() > kMaxProjectFileBytes) {
+    return Error{"the file is larger than " + std::to_string(kMaxProjectFileBytes) + " bytes"};
+  }
+  if (const std::size_t deep = TooDeep(text); deep != std::string_view::npos) {
+    return Error{Position(text, deep) + ": nested deeper than " + std::to_string(kMaxNesting) +
+                 " levels"};
+  }
+  json value;
+  try {
+    value = json::parse(text.begin(), text.end());
+  } catch (const json::parse_error& e) {
+    // e.byte counts from 1 and points just past the last byte read.
+    std::string what = e.what();
+    const std::size_t detail = what.find(": ", what.find("column"));
+    what = detail == std::string::npos ? what : what.substr(detail + 2);
+    return Error{Position(text, e.byte == 0 ? 0 : e.byte - 1) + ": " + what};
+  } catch (const json::exception& e) {
+    // Numbers too large for a double.
+    std::string what = e.what();
+    const std::size_t quote = what.find('\'');
+    std::size_t at = std::string_view::npos;
+    if (quote != std::string::npos) {
+      const std::string token = what.substr(quote + 1, what.rfind('\'') - quote - 1);
+      at = text.find(token);
+    }
+    return Error{(at == std::string_view::npos ? std::string("input") : Position(text, at)) +
+                 ": number too large"};
+  }
+  try {
+    return ReadRoot(value);
+  } catch (const BadValue& bad) {
+    return Error{bad.message};
+  }
+}
+
+Expected<Project> ReadProjectFile(const std::filesystem::path& path) {
+  std::error_code code;
+  if (std::filesystem::is_directory(path, code)) {
+    return Error{"cannot open the file: it is a directory"};
+  }
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    const int reason = errno;
+    return Error{reason != 0 ? "cannot open the file: " + std::generic_category().message(reason)
+                             : std::string("cannot open the file")};
+  }
+  std::string text;
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxProjectFileBytes) {
+      return Error{"the file is larger than " + std::to_string(kMaxProjectFileBytes) + " bytes"};
+    }
+  }
+  if (in.bad()) {
+    return Error{"cannot read the file"};
+  }
+  return ReadProject(text);
+}
+
+std::string WriteProject(const Project& project) {
+  using ordered = nlohmann::ordered_json;
+  ordered root;
+  root["format"] = project.format;
+  root["name"] = project.name;
+  if (project.estimate_level != EstimateLevel::kTypical) {
+    root["estimate"] = LevelName(project.estimate_level);
+  }
+  root["groups"] = ordered::array();
+  for (const Group& g : project.groups) {
+    ordered group;
+    group["name"] = g.name;
+    group["cameras"] = g.cameras;
+    group["streams"] = ordered::array();
+    for (const Stream& s : g.streams) {
+      ordered stream;
+      if (s.bitrate_kbps) {
+        stream["bitrate_kbps"] = *s.bitrate_kbps;
+      }
+      if (s.estimate) {
+        const EstimateInput& e = *s.estimate;
+        stream["resolution"] = e.resolution;
+        stream["fps"] = e.fps;
+        stream["codec"] = CodecName(e.codec);
+        if (e.smart_factor != 1) {
+          stream["smart_factor"] = e.smart_factor;
+        }
+        stream["scene_activity"] = ActivityName(e.activity);
+      }
+      if (s.estimate_level) {
+        stream["estimate"] = LevelName(*s.estimate_level);
+      }
+      if (s.audio_kbps != 0) {
+        stream["audio_kbps"] = s.audio_kbps;
+      }
+      const Recording& r = s.recording;
+      ordered recording;
+      recording["mode"] = kModes[static_cast<int>(r.mode)];
+      if (r.mode == RecordingMode::kSchedule) {
+        if (r.hours_per_day) {
+          recording["hours_per_day"] = *r.hours_per_day;
+        } else if (r.week_hours) {
+          recording["week_hours"] = *r.week_hours;
+        }
+      } else if (r.mode == RecordingMode::kEvent) {
+        recording["activity_percent"] = r.activity_percent;
+        if (r.pre_record_s != 0) {
+          recording["pre_record_s"] = r.pre_record_s;
+        }
+        if (r.post_record_s != 0) {
+          recording["post_record_s"] = r.post_record_s;
+        }
+        if (r.events_per_hour != 0) {
+          recording["events_per_hour"] = r.events_per_hour;
+        }
+      }
+      stream["recording"] = std::move(recording);
+      stream["retention_days"] = s.retention_days;
+      group["streams"].push_back(std::move(stream));
+    }
+    if (g.measured) {
+      ordered measured;
+      measured["written_gb"] = g.measured->written_gb;
+      measured["hours"] = g.measured->hours;
+      if (g.measured->per_camera) {
+        measured["per_camera"] = true;
+      }
+      group["measured"] = std::move(measured);
+    }
+    root["groups"].push_back(std::move(group));
+  }
+  const Storage& st = project.storage;
+  ordered storage;
+  storage[st.disk_binary ? "disk_tib" : "disk_tb"] = st.disk_size;
+  storage["raid"] = RaidName(st.raid);
+  if (st.raid == RaidLevel::kRaid50 || st.raid == RaidLevel::kRaid60) {
+    storage["raid_set_size"] = st.raid_set_size;
+  }
+  storage["max_disks_per_array"] = st.max_disks_per_array;
+  storage["hot_spares"] = st.hot_spares;
+  storage["reserve_percent"] = st.reserve_percent;
+  if (st.fill_target_percent) {
+    storage["fill_target_percent"] = *st.fill_target_percent;
+  }
+  if (st.bays_per_recorder) {
+    storage["bays_per_recorder"] = *st.bays_per_recorder;
+  }
+  root["storage"] = storage;
+  return root.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace dravelin::plan

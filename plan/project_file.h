@@ -1,0 +1,38 @@
+// The project file: JSON, "format": 1, documented by
+// docs/plan/project.schema.json. Read and written with nlohmann/json.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "plan/project.h"
+#include "plan/result.h"
+
+namespace dravelin::plan {
+
+// Limits on what a project file may hold.
+inline constexpr std::size_t kMaxProjectFileBytes = 16 * 1024 * 1024;
+inline constexpr int kMaxNesting = 16;  // arrays and objects inside each other
+inline constexpr std::size_t kMaxGroups = 100'000;
+inline constexpr std::size_t kMaxStreamsPerGroup = 16;
+inline constexpr std::int64_t kMaxCamerasPerGroup = 100'000;
+
+// The project in `text`, or one error: "line L, column C: ..." for a JSON
+// syntax error, "PATH: must be ..." for a bad value (for example
+// "groups[1].streams[0].fps: must be more than 0"), "PATH: unknown key; did
+// you mean \"NAME\"?" for a key the format does not have, or a message
+// naming the limit a text above kMaxProjectFileBytes or kMaxNesting breaks.
+Expected<Project> ReadProject(std::string_view text);
+
+// ReadProject on the file at `path`; an error also when the file cannot be
+// read or is larger than kMaxProjectFileBytes.
+Expected<Project> ReadProjectFile(const std::filesystem::path& path);
+
+// `project` as a project file (two-space indents, keys in the documented
+// order, a final newline) that ReadProject reads back equal, every number
+// exactly.
+std::string WriteProject(const Project& project);
+
+}  // namespace dravelin::plan

@@ -1,0 +1,48 @@
+// The reports of a plan: a readable text table, one JSON object, CSV rows,
+// and a self-contained printable HTML page. Sizes are SI (GB = 10^9 bytes,
+// TB = 10^12 bytes) unless `binary` asks for GiB and TiB; bitrates are
+// always SI (kbps = 1000 bit/s, Mbps = 10^6 bit/s). Every heading names its
+// unit.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "plan/result.h"
+#include "plan/solve.h"
+
+namespace dravelin::plan {
+
+struct ReportOptions {
+  bool binary = false;  // GiB and TiB instead of GB and TB
+};
+
+// A table of the streams and groups, then the storage and the assumptions;
+// numbers to 6 significant digits.
+std::string TextReport(const Plan& plan, const ReportOptions& options = {});
+
+// One JSON object (with a final newline) whose numbers read back exactly
+// (the shortest text that reads back to the same double).
+std::string JsonReport(const Plan& plan, const ReportOptions& options = {});
+
+// A header row, then a row for each stream, each group and the total (the
+// column "row" says which); numbers read back exactly.
+std::string CsvReport(const Plan& plan, const ReportOptions& options = {});
+
+// A self-contained HTML page (no outside resources) with the tables, inline
+// SVG charts of the storage and the bandwidth by group, and the assumptions.
+std::string HtmlReport(const Plan& plan, const ReportOptions& options = {});
+
+// Writes `content` to a new file beside `path`, then renames it to `path`,
+// so that `path` is either untouched or complete. The error says what
+// failed; nothing is left behind on failure.
+std::optional<Error> WriteFileAtomically(const std::filesystem::path& path,
+                                         std::string_view content);
+
+// The name of a question as the command line and the reports spell it:
+// "size", "time", "bitrate", "check".
+std::string_view QuestionName(Question question);
+
+}  // namespace dravelin::plan

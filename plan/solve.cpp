@@ -1,0 +1,362 @@
+#include "plan/solve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+namespace dravelin::plan {
+
+namespace {
+
+constexpr double kSecondsPerDay = 86400;
+
+std::string Short(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", value);
+  return buffer;
+}
+
+std::string StreamPath(std::size_t g, std::size_t s) {
+  return "groups[" + std::to_string(g) + "].streams[" + std::to_string(s) + "]";
+}
+
+bool Positive(double x) {
+  return x > 0 && std::isfinite(x);
+}
+
+// The bytes a stream writes per day at `video_kbps`, and its ingress.
+void SetRates(const Group& group, StreamResult& r, double video_kbps) {
+  const double bps = (video_kbps + r.audio_kbps) * 1000;
+  r.result_video_kbps = video_kbps;
+  r.peak_bps = static_cast<double>(group.cameras) * bps;
+  r.average_bps = r.peak_bps * r.recorded_share;
+  r.daily_bytes = r.average_bps * kSecondsPerDay / 8;
+}
+
+// Sums each group's streams and the whole project's, and refuses numbers
+// out of range.
+Expected<Plan> Total(Plan plan) {
+  plan.average_bps = 0;
+  plan.peak_bps = 0;
+  for (GroupResult& g : plan.groups) {
+    g.result_retention_days = 0;
+    g.daily_bytes = g.stored_bytes = g.average_bps = g.peak_bps = 0;
+  }
+  for (const StreamResult& s : plan.streams) {
+    GroupResult& g = plan.groups[s.group];
+    g.result_retention_days = std::max(g.result_retention_days, s.result_retention_days);
+    g.daily_bytes += s.daily_bytes;
+    g.stored_bytes += s.stored_bytes;
+    g.average_bps += s.average_bps;
+    g.peak_bps += s.peak_bps;
+  }
+  for (const GroupResult& g : plan.groups) {
+    plan.average_bps += g.average_bps;
+    plan.peak_bps += g.peak_bps;
+  }
+  for (const GroupResult& g : plan.groups) {
+    for (double x : {g.result_retention_days, g.daily_bytes, g.stored_bytes, g.average_bps}) {
+      if (!std::isfinite(x)) {
+        return Error{"the results are out of range for group \"" + g.name + "\""};
+      }
+    }
+  }
+  for (double x : {plan.needed_bytes, plan.capacity_bytes, plan.factor, plan.peak_bps}) {
+    if (!std::isfinite(x)) {
+      return Error{"the results are out of range"};
+    }
+  }
+  return plan;
+}
+
+// The plan at the targets: every stream at its planned bitrate and
+// retention, needed_bytes their sum.
+Expected<Plan> Base(const Project& project, Question question) {
+  Plan plan;
+  plan.question = question;
+  plan.project_name = project.name;
+  plan.storage = project.storage;
+  if (project.groups.empty()) {
+    return Error{"groups: must have at least 1 group"};
+  }
+  std::size_t stream_count = 0;
+  for (const Group& group : project.groups) {
+    stream_count += group.streams.size();
+  }
+  plan.groups.reserve(project.groups.size());
+  plan.streams.reserve(stream_count);
+  for (std::size_t gi = 0; gi < project.groups.size(); ++gi) {
+    const Group& group = project.groups[gi];
+    if (group.cameras < 1 || group.streams.empty()) {
+      return Error{"groups[" + std::to_string(gi) + "]: needs cameras and streams"};
+    }
+    GroupResult g;
+    g.name = group.name;
+    g.cameras = group.cameras;
+    for (std::size_t si = 0; si < group.streams.size(); ++si) {
+      const Stream& stream = group.streams[si];
+      StreamResult r;
+      r.group = gi;
+      r.stream = si;
+      if (stream.estimate) {
+        r.estimate = EstimateBitrate(*stream.estimate);
+      }
+      if (stream.bitrate_kbps) {
+        r.video_kbps = *stream.bitrate_kbps;
+      } else if (r.estimate) {
+        r.estimate_used = stream.estimate_level.value_or(project.estimate_level);
+        r.video_kbps = EstimateAt(*r.estimate, *r.estimate_used);
+      }
+      r.audio_kbps = stream.audio_kbps;
+      r.recording = stream.recording;
+      r.recorded_share = RecordedShare(stream.recording);
+      r.retention_days = stream.retention_days;
+      if (!Positive(r.video_kbps) || !(r.audio_kbps >= 0) || !Positive(r.retention_days) ||
+          !Positive(r.recorded_share)) {
+        return Error{StreamPath(gi, si) +
+                     ": needs a bitrate, a recording time and a retention of more than 0"};
+      }
+      r.result_retention_days = r.retention_days;
+      SetRates(group, r, r.video_kbps);
+      r.stored_bytes = r.daily_bytes * r.retention_days;
+      plan.needed_bytes += r.stored_bytes;
+      plan.streams.push_back(std::move(r));
+      g.retention_days = std::max(g.retention_days, stream.retention_days);
+    }
+    plan.groups.push_back(std::move(g));
+  }
+  if (!Positive(plan.needed_bytes)) {
+    return Error{"the storage needed is out of range"};
+  }
+
+  const Storage& st = project.storage;
+  plan.assumptions.push_back(
+      "Recording: a day is 86400 s at each stream's average rate: continuous all day, a "
+      "schedule for its hours, events for their activity share plus pre- and post-record time "
+      "per event.");
+  plan.assumptions.push_back(
+      "Peak ingress: every camera of every stream recording at once; average ingress: the "
+      "recorded share of the time.");
+  std::string disks = "Disks: " + Short(st.disk_size) + (st.disk_binary ? " TiB" : " TB") +
+                      " as sold; usable capacity is the data disks of each array (parity, "
+                      "mirrors and hot spares hold no recordings) less the " +
+                      Short(st.reserve_percent) + "% reserve";
+  if (st.fill_target_percent) {
+    disks += ", filled to " + Short(*st.fill_target_percent) + "%";
+  }
+  plan.assumptions.push_back(disks + ".");
+  for (const StreamResult& r : plan.streams) {
+    if (!r.estimate) {
+      continue;
+    }
+    const EstimateInput& in = *project.groups[r.group].streams[r.stream].estimate;
+    std::string line = project.groups[r.group].name + ", stream " + std::to_string(r.stream + 1) +
+                       ": estimate from " + in.resolution + " at " + Short(in.fps) + " fps, " +
+                       std::string(CodecName(in.codec)) + ": low " + Short(r.estimate->low_kbps) +
+                       ", typical " + Short(r.estimate->typical_kbps) + ", high " +
+                       Short(r.estimate->high_kbps) + " kbps (" + r.estimate->basis + "); ";
+    line += r.estimate_used
+                ? "planned with the " + std::string(LevelName(*r.estimate_used)) + " value."
+                : "the given bitrate overrides it.";
+    plan.assumptions.push_back(line);
+  }
+  return plan;
+}
+
+// The usable capacity of `choice`, and its layout when it is disks.
+Expected<double> Capacity(const Project& project, const StorageChoice& choice, Plan& plan) {
+  if (choice.disks) {
+    auto layout = LayoutForDisks(project.storage, *choice.disks);
+    if (!layout) {
+      return layout.error();
+    }
+    plan.layout = *layout;
+    return layout->usable_bytes;
+  }
+  if (choice.usable_bytes) {
+    if (!Positive(*choice.usable_bytes) || *choice.usable_bytes > 1e21) {
+      return Error{"usable size: must be more than 0 and at most 1000000000 TB"};
+    }
+    plan.layout.reset();
+    return *choice.usable_bytes;
+  }
+  return Error{"storage: give a number of disks or a usable size"};
+}
+
+}  // namespace
+
+double RecordedShare(const Recording& recording) {
+  switch (recording.mode) {
+    case RecordingMode::kContinuous:
+      return 1;
+    case RecordingMode::kSchedule:
+      if (recording.hours_per_day) {
+        return *recording.hours_per_day / 24;
+      }
+      if (recording.week_hours) {
+        double hours = 0;
+        for (double h : *recording.week_hours) {
+          hours += h;
+        }
+        return hours / 168;
+      }
+      return 0;
+    case RecordingMode::kEvent: {
+      const double share =
+          recording.activity_percent / 100 +
+          recording.events_per_hour * (recording.pre_record_s + recording.post_record_s) / 3600;
+      return std::min(share, 1.0);
+    }
+  }
+  return 0;
+}
+
+Expected<Plan> PlanSize(const Project& project) {
+  auto base = Base(project, Question::kSize);
+  if (!base) {
+    return base;
+  }
+  Plan plan = std::move(base).value();
+  auto layout = LayoutForNeed(project.storage, plan.needed_bytes);
+  if (!layout) {
+    return layout.error();
+  }
+  plan.layout = *layout;
+  plan.capacity_bytes = layout->usable_bytes;
+  plan.factor = plan.capacity_bytes / plan.needed_bytes;
+  return Total(std::move(plan));
+}
+
+Expected<Plan> PlanTime(const Project& project, const StorageChoice& storage) {
+  auto base = Base(project, Question::kTime);
+  if (!base) {
+    return base;
+  }
+  Plan plan = std::move(base).value();
+  const auto capacity = Capacity(project, storage, plan);
+  if (!capacity) {
+    return capacity.error();
+  }
+  plan.capacity_bytes = *capacity;
+  plan.factor = plan.capacity_bytes / plan.needed_bytes;
+  for (StreamResult& r : plan.streams) {
+    r.result_retention_days = r.retention_days * plan.factor;
+    r.stored_bytes = r.daily_bytes * r.result_retention_days;
+  }
+  return Total(std::move(plan));
+}
+
+Expected<Plan> PlanBitrate(const Project& project, const StorageChoice& storage) {
+  auto base = Base(project, Question::kBitrate);
+  if (!base) {
+    return base;
+  }
+  Plan plan = std::move(base).value();
+  const auto capacity = Capacity(project, storage, plan);
+  if (!capacity) {
+    return capacity.error();
+  }
+  plan.capacity_bytes = *capacity;
+  double video_bytes = 0;
+  double audio_bytes = 0;
+  for (const StreamResult& r : plan.streams) {
+    const double share = r.video_kbps / (r.video_kbps + r.audio_kbps);
+    video_bytes += r.stored_bytes * share;
+    audio_bytes += r.stored_bytes * (1 - share);
+  }
+  plan.factor = audio_bytes == 0 ? plan.capacity_bytes / video_bytes
+                                 : (plan.capacity_bytes - audio_bytes) / video_bytes;
+  if (!(plan.factor > 0)) {
+    return Error{"the audio alone needs more than the storage holds"};
+  }
+  for (StreamResult& r : plan.streams) {
+    SetRates(project.groups[r.group], r, r.video_kbps * plan.factor);
+    r.stored_bytes = r.daily_bytes * r.retention_days;
+  }
+  if (audio_bytes > 0) {
+    plan.assumptions.push_back("Audio stays at its given bitrate; only the video bitrates scale.");
+  }
+  return Total(std::move(plan));
+}
+
+Expected<Plan> PlanCheck(const Project& project, const StorageChoice& storage) {
+  auto base = Base(project, Question::kCheck);
+  if (!base) {
+    return base;
+  }
+  Plan plan = std::move(base).value();
+  if (storage.disks || storage.usable_bytes) {
+    const auto capacity = Capacity(project, storage, plan);
+    if (!capacity) {
+      return capacity.error();
+    }
+    plan.capacity_bytes = *capacity;
+  } else {
+    auto layout = LayoutForNeed(project.storage, plan.needed_bytes);
+    if (!layout) {
+      return layout.error();
+    }
+    plan.layout = *layout;
+    plan.capacity_bytes = layout->usable_bytes;
+    plan.assumptions.push_back("Storage: the disks that the size plan recommends.");
+  }
+  // Each measured group's streams at the measured share of the plan.
+  std::vector<double> planned_bps(plan.groups.size());
+  for (const StreamResult& r : plan.streams) {
+    planned_bps[r.group] += r.average_bps;
+  }
+  std::vector<double> ratio(plan.groups.size(), 1.0);
+  bool any = false;
+  for (std::size_t gi = 0; gi < plan.groups.size(); ++gi) {
+    const Group& group = project.groups[gi];
+    if (!group.measured) {
+      continue;
+    }
+    const Measurement& m = *group.measured;
+    if (!Positive(m.written_gb) || !Positive(m.hours)) {
+      return Error{"groups[" + std::to_string(gi) + "].measured: must be more than 0"};
+    }
+    any = true;
+    double bps = m.written_gb * 1e9 * 8 / (m.hours * 3600);
+    if (m.per_camera) {
+      bps *= static_cast<double>(group.cameras);
+    }
+    ratio[gi] = bps / planned_bps[gi];
+    MeasuredResult result;
+    const double cameras = static_cast<double>(group.cameras);
+    result.measured_kbps_per_camera = bps / cameras / 1000;
+    result.planned_kbps_per_camera = planned_bps[gi] / cameras / 1000;
+    result.ratio = ratio[gi];
+    plan.groups[gi].measured = result;
+  }
+  if (!any) {
+    return Error{"check: no group has a measurement (\"measured\": written_gb, hours)"};
+  }
+  plan.needed_bytes = 0;
+  for (StreamResult& r : plan.streams) {
+    r.average_bps *= ratio[r.group];
+    r.daily_bytes *= ratio[r.group];
+    plan.needed_bytes += r.daily_bytes * r.retention_days;
+  }
+  plan.factor = plan.capacity_bytes / plan.needed_bytes;
+  for (StreamResult& r : plan.streams) {
+    r.result_retention_days = r.retention_days * plan.factor;
+    r.stored_bytes = r.daily_bytes * r.result_retention_days;
+  }
+  auto total = Total(std::move(plan));
+  if (!total) {
+    return total;
+  }
+  for (GroupResult& g : total.value().groups) {
+    if (g.measured) {
+      g.measured->margin_days = g.result_retention_days - g.retention_days;
+    }
+  }
+  total.value().assumptions.push_back(
+      "Measured: the bytes written over the hours given, as the group's average rate; groups "
+      "without a measurement at their plan.");
+  return total;
+}
+
+}  // namespace dravelin::plan

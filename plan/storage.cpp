@@ -1,0 +1,309 @@
+#include "plan/storage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace dravelin::plan {
+
+namespace {
+
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
+  return (a + b - 1) / b;
+}
+
+// The data disks of `units` units in `arrays` arrays.
+std::int64_t DataDisks(const ArrayRule& rule, std::int64_t units, std::int64_t arrays) {
+  return units * rule.data_per_unit - arrays * rule.parity_per_array;
+}
+
+// The arrays that `units` units make (the fewest the largest array allows),
+// or 0 when the smallest of them would be below the minimum.
+std::int64_t ArraysOf(const ArrayRule& rule, std::int64_t units) {
+  if (units < rule.min_units) {
+    return 0;
+  }
+  const std::int64_t arrays = CeilDiv(units, rule.max_units);
+  return units / arrays >= rule.min_units ? arrays : 0;
+}
+
+// `units` units in `arrays` arrays with `spares` spares, and the recorders
+// that hold them.
+Layout Arrange(const Storage& storage, const ArrayRule& rule, std::int64_t units,
+               std::int64_t arrays, std::int64_t spares) {
+  Layout l;
+  l.arrays = arrays;
+  const std::int64_t per_array = units / arrays;
+  l.larger_arrays = units % arrays;
+  l.disks_per_array = per_array * rule.unit_disks;
+  l.larger_array_disks = l.larger_arrays > 0 ? (per_array + 1) * rule.unit_disks : 0;
+  l.array_disks = units * rule.unit_disks;
+  l.hot_spares = spares;
+  l.total_disks = l.array_disks + spares;
+  l.data_disks = DataDisks(rule, units, arrays);
+  l.raw_bytes = static_cast<double>(l.total_disks) * storage.DiskBytes();
+  l.usable_bytes = UsableBytes(storage, l.data_disks);
+  if (storage.bays_per_recorder) {
+    // Arrays never span recorders: the larger arrays fill recorders first,
+    // then the smaller ones the bays left, then the spares any free bay.
+    const std::int64_t bays = *storage.bays_per_recorder;
+    std::int64_t recorders = 0;
+    std::int64_t free_in_last = 0;
+    std::int64_t free_bays = 0;
+    const std::int64_t sizes[2] = {l.larger_array_disks, l.disks_per_array};
+    const std::int64_t counts[2] = {l.larger_arrays, arrays - l.larger_arrays};
+    for (int k = 0; k < 2; ++k) {
+      std::int64_t left = counts[k];
+      if (left == 0) {
+        continue;
+      }
+      const std::int64_t into_last = std::min(left, free_in_last / sizes[k]);
+      free_in_last -= into_last * sizes[k];
+      left -= into_last;
+      if (left > 0) {
+        free_bays += free_in_last;
+        const std::int64_t per_recorder = bays / sizes[k];
+        const std::int64_t added = CeilDiv(left, per_recorder);
+        recorders += added;
+        free_bays += (added - 1) * (bays - per_recorder * sizes[k]);
+        free_in_last = bays - (left - (added - 1) * per_recorder) * sizes[k];
+      }
+    }
+    free_bays += free_in_last;
+    if (spares > free_bays) {
+      recorders += CeilDiv(spares - free_bays, bays);
+    }
+    l.recorders = recorders;
+  }
+  return l;
+}
+
+Error StorageError(const char* key, const std::string& what) {
+  return Error{std::string("storage.") + key + ": " + what};
+}
+
+}  // namespace
+
+int MinArrayDisks(RaidLevel level, int set_size) {
+  switch (level) {
+    case RaidLevel::kNone:
+      return 1;
+    case RaidLevel::kRaid0:
+    case RaidLevel::kRaid1:
+      return 2;
+    case RaidLevel::kRaid5:
+      return 3;
+    case RaidLevel::kRaid6:
+    case RaidLevel::kRaid10:
+      return 4;
+    case RaidLevel::kRaid50:
+    case RaidLevel::kRaid60:
+      return 2 * set_size;
+  }
+  return 1;
+}
+
+Expected<ArrayRule> RuleOf(const Storage& storage) {
+  ArrayRule rule;
+  const int set = storage.raid_set_size;
+  switch (storage.raid) {
+    case RaidLevel::kNone:
+      break;
+    case RaidLevel::kRaid0:
+      rule.min_units = 2;
+      break;
+    case RaidLevel::kRaid1:
+      rule.unit_disks = 2;
+      break;
+    case RaidLevel::kRaid5:
+      rule.parity_per_array = 1;
+      rule.min_units = 3;
+      break;
+    case RaidLevel::kRaid6:
+      rule.parity_per_array = 2;
+      rule.min_units = 4;
+      break;
+    case RaidLevel::kRaid10:
+      rule.unit_disks = 2;
+      rule.min_units = 2;
+      break;
+    case RaidLevel::kRaid50:
+    case RaidLevel::kRaid60: {
+      const int least = storage.raid == RaidLevel::kRaid50 ? 3 : 4;
+      if (set < least) {
+        return StorageError("raid_set_size", "must be at least " + std::to_string(least) + " for " +
+                                                 std::string(RaidName(storage.raid)));
+      }
+      rule.unit_disks = set;
+      rule.data_per_unit = set - (storage.raid == RaidLevel::kRaid50 ? 1 : 2);
+      rule.min_units = 2;
+      break;
+    }
+  }
+  if (storage.DiskBytes() <= 0 || !std::isfinite(storage.DiskBytes())) {
+    return StorageError("disk_tb", "must be more than 0");
+  }
+  if (storage.hot_spares < 0) {
+    return StorageError("hot_spares", "must be at least 0");
+  }
+  if (!(storage.reserve_percent >= 0 && storage.reserve_percent < 100)) {
+    return StorageError("reserve_percent", "must be at least 0 and less than 100");
+  }
+  if (storage.fill_target_percent &&
+      !(*storage.fill_target_percent > 0 && *storage.fill_target_percent <= 100)) {
+    return StorageError("fill_target_percent", "must be more than 0 and at most 100");
+  }
+  const int min_disks = rule.min_units * rule.unit_disks;
+  const std::string level(RaidName(storage.raid));
+  if (storage.max_disks_per_array < min_disks) {
+    return StorageError("max_disks_per_array",
+                        "must be at least " + std::to_string(min_disks) + " for " + level);
+  }
+  int largest = storage.max_disks_per_array;
+  if (storage.bays_per_recorder) {
+    if (*storage.bays_per_recorder < min_disks) {
+      return StorageError("bays_per_recorder",
+                          "must be at least " + std::to_string(min_disks) + " for " + level);
+    }
+    largest = std::min(largest, *storage.bays_per_recorder);
+  }
+  // Single disks and mirrored pairs are arrays of one unit each.
+  const bool one_unit = storage.raid == RaidLevel::kNone || storage.raid == RaidLevel::kRaid1;
+  rule.max_units = one_unit ? 1 : largest / rule.unit_disks;
+  return rule;
+}
+
+double UsableBytes(const Storage& storage, std::int64_t data_disks) {
+  double bytes =
+      static_cast<double>(data_disks) * storage.DiskBytes() * (100 - storage.reserve_percent) / 100;
+  if (storage.fill_target_percent) {
+    bytes = bytes * *storage.fill_target_percent / 100;
+  }
+  return bytes;
+}
+
+Expected<Layout> LayoutForNeed(const Storage& storage, double needed_bytes) {
+  const auto rule = RuleOf(storage);
+  if (!rule) {
+    return rule.error();
+  }
+  const double per_disk = UsableBytes(storage, 1);
+  const double estimate = std::ceil(needed_bytes / per_disk);
+  if (!(needed_bytes > 0) || !(estimate <= static_cast<double>(kMaxDisks))) {
+    return Error{needed_bytes > 0
+                     ? "the plan needs more than " + std::to_string(kMaxDisks) + " disks"
+                     : std::string("the plan needs no storage")};
+  }
+  // The fewest data disks that hold the need, by the same product that
+  // UsableBytes computes.
+  std::int64_t data = std::max<std::int64_t>(1, static_cast<std::int64_t>(estimate));
+  while (data > 1 && UsableBytes(storage, data - 1) >= needed_bytes) {
+    --data;
+  }
+  while (UsableBytes(storage, data) < needed_bytes) {
+    ++data;
+  }
+  // The fewest arrays whose full size holds it, then the fewest units in
+  // that many arrays.
+  const ArrayRule& r = *rule;
+  const std::int64_t full_array = DataDisks(r, r.max_units, 1);
+  const std::int64_t arrays = CeilDiv(data, full_array);
+  std::int64_t units = CeilDiv(data + arrays * r.parity_per_array, r.data_per_unit);
+  units = std::max({units, arrays * r.min_units, (arrays - 1) * r.max_units + 1});
+  if (units * r.unit_disks + storage.hot_spares > kMaxDisks) {
+    return Error{"the plan needs more than " + std::to_string(kMaxDisks) + " disks"};
+  }
+  return Arrange(storage, r, units, arrays, storage.hot_spares);
+}
+
+Expected<Layout> LayoutForDisks(const Storage& storage, std::int64_t disks) {
+  const auto rule = RuleOf(storage);
+  if (!rule) {
+    return rule.error();
+  }
+  const ArrayRule& r = *rule;
+  if (disks < 1 || disks > kMaxDisks) {
+    return Error{"disks: must be at least 1 and at most " + std::to_string(kMaxDisks)};
+  }
+  const std::int64_t units = std::max<std::int64_t>(0, disks - storage.hot_spares) / r.unit_disks;
+  // The best layout fills the given units, or fills every array but one
+  // level fewer (fewer, full arrays can hold more than more, partly full).
+  std::int64_t best_units = 0;
+  std::int64_t best_arrays = 0;
+  std::int64_t best_data = 0;
+  const auto consider = [&](std::int64_t u) {
+    const std::int64_t a = ArraysOf(r, u);
+    if (a == 0) {
+      return;
+    }
+    const std::int64_t data = DataDisks(r, u, a);
+    if (data > best_data) {
+      best_units = u;
+      best_arrays = a;
+      best_data = data;
+    }
+  };
+  const std::int64_t arrays = units > 0 ? CeilDiv(units, r.max_units) : 0;
+  if (arrays > 1) {
+    consider((arrays - 1) * r.max_units);
+  }
+  consider(units);
+  if (best_data == 0) {
+    return Error{"disks: " + std::to_string(disks) + " disks hold no " +
+                 std::string(RaidTitle(storage.raid)) + " array: it needs at least " +
+                 std::to_string(r.min_units * r.unit_disks) + " disks, plus " +
+                 std::to_string(storage.hot_spares) + " hot spare" +
+                 (storage.hot_spares == 1 ? "" : "s")};
+  }
+  Layout l = Arrange(storage, r, best_units, best_arrays, storage.hot_spares);
+  l.unused_disks = disks - l.total_disks;
+  l.total_disks = disks;
+  l.raw_bytes = static_cast<double>(disks) * storage.DiskBytes();
+  return l;
+}
+
+std::string_view RaidName(RaidLevel level) {
+  switch (level) {
+    case RaidLevel::kNone:
+      return "none";
+    case RaidLevel::kRaid0:
+      return "raid0";
+    case RaidLevel::kRaid1:
+      return "raid1";
+    case RaidLevel::kRaid5:
+      return "raid5";
+    case RaidLevel::kRaid6:
+      return "raid6";
+    case RaidLevel::kRaid10:
+      return "raid10";
+    case RaidLevel::kRaid50:
+      return "raid50";
+    case RaidLevel::kRaid60:
+      return "raid60";
+  }
+  return "none";
+}
+
+std::string_view RaidTitle(RaidLevel level) {
+  switch (level) {
+    case RaidLevel::kNone:
+      return "single-disk";
+    case RaidLevel::kRaid0:
+      return "RAID 0";
+    case RaidLevel::kRaid1:
+      return "RAID 1";
+    case RaidLevel::kRaid5:
+      return "RAID 5";
+    case RaidLevel::kRaid6:
+      return "RAID 6";
+    case RaidLevel::kRaid10:
+      return "RAID 10";
+    case RaidLevel::kRaid50:
+      return "RAID 50";
+    case RaidLevel::kRaid60:
+      return "RAID 60";
+  }
+  return "single-disk";
+}
+
+}  // namespace dravelin::plan

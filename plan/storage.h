@@ -1,0 +1,74 @@
+// RAID levels and the arrangement of disks into arrays, hot spares and
+// recorders.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "plan/project.h"
+#include "plan/result.h"
+
+namespace dravelin::plan {
+
+// The most disks a plan may have.
+inline constexpr std::int64_t kMaxDisks = 10'000'000;
+
+// How one RAID level builds arrays. An array is a whole number of units
+// (a unit is one disk; a mirrored pair for raid1 and raid10; one RAID 5 or
+// RAID 6 set for raid50 and raid60); an array of u units holds
+// u * data_per_unit - parity_per_array disks of data.
+struct ArrayRule {
+  int unit_disks = 1;
+  int data_per_unit = 1;
+  int parity_per_array = 0;
+  int min_units = 1;
+  int max_units = 1;  // from max_disks_per_array and bays_per_recorder
+};
+
+// The rule of `storage`'s level, or an error naming the storage value that
+// makes its arrays impossible (a largest array below the level's minimum, a
+// missing or too small set size).
+Expected<ArrayRule> RuleOf(const Storage& storage);
+
+// The fewest disks a level's array has (raid50 and raid60: for the set size).
+int MinArrayDisks(RaidLevel level, int set_size);
+
+// How disks are arranged: `arrays` arrays, `larger_arrays` of them one unit
+// larger than the others, so that the arrays differ by at most one unit.
+struct Layout {
+  std::int64_t arrays = 0;
+  std::int64_t larger_arrays = 0;
+  std::int64_t disks_per_array = 0;     // in the smaller arrays
+  std::int64_t larger_array_disks = 0;  // in the larger ones (0 when there are none)
+  std::int64_t array_disks = 0;         // in all arrays
+  std::int64_t hot_spares = 0;
+  std::int64_t unused_disks = 0;  // given, but in no array and no spare
+  std::int64_t total_disks = 0;
+  std::int64_t data_disks = 0;  // disks' worth of data the arrays hold
+  std::int64_t recorders = 0;   // 0 when bays_per_recorder is not given
+  double raw_bytes = 0;         // total_disks disks as sold
+  double usable_bytes = 0;      // UsableBytes(storage, data_disks)
+};
+
+// What `data_disks` disks' worth of data hold for recordings: their size
+// less the reserve, times the fill target.
+double UsableBytes(const Storage& storage, std::int64_t data_disks);
+
+// The fewest disks that hold `needed_bytes` (more than 0) for recordings: the
+// fewest arrays, balanced, none below the level's minimum, plus the hot
+// spares and, with bays, the recorders. Errors: an impossible rule, or more
+// than kMaxDisks disks.
+Expected<Layout> LayoutForNeed(const Storage& storage, double needed_bytes);
+
+// The layout of `disks` disks (hot spares included) that holds the most,
+// with the fewest disks among equals; disks left over are unused. Errors:
+// an impossible rule, fewer disks than one array and the spares need, or
+// more than kMaxDisks.
+Expected<Layout> LayoutForDisks(const Storage& storage, std::int64_t disks);
+
+// The project file's name of a level ("none", "raid0", ..., "raid60") and
+// the name a reader knows ("RAID 6"; "no RAID").
+std::string_view RaidName(RaidLevel level);
+std::string_view RaidTitle(RaidLevel level);
+
+}  // namespace dravelin::plan

@@ -1,0 +1,191 @@
+#include "plan/project_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace dravelin::plan {
+namespace {
+
+// A valid project whose one stream is `stream` and storage `storage`.
+std::string ProjectWith(const std::string& stream,
+                        const std::string& storage = R"({"disk_tb": 8, "raid": "raid6"})") {
+  return R"({"format": 1, "name": "Site", "groups": [
+  {"name": "A", "cameras": 2, "streams": [{"bitrate_kbps": 1000, "retention_days": 7}]},
+  {"name": "B", "cameras": 4, "streams": [)" +
+         stream + R"(]}],
+  "storage": )" +
+         storage + "}";
+}
+
+TEST(ProjectFile, RefusesBadInputWithOneClearMessage) {
+  struct {
+    const char* name;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"syntax error: line and column", "{\n  \"format\": 1,\n  \"name\": tru\n}",
+       "line 3, column 14: syntax error while parsing value - invalid literal; last read: "
+       "'\"name\": tru<U+000A>'"},
+      {"truncated", "{\"format\": 1",
+       "line 1, column 13: syntax error while parsing object - "
+       "unexpected end of input; expected '}'"},
+      {"nesting", std::string(40, '[') + std::string(40, ']'),
+       "line 1, column 17: nested deeper than 16 levels"},
+      {"number too large", "{\"format\": 1,\n \"name\": 1e999}",
+       "line 2, column 10: number too large"},
+      {"not an object", "[1]", "the file: must be an object"},
+      {"format", R"({"format": 2})", "format: must be 1 (the format this program reads)"},
+      {"fps must be positive",
+       ProjectWith(R"({"resolution": "1080p", "fps": 0, "codec": "h264", "retention_days": 7})"),
+       "groups[1].streams[0].fps: must be more than 0"},
+      {"unknown key with the nearest name",
+       ProjectWith(R"({"bitrate_kbps": 1000, "retention_day": 7})"),
+       "groups[1].streams[0].retention_day: unknown key; did you mean \"retention_days\"?"},
+      {"unknown storage key",
+       ProjectWith(R"({"bitrate_kbps": 1, "retention_days": 1})",
+                   R"({"disk_tb": 8, "raid": "raid6", "hotspares": 1})"),
+       "storage.hotspares: unknown key; did you mean \"hot_spares\"?"},
+      {"stream without a bitrate", ProjectWith(R"({"retention_days": 7})"),
+       "groups[1].streams[0]: needs bitrate_kbps, bitrate_mbps or an estimate (resolution, fps "
+       "and codec)"},
+      {"two bitrates",
+       ProjectWith(R"({"bitrate_kbps": 1, "bitrate_mbps": 1, "retention_days": 7})"),
+       "groups[1].streams[0].bitrate_mbps: must not be given with bitrate_kbps"},
+      {"schedule hours", ProjectWith(R"({"bitrate_kbps": 1, "retention_days": 7,
+         "recording": {"mode": "schedule", "hours_per_day": 25}})"),
+       "groups[1].streams[0].recording.hours_per_day: must be at most 24"},
+      {"week of six days", ProjectWith(R"({"bitrate_kbps": 1, "retention_days": 7,
+         "recording": {"mode": "schedule", "week_hours": [1, 2, 3, 4, 5, 6]}})"),
+       "groups[1].streams[0].recording.week_hours: must be an array of 7 numbers, Monday first"},
+      {"key of another mode", ProjectWith(R"({"bitrate_kbps": 1, "retention_days": 7,
+         "recording": {"mode": "continuous", "activity_percent": 5}})"),
+       "groups[1].streams[0].recording.activity_percent: is only for mode \"event\""},
+      {"mode name", ProjectWith(R"({"bitrate_kbps": 1, "retention_days": 7,
+         "recording": {"mode": "motion"}})"),
+       "groups[1].streams[0].recording.mode: must be \"continuous\", \"schedule\" or \"event\""},
+      {"resolution", ProjectWith(R"({"resolution": "huge", "fps": 5, "codec": "h264",
+         "retention_days": 7})"),
+       "groups[1].streams[0].resolution: must be WxH (16 to 16384 each) or one of 720p, 1080p, "
+       "2MP, 3MP, 4MP, 5MP, 6MP, 8MP, 4K, 12MP"},
+      {"whole cameras",
+       R"({"format": 1, "groups": [{"name": "A", "cameras": 2.5, "streams": []}]})",
+       "groups[0].cameras: must be a whole number"},
+      {"duplicate group", R"({"format": 1, "groups": [
+         {"name": "A", "cameras": 1, "streams": [{"bitrate_kbps": 1, "retention_days": 1}]},
+         {"name": "A", "cameras": 1, "streams": [{"bitrate_kbps": 1, "retention_days": 1}]}],
+         "storage": {"disk_tb": 1, "raid": "none"}})",
+       "groups[1].name: must differ from the other groups' names"},
+      {"raid name",
+       ProjectWith(R"({"bitrate_kbps": 1, "retention_days": 1})",
+                   R"({"disk_tb": 8, "raid": "raid7"})"),
+       "storage.raid: must be \"none\", \"raid0\", \"raid1\", \"raid5\", \"raid6\", \"raid10\", "
+       "\"raid50\" or \"raid60\""},
+      {"set size for raid60",
+       ProjectWith(R"({"bitrate_kbps": 1, "retention_days": 1})",
+                   R"({"disk_tb": 8, "raid": "raid60"})"),
+       "storage.raid_set_size: is missing (raid50 and raid60 need it)"},
+      {"array too small for the level",
+       ProjectWith(R"({"bitrate_kbps": 1, "retention_days": 1})",
+                   R"({"disk_tb": 8, "raid": "raid6", "max_disks_per_array": 3})"),
+       "storage.max_disks_per_array: must be at least 4 for raid6"},
+      {"missing storage", R"({"format": 1, "groups": [
+         {"name": "A", "cameras": 1, "streams": [{"bitrate_kbps": 1, "retention_days": 1}]}]})",
+       "storage: is missing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto project = ReadProject(c.text);
+    ASSERT_FALSE(project);
+    EXPECT_EQ(project.error().message, c.message);
+  }
+}
+
+TEST(ProjectFile, RefusesFilesAboveTheSizeLimit) {
+  const std::string text = ProjectWith(R"({"bitrate_kbps": 1, "retention_days": 1})") +
+                           std::string(kMaxProjectFileBytes, ' ');
+  const auto project = ReadProject(text);
+  ASSERT_FALSE(project);
+  EXPECT_EQ(project.error().message, "the file is larger than 16777216 bytes");
+}
+
+TEST(ProjectFile, ReadsEveryFeature) {
+  const auto project = ReadProject(R"({"format": 1, "name": "All", "estimate": "high",
+    "groups": [{"name": "G", "cameras": 3, "streams": [
+      {"bitrate_mbps": 1.5, "audio_kbps": 64, "recording": {"mode": "schedule",
+       "week_hours": [10, 10, 10, 10, 10, 0, 0]}, "retention_days": 14},
+      {"resolution": "2688x1520", "fps": 12.5, "codec": "h265", "smart_factor": 0.5,
+       "scene_activity": "low", "estimate": "low", "recording": {"mode": "event",
+       "activity_percent": 10, "pre_record_s": 5, "post_record_s": 10, "events_per_hour": 4},
+       "retention_days": 90}],
+      "measured": {"written_gb": 100, "hours": 24, "per_camera": true}}],
+    "storage": {"disk_tib": 12, "raid": "raid60", "raid_set_size": 6, "max_disks_per_array": 12,
+      "hot_spares": 2, "reserve_percent": 3.5, "fill_target_percent": 90,
+      "bays_per_recorder": 24}})");
+  ASSERT_TRUE(project) << project.error().message;
+  const Project& p = *project;
+  EXPECT_EQ(p.estimate_level, EstimateLevel::kHigh);
+  const Stream& main = p.groups[0].streams[0];
+  EXPECT_EQ(main.bitrate_kbps, 1500.0);
+  EXPECT_EQ(main.audio_kbps, 64.0);
+  EXPECT_EQ(main.recording.week_hours->at(0), 10.0);
+  const Stream& sub = p.groups[0].streams[1];
+  ASSERT_TRUE(sub.estimate);
+  EXPECT_EQ(sub.estimate->width, 2688);
+  EXPECT_EQ(sub.estimate->height, 1520);
+  EXPECT_EQ(sub.estimate->codec, Codec::kH265);
+  EXPECT_EQ(sub.estimate->activity, SceneActivity::kLow);
+  EXPECT_EQ(sub.estimate_level, EstimateLevel::kLow);
+  EXPECT_EQ(sub.recording.events_per_hour, 4.0);
+  EXPECT_TRUE(p.groups[0].measured->per_camera);
+  EXPECT_EQ(p.storage.DiskBytes(), 12 * 1099511627776.0);
+  EXPECT_EQ(p.storage.raid_set_size, 6);
+  EXPECT_EQ(p.storage.bays_per_recorder, 24);
+
+  // Written and read again: equal, every number exactly.
+  const auto again = ReadProject(WriteProject(p));
+  ASSERT_TRUE(again) << again.error().message;
+  EXPECT_EQ(*again, p);
+}
+
+TEST(ProjectFile, WritesNumbersThatReadBackExactly) {
+  Project p = *ReadProject(ProjectWith(R"({"bitrate_kbps": 1, "retention_days": 1})"));
+  const double awkward[] = {0.1, 1.0 / 3, 2.0 / 3 * 100, 12.3456789012345678, 4.9e-24};
+  for (double v : awkward) {
+    SCOPED_TRACE(v);
+    p.groups[1].streams[0].bitrate_kbps = v;
+    p.groups[1].streams[0].retention_days = v;
+    p.storage.reserve_percent = v;
+    const auto back = ReadProject(WriteProject(p));
+    ASSERT_TRUE(back) << back.error().message;
+    EXPECT_EQ(*back, p);
+  }
+}
+
+TEST(ProjectFile, ReadsEveryExampleInTheRepository) {
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(DRAVELIN_PLAN_EXAMPLES)) {
+    SCOPED_TRACE(entry.path().string());
+    const auto project = ReadProjectFile(entry.path());
+    ASSERT_TRUE(project) << project.error().message;
+    const auto again = ReadProject(WriteProject(*project));
+    ASSERT_TRUE(again) << again.error().message;
+    EXPECT_EQ(*again, *project);
+    ++files;
+  }
+  EXPECT_GE(files, 7);
+}
+
+TEST(ProjectFile, AFileThatCannotBeOpenedGivesTheSystemsReason) {
+  const std::filesystem::path examples(DRAVELIN_PLAN_EXAMPLES);
+  const auto missing = ReadProjectFile(examples / "none.json");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message, "cannot open the file: No such file or directory");
+  const auto folder = ReadProjectFile(examples);
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.error().message, "cannot open the file: it is a directory");
+}
+
+}  // namespace
+}  // namespace dravelin::plan

@@ -1,0 +1,172 @@
+#include "plan/report.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plan/project_file.h"
+
+namespace dravelin::plan {
+namespace {
+
+Project Example(const char* file) {
+  const auto p = ReadProjectFile(std::filesystem::path(DRAVELIN_PLAN_EXAMPLES) / file);
+  EXPECT_TRUE(p) << p.error().message;
+  return *p;
+}
+
+Plan Time(const Project& p, std::int64_t disks) {
+  StorageChoice c;
+  c.disks = disks;
+  const auto plan = PlanTime(p, c);
+  EXPECT_TRUE(plan) << plan.error().message;
+  return *plan;
+}
+
+TEST(TextReport, WorkedExampleFigures) {
+  const Project p = Example("warehouse.json");
+  StorageChoice six;
+  six.disks = 6;
+  struct {
+    const char* name;
+    Expected<Plan> plan;
+    std::vector<std::string> lines;  // each appears in the report
+  } cases[] = {
+      {"size",
+       PlanSize(p),
+       {"Entrances  1       16       continuous            4000                30         691.2",
+        "Yard       1       8        event 25%             2000                30          43.2",
+        "734.4       22.032              68           80",
+        "Disks:    6 = 1 array of 5 disks + 1 hot spare (3 data disks)", "Raw:      48 TB",
+        "Ingress:  68 Mbps average, 80 Mbps peak", "(SI units: 1 GB = 10^9 bytes"}},
+      {"time", PlanTime(p, six), {"31.0458", "Retention (days)", "Target (days)"}},
+      {"bitrate", PlanBitrate(p, six), {"4139.43", "2069.72", "Given (kbps)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.plan) << c.plan.error().message;
+    const std::string text = TextReport(*c.plan);
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n" << text;
+    }
+  }
+}
+
+TEST(TextReport, BinaryUnitsOnRequest) {
+  const std::string text = TextReport(*PlanSize(Example("warehouse.json")), {true});
+  EXPECT_NE(text.find("Per day (GiB)"), std::string::npos);
+  EXPECT_NE(text.find("Stored (TiB)"), std::string::npos);
+  // 48 TB are 43.6557 TiB: never shown larger than the disks deliver.
+  EXPECT_NE(text.find("Raw:      43.6557 TiB"), std::string::npos) << text;
+}
+
+// Every number of a JSON value, depth first.
+TEST(JsonReport, OneObjectWhoseNumbersReadBackExactly) {
+  const Plan plan = Time(Example("warehouse.json"), 6);
+  const std::string text = JsonReport(plan);
+  const nlohmann::ordered_json j = nlohmann::ordered_json::parse(text);
+  ASSERT_TRUE(j.is_object());
+  EXPECT_EQ(j["question"], "time");
+  EXPECT_EQ(j["groups"][0]["result_retention_days"].get<double>(),
+            plan.groups[0].result_retention_days);
+  EXPECT_EQ(j["groups"][1]["streams"][0]["stored_tb"].get<double>(),
+            plan.streams[1].stored_bytes / 1e12);
+  EXPECT_EQ(j["storage"]["disks"], 6);
+  EXPECT_EQ(j["storage"]["usable_tb"].get<double>(), 22.8);
+  EXPECT_EQ(j["factor"].get<double>(), plan.factor);
+  EXPECT_EQ(j["ingress"]["average_mbps"].get<double>(), 68);
+  // Written again from what was read: the same text, so no digit was lost.
+  EXPECT_EQ(j.dump(2) + "\n", text);
+}
+
+TEST(CsvReport, RowsPerStreamGroupAndTotalReadBackExactly) {
+  const Project p = Example("dual-stream.json");
+  const Plan plan = *PlanSize(p);
+  std::istringstream in(CsvReport(plan));
+  std::string header;
+  std::getline(in, header);
+  EXPECT_EQ(header.rfind("row,group,stream,cameras,recording,video_kbps,", 0), 0u) << header;
+  EXPECT_NE(header.find(",daily_gb,stored_tb,average_mbps,peak_mbps"), std::string::npos);
+  std::size_t streams = 0;
+  std::size_t groups = 0;
+  std::size_t totals = 0;
+  std::string line;
+  std::size_t stream_index = 0;
+  while (std::getline(in, line)) {
+    const std::string kind = line.substr(0, line.find(','));
+    if (kind == "stream") {
+      // The stored_tb field reads back to the plan's double.
+      const StreamResult& s = plan.streams[stream_index++];
+      std::vector<std::string> fields;
+      std::stringstream ls(line);
+      for (std::string f; std::getline(ls, f, ',');) {
+        fields.push_back(f);
+      }
+      double stored = 0;
+      const std::string& field = fields[fields.size() - 3];
+      std::from_chars(field.data(), field.data() + field.size(), stored);
+      EXPECT_EQ(stored, s.stored_bytes / 1e12) << line;
+      ++streams;
+    }
+    groups += kind == "group";
+    totals += kind == "total";
+  }
+  EXPECT_EQ(streams, plan.streams.size());
+  EXPECT_EQ(groups, plan.groups.size());
+  EXPECT_EQ(totals, 1u);
+}
+
+TEST(HtmlReport, SelfContainedWithChartsAndAssumptions) {
+  Project p = Example("warehouse.json");
+  p.groups[0].name = "Gate <A> & \"B\"";
+  const std::string html = HtmlReport(*PlanSize(p));
+  EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
+  EXPECT_EQ(html.find("<script"), std::string::npos);
+  EXPECT_EQ(html.find("src="), std::string::npos);
+  EXPECT_EQ(html.find("href="), std::string::npos);
+  EXPECT_NE(html.find("Gate &lt;A&gt; &amp; &quot;B&quot;"), std::string::npos);
+  EXPECT_EQ(html.find("Gate <A>"), std::string::npos);
+  EXPECT_NE(html.find("Storage by group (TB)"), std::string::npos);
+  EXPECT_NE(html.find("Bandwidth by group (Mbps, average and peak)"), std::string::npos);
+  std::size_t svgs = 0;
+  for (std::size_t at = html.find("<svg"); at != std::string::npos;
+       at = html.find("<svg", at + 1)) {
+    ++svgs;
+  }
+  EXPECT_EQ(svgs, 2u);
+  EXPECT_NE(html.find("<h2>Assumptions</h2>"), std::string::npos);
+  EXPECT_NE(html.find("@media print"), std::string::npos);
+}
+
+TEST(WriteFileAtomically, ReplacesWholeOrLeavesAlone) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / "dravelin-plan-report-test";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path file = dir / "report.html";
+  ASSERT_FALSE(WriteFileAtomically(file, "first"));
+  ASSERT_FALSE(WriteFileAtomically(file, "second, longer"));
+  std::ifstream in(file, std::ios::binary);
+  const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content, "second, longer");
+  in.close();
+  // Into a folder that does not exist: an error, and nothing written.
+  const auto error = WriteFileAtomically(dir / "missing" / "report.html", "x");
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->message.rfind("cannot create ", 0), 0u) << error->message;
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) {
+    ++files;
+  }
+  EXPECT_EQ(files, 1u);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace dravelin::plan

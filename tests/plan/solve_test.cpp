@@ -1,0 +1,353 @@
+#include "plan/solve.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "plan/project_file.h"
+
+namespace dravelin::plan {
+namespace {
+
+const char kWarehouse[] = R"({
+  "format": 1,
+  "name": "Warehouse",
+  "groups": [
+    {"name": "Entrances", "cameras": 16,
+     "streams": [{"bitrate_kbps": 4000, "recording": {"mode": "continuous"}, "retention_days": 30}]},
+    {"name": "Yard", "cameras": 8,
+     "streams": [{"bitrate_kbps": 2000, "recording": {"mode": "event", "activity_percent": 25}, "retention_days": 30}]}
+  ],
+  "storage": {"disk_tb": 8, "raid": "raid6", "max_disks_per_array": 8, "hot_spares": 1, "reserve_percent": 5}
+})";
+
+Project Warehouse() {
+  auto p = ReadProject(kWarehouse);
+  EXPECT_TRUE(p) << p.error().message;
+  return *p;
+}
+
+StorageChoice Disks(std::int64_t n) {
+  StorageChoice c;
+  c.disks = n;
+  return c;
+}
+
+TEST(WorkedExample, Size) {
+  const auto plan = PlanSize(Warehouse());
+  ASSERT_TRUE(plan) << plan.error().message;
+  EXPECT_EQ(plan->groups[0].daily_bytes, 691.2e9);
+  EXPECT_EQ(plan->groups[1].daily_bytes, 43.2e9);
+  EXPECT_EQ(plan->needed_bytes, 22.032e12);
+  const Layout& l = *plan->layout;
+  EXPECT_EQ(l.data_disks, 3);
+  EXPECT_EQ(l.arrays, 1);
+  EXPECT_EQ(l.disks_per_array, 5);
+  EXPECT_EQ(l.hot_spares, 1);
+  EXPECT_EQ(l.total_disks, 6);
+  EXPECT_EQ(l.raw_bytes, 48e12);
+  EXPECT_EQ(plan->capacity_bytes, 22.8e12);
+  EXPECT_EQ(plan->average_bps, 68e6);
+  EXPECT_EQ(plan->peak_bps, 80e6);
+}
+
+TEST(WorkedExample, TimeAndBitrateOnSixDisks) {
+  const auto time = PlanTime(Warehouse(), Disks(6));
+  ASSERT_TRUE(time) << time.error().message;
+  const auto bitrate = PlanBitrate(Warehouse(), Disks(6));
+  ASSERT_TRUE(bitrate) << bitrate.error().message;
+  const double factor = 22.8e12 / 22.032e12;
+  for (int g = 0; g < 2; ++g) {
+    SCOPED_TRACE(g);
+    EXPECT_EQ(time->streams[g].result_retention_days, 30 * factor);
+    EXPECT_NEAR(time->groups[g].result_retention_days, 31.0458, 5e-5);
+  }
+  EXPECT_NEAR(bitrate->streams[0].result_video_kbps, 4139.43, 5e-3);
+  EXPECT_NEAR(bitrate->streams[1].result_video_kbps, 2069.72, 5e-3);
+  EXPECT_EQ(bitrate->streams[0].result_video_kbps, 4000 * factor);
+}
+
+TEST(Recording, SharesOfTheTime) {
+  struct {
+    const char* name;
+    Recording recording;
+    double share;
+  } cases[] = {
+      {"continuous", {}, 1},
+      {"12 hours a day", {RecordingMode::kSchedule, 12.0, std::nullopt}, 0.5},
+      {"working week",
+       {RecordingMode::kSchedule, std::nullopt, std::array<double, 7>{12, 12, 12, 12, 12, 0, 0}},
+       60.0 / 168},
+      {"events", {RecordingMode::kEvent, std::nullopt, std::nullopt, 25}, 0.25},
+      {"events with pre and post record",
+       {RecordingMode::kEvent, std::nullopt, std::nullopt, 10, 5, 13, 20},
+       0.1 + 20 * 18 / 3600.0},
+      {"events at most all the time",
+       {RecordingMode::kEvent, std::nullopt, std::nullopt, 90, 30, 30, 60},
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DOUBLE_EQ(RecordedShare(c.recording), c.share);
+  }
+}
+
+// Generated projects for the properties: a few groups of varied streams.
+Project Generated(int seed) {
+  Project p = Warehouse();
+  p.groups.clear();
+  for (int g = 0; g < 1 + seed % 4; ++g) {
+    Group group;
+    group.name = "G" + std::to_string(g);
+    group.cameras = 1 + (seed * 7 + g * 13) % 40;
+    for (int s = 0; s < 1 + (seed + g) % 2; ++s) {
+      Stream stream;
+      stream.bitrate_kbps = 256 + ((seed * 31 + g * 17 + s * 5) % 60) * 100;
+      stream.retention_days = 1 + (seed * 11 + g * 3 + s) % 90;
+      stream.audio_kbps = s == 1 ? 32 : 0;
+      if ((seed + g) % 3 == 1) {
+        stream.recording.mode = RecordingMode::kEvent;
+        stream.recording.activity_percent = 5 + (seed % 50);
+      }
+      group.streams.push_back(stream);
+    }
+    p.groups.push_back(group);
+  }
+  const RaidLevel levels[] = {RaidLevel::kNone,  RaidLevel::kRaid1,  RaidLevel::kRaid5,
+                              RaidLevel::kRaid6, RaidLevel::kRaid10, RaidLevel::kRaid60};
+  p.storage.raid = levels[seed % 6];
+  p.storage.raid_set_size = p.storage.raid == RaidLevel::kRaid60 ? 5 : 0;
+  p.storage.max_disks_per_array = p.storage.raid == RaidLevel::kRaid60 ? 20 : 8 + seed % 9;
+  p.storage.disk_size = 2 + seed % 23;
+  p.storage.hot_spares = seed % 3;
+  p.storage.reserve_percent = seed % 10;
+  if (seed % 4 == 0) {
+    p.storage.fill_target_percent = 90;
+  }
+  if (seed % 5 == 0) {
+    p.storage.bays_per_recorder = 24;
+  }
+  return p;
+}
+
+TEST(Properties, MoreCamerasOrLongerRetentionNeverNeedFewerDisks) {
+  for (int seed = 0; seed < 60; ++seed) {
+    SCOPED_TRACE(seed);
+    const Project base = Generated(seed);
+    const auto before = PlanSize(base);
+    ASSERT_TRUE(before) << before.error().message;
+    for (int step = 1; step <= 40; ++step) {
+      Project more = base;
+      more.groups[0].cameras += step;
+      Project longer = base;
+      longer.groups.back().streams[0].retention_days += step * 3;
+      for (const Project* p : {&more, &longer}) {
+        const auto after = PlanSize(*p);
+        ASSERT_TRUE(after) << after.error().message;
+        EXPECT_GE(after->layout->total_disks, before->layout->total_disks);
+        EXPECT_GE(after->layout->data_disks, before->layout->data_disks);
+      }
+    }
+  }
+}
+
+TEST(Properties, TimeOnTheRecommendedDisksKeepsEveryRetention) {
+  for (int seed = 0; seed < 200; ++seed) {
+    SCOPED_TRACE(seed);
+    const Project p = Generated(seed);
+    const auto size = PlanSize(p);
+    ASSERT_TRUE(size) << size.error().message;
+    const auto time = PlanTime(p, Disks(size->layout->total_disks));
+    ASSERT_TRUE(time) << time.error().message;
+    EXPECT_EQ(time->layout->data_disks, size->layout->data_disks);
+    for (const StreamResult& s : time->streams) {
+      EXPECT_GE(s.result_retention_days, s.retention_days);
+    }
+  }
+}
+
+TEST(Properties, BitrateAtTheNeededStorageGivesBackTheBitrates) {
+  for (int seed = 0; seed < 200; ++seed) {
+    SCOPED_TRACE(seed);
+    const Project p = Generated(seed);
+    const auto size = PlanSize(p);
+    ASSERT_TRUE(size) << size.error().message;
+    StorageChoice exact;
+    exact.usable_bytes = size->needed_bytes;
+    const auto bitrate = PlanBitrate(p, exact);
+    ASSERT_TRUE(bitrate) << bitrate.error().message;
+    for (const StreamResult& s : bitrate->streams) {
+      EXPECT_DOUBLE_EQ(s.result_video_kbps, s.video_kbps);
+    }
+    const auto time = PlanTime(p, exact);
+    ASSERT_TRUE(time) << time.error().message;
+    for (const StreamResult& s : time->streams) {
+      EXPECT_EQ(s.result_retention_days, s.retention_days);
+    }
+  }
+}
+
+TEST(Check, MeasuredWritesExplainAShortRetention) {
+  Project p = Warehouse();
+  // Entrances wrote 1105.92 GB a day: 6400 kbps per camera instead of 4000.
+  p.groups[0].measured = Measurement{1105.92, 24, false};
+  const auto check = PlanCheck(p, {});
+  ASSERT_TRUE(check) << check.error().message;
+  const MeasuredResult& m = *check->groups[0].measured;
+  EXPECT_DOUBLE_EQ(m.measured_kbps_per_camera, 6400);
+  EXPECT_DOUBLE_EQ(m.planned_kbps_per_camera, 4000);
+  EXPECT_DOUBLE_EQ(m.ratio, 1.6);
+  // 22.8 TB over (1105.92 + 43.2) GB a day.
+  const double days = 22.8e12 / (1105.92e9 + 43.2e9);
+  EXPECT_DOUBLE_EQ(check->groups[0].result_retention_days, days);
+  EXPECT_DOUBLE_EQ(m.margin_days, days - 30);
+  EXPECT_FALSE(check->groups[1].measured);
+
+  p.groups[0].measured = Measurement{691.2 / 16, 24, true};
+  const auto per_camera = PlanCheck(p, Disks(6));
+  ASSERT_TRUE(per_camera) << per_camera.error().message;
+  EXPECT_DOUBLE_EQ(per_camera->groups[0].measured->ratio, 1);
+  EXPECT_DOUBLE_EQ(per_camera->groups[0].result_retention_days, 30 * 22.8e12 / 22.032e12);
+}
+
+TEST(Questions, ErrorsInsteadOfInfinities) {
+  Project audio = Warehouse();
+  audio.groups[0].streams[0].audio_kbps = 1e6;
+  StorageChoice small;
+  small.usable_bytes = 1e12;
+  Project unmeasured = Warehouse();
+  struct {
+    const char* name;
+    Expected<Plan> plan;
+    const char* message;
+  } cases[] = {
+      {"audio larger than the storage", PlanBitrate(audio, small),
+       "the audio alone needs more than the storage holds"},
+      {"no storage given", PlanTime(Warehouse(), {}),
+       "storage: give a number of disks or a usable size"},
+      {"zero usable size", PlanTime(Warehouse(), StorageChoice{std::nullopt, 0.0}),
+       "usable size: must be more than 0 and at most 1000000000 TB"},
+      {"too few disks", PlanTime(Warehouse(), Disks(4)),
+       "disks: 4 disks hold no RAID 6 array: it needs at least 4 disks, plus 1 hot spare"},
+      {"nothing measured", PlanCheck(unmeasured, {}),
+       "check: no group has a measurement (\"measured\": written_gb, hours)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.plan);
+    EXPECT_EQ(c.plan.error().message, c.message);
+  }
+}
+
+TEST(Questions, EstimatedStreamsPlanWithTheChosenValue) {
+  Project p = Warehouse();
+  Stream& s = p.groups[1].streams[0];
+  s.bitrate_kbps.reset();
+  s.estimate = EstimateInput{"1080p", 1920, 1080, 25, Codec::kH264, 1, SceneActivity::kMedium};
+  const Estimate e = EstimateBitrate(*s.estimate);
+  struct {
+    std::optional<EstimateLevel> stream_level;
+    EstimateLevel project_level;
+    double kbps;
+  } cases[] = {
+      {std::nullopt, EstimateLevel::kTypical, e.typical_kbps},
+      {std::nullopt, EstimateLevel::kHigh, e.high_kbps},
+      {EstimateLevel::kLow, EstimateLevel::kHigh, e.low_kbps},
+  };
+  for (const auto& c : cases) {
+    s.estimate_level = c.stream_level;
+    p.estimate_level = c.project_level;
+    const auto plan = PlanSize(p);
+    ASSERT_TRUE(plan) << plan.error().message;
+    EXPECT_EQ(plan->streams[1].video_kbps, c.kbps);
+  }
+  // A given bitrate overrides the estimate, which is still shown.
+  s.bitrate_kbps = 1234;
+  const auto plan = PlanSize(p);
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(plan->streams[1].video_kbps, 1234);
+  EXPECT_FALSE(plan->streams[1].estimate_used);
+  EXPECT_TRUE(plan->streams[1].estimate);
+}
+
+TEST(Estimate, PublishedModels) {
+  struct {
+    const char* name;
+    EstimateInput input;
+    double low, typical, high;
+  } cases[] = {
+      // Kush gauge 1920 x 1080 x 25 x 2 x 0.07 = 7257.6 kbps; fit (140 x 2.0736 + 19)
+      // x 25^0.6 = 309.304 x 6.8986483 kbps.
+      {"1080p25 H.264 medium",
+       {"1080p", 1920, 1080, 25, Codec::kH264, 1, SceneActivity::kMedium},
+       309.304 * std::pow(25.0, 0.6),
+       0,
+       7257.6},
+      {"720p H.264 low activity halves the fit and the gauge",
+       {"720p", 1280, 720, 25, Codec::kH264, 1, SceneActivity::kLow},
+       (140 * 0.9216 + 19) * std::pow(25.0, 0.6) / 2,
+       0,
+       1612.8},
+      {"1080p25 H.265 medium",
+       {"1080p", 1920, 1080, 25, Codec::kH265, 1, SceneActivity::kMedium},
+       (63 * 2.0736 + 45) * std::pow(25.0, 0.6),
+       0,
+       7257.6 * (63 * 2.0736 + 45) / 309.304},
+      {"MJPEG ten times the gauge, a rank either side",
+       {"4MP", 2560, 1440, 10, Codec::kMjpeg, 1, SceneActivity::kHigh},
+       51609.6,
+       103219.2,
+       206438.4},
+      {"smart codec factor scales all three",
+       {"1080p", 1920, 1080, 25, Codec::kH264, 0.5, SceneActivity::kMedium},
+       309.304 * std::pow(25.0, 0.6) / 2,
+       0,
+       7257.6 / 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Estimate e = EstimateBitrate(c.input);
+    EXPECT_NEAR(e.low_kbps, c.low, c.low * 1e-9);
+    EXPECT_NEAR(e.high_kbps, c.high, c.high * 1e-9);
+    const double typical = c.typical != 0 ? c.typical : std::sqrt(c.low * c.high);
+    EXPECT_NEAR(e.typical_kbps, typical, typical * 1e-9);
+    EXPECT_FALSE(e.basis.empty());
+  }
+}
+
+TEST(Estimate, ResolutionNames) {
+  struct {
+    const char* text;
+    int width, height;
+  } cases[] = {
+      {"720p", 1280, 720},
+      {"1080P", 1920, 1080},
+      {"4mp", 2560, 1440},
+      {"5MP", 2592, 1944},
+      {"4K", 3840, 2160},
+      {"2688x1520", 2688, 1520},
+      {"640X480", 640, 480},
+      {"1280\xC3\x97"
+       "960",
+       1280, 960},
+      {"8x8", 0, 0},
+      {"1920x", 0, 0},
+      {"x1080", 0, 0},
+      {"99999x10", 0, 0},
+      {"1080i", 0, 0},
+      {"", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto size = ParseResolution(c.text);
+    ASSERT_EQ(size.has_value(), c.width != 0);
+    if (size) {
+      EXPECT_EQ(size->width, c.width);
+      EXPECT_EQ(size->height, c.height);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dravelin::plan

@@ -1,0 +1,135 @@
+#include "plan/storage.h"
+
+#include <gtest/gtest.h>
+
+namespace dravelin::plan {
+namespace {
+
+Storage Disks(RaidLevel raid, int max_disks, int spares = 0, int set = 0) {
+  Storage s;
+  s.disk_size = 10;
+  s.raid = raid;
+  s.raid_set_size = set;
+  s.max_disks_per_array = max_disks;
+  s.hot_spares = spares;
+  return s;
+}
+
+TEST(RaidLayout, ArraysForANeed) {
+  struct {
+    const char* name;
+    Storage storage;
+    double need_tb;
+    std::int64_t disks, arrays, disks_per_array, larger_arrays, data_disks;
+  } cases[] = {
+      {"none: one disk each", Disks(RaidLevel::kNone, 8), 25, 3, 3, 1, 0, 3},
+      {"raid0 needs two disks", Disks(RaidLevel::kRaid0, 8), 5, 2, 1, 2, 0, 2},
+      {"raid1 in pairs", Disks(RaidLevel::kRaid1, 8), 25, 6, 3, 2, 0, 3},
+      {"raid5 minimum 3", Disks(RaidLevel::kRaid5, 8), 5, 3, 1, 3, 0, 2},
+      {"raid5 one array", Disks(RaidLevel::kRaid5, 8), 65, 8, 1, 8, 0, 7},
+      {"raid5 two balanced", Disks(RaidLevel::kRaid5, 8), 75, 10, 2, 5, 0, 8},
+      {"raid6 minimum 4", Disks(RaidLevel::kRaid6, 8), 5, 4, 1, 4, 0, 2},
+      {"raid6 with a spare", Disks(RaidLevel::kRaid6, 8, 1), 25, 6, 1, 5, 0, 3},
+      {"raid6 balanced 7+6", Disks(RaidLevel::kRaid6, 8), 85, 13, 2, 6, 1, 9},
+      {"raid10 minimum 4", Disks(RaidLevel::kRaid10, 8), 5, 4, 1, 4, 0, 2},
+      {"raid10 even arrays", Disks(RaidLevel::kRaid10, 8), 45, 10, 2, 4, 1, 5},
+      {"raid50 two sets of 4", Disks(RaidLevel::kRaid50, 16, 0, 4), 25, 8, 1, 8, 0, 6},
+      {"raid60 two sets of 5", Disks(RaidLevel::kRaid60, 20, 0, 5), 85, 15, 1, 15, 0, 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto l = LayoutForNeed(c.storage, c.need_tb * 1e12);
+    ASSERT_TRUE(l) << l.error().message;
+    EXPECT_EQ(l->total_disks, c.disks);
+    EXPECT_EQ(l->arrays, c.arrays);
+    EXPECT_EQ(l->disks_per_array, c.disks_per_array);
+    EXPECT_EQ(l->larger_arrays, c.larger_arrays);
+    EXPECT_EQ(l->data_disks, c.data_disks);
+    EXPECT_GE(l->usable_bytes, c.need_tb * 1e12);
+    EXPECT_EQ(l->raw_bytes, static_cast<double>(c.disks) * 10e12);
+  }
+}
+
+TEST(RaidLayout, ArraysOnGivenDisks) {
+  struct {
+    const char* name;
+    Storage storage;
+    std::int64_t disks;
+    std::int64_t arrays, unused, data_disks;
+  } cases[] = {
+      {"raid6 one array and a spare", Disks(RaidLevel::kRaid6, 8, 1), 6, 1, 0, 3},
+      // Nine disks as 5 + 4 would hold 5; one full array of 8 holds 6.
+      {"raid6 full array beats two", Disks(RaidLevel::kRaid6, 8), 9, 1, 1, 6},
+      {"raid6 two arrays", Disks(RaidLevel::kRaid6, 8), 12, 2, 0, 8},
+      {"raid1 odd disk unused", Disks(RaidLevel::kRaid1, 8), 5, 2, 1, 2},
+      {"raid10 odd disk unused", Disks(RaidLevel::kRaid10, 8), 9, 1, 1, 4},
+      {"raid50 whole sets", Disks(RaidLevel::kRaid50, 16, 0, 3), 8, 1, 2, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto l = LayoutForDisks(c.storage, c.disks);
+    ASSERT_TRUE(l) << l.error().message;
+    EXPECT_EQ(l->total_disks, c.disks);
+    EXPECT_EQ(l->arrays, c.arrays);
+    EXPECT_EQ(l->unused_disks, c.unused);
+    EXPECT_EQ(l->data_disks, c.data_disks);
+  }
+}
+
+TEST(RaidLayout, Refusals) {
+  Storage bays = Disks(RaidLevel::kRaid6, 8);
+  bays.bays_per_recorder = 3;
+  struct {
+    const char* name;
+    Storage storage;
+    std::int64_t disks;
+    const char* message;
+  } cases[] = {
+      {"too few for raid6", Disks(RaidLevel::kRaid6, 8, 1), 4,
+       "disks: 4 disks hold no RAID 6 array: it needs at least 4 disks, plus 1 hot spare"},
+      {"largest array below the minimum", Disks(RaidLevel::kRaid5, 2), 6,
+       "storage.max_disks_per_array: must be at least 3 for raid5"},
+      {"raid60 set too small", Disks(RaidLevel::kRaid60, 16, 0, 3), 8,
+       "storage.raid_set_size: must be at least 4 for raid60"},
+      {"bays below the minimum", bays, 8,
+       "storage.bays_per_recorder: must be at least 4 for raid6"},
+      {"no disks", Disks(RaidLevel::kNone, 8), 0, "disks: must be at least 1 and at most 10000000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto l = LayoutForDisks(c.storage, c.disks);
+    ASSERT_FALSE(l);
+    EXPECT_EQ(l.error().message, c.message);
+  }
+  const auto huge = LayoutForNeed(Disks(RaidLevel::kRaid6, 8), 1e30);
+  ASSERT_FALSE(huge);
+  EXPECT_EQ(huge.error().message, "the plan needs more than 10000000 disks");
+}
+
+TEST(RaidLayout, RecordersHoldArraysWhole) {
+  struct {
+    const char* name;
+    int bays;
+    double need_tb;
+    int spares;
+    std::int64_t disks, recorders;
+  } cases[] = {
+      // 16 data disks: 3 arrays of 8 and 7 disks (max 8) in recorders of 8.
+      {"arrays fill recorders", 8, 155, 0, 22, 3},
+      {"spare in a free bay", 12, 55, 1, 9, 1},
+      {"spares need a recorder", 8, 55, 2, 10, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Storage s = Disks(RaidLevel::kRaid6, 16, c.spares);
+    s.bays_per_recorder = c.bays;
+    const auto l = LayoutForNeed(s, c.need_tb * 1e12);
+    ASSERT_TRUE(l) << l.error().message;
+    EXPECT_EQ(l->total_disks, c.disks);
+    EXPECT_EQ(l->recorders, c.recorders);
+    EXPECT_LE(std::max(l->disks_per_array, l->larger_array_disks), c.bays);
+  }
+}
+
+}  // namespace
+}  // namespace dravelin::plan
