@@ -1,5 +1,6 @@
 # The Linux programs' documents and their Debian package. Installs a manual
-# page for each program built, the copyright file and the changelog, and
+# page for each program built, the copyright file, the changelog and the
+# site planner's documentation, and
 # sets up CPack to make dravelin_<version>_<arch>.deb from the install rules
 # (scripts/package runs it). The Windows downloads are made by
 # scripts/package from the cross builds, so a Windows build has nothing here.
@@ -45,6 +46,12 @@ add_custom_command(
   VERBATIM)
 add_custom_target(dravelin_changelog ALL DEPENDS ${pkg_binary}/changelog.gz)
 install(FILES ${pkg_binary}/changelog.gz DESTINATION ${pkg_docdir})
+
+# The site planner's documentation, with its project file's schema and the
+# example sites, for dravelin-cli plan.
+if(DRAVELIN_CLI)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/plan/ DESTINATION ${pkg_docdir}/plan)
+endif()
 
 # The copyright file: the licence and the notices of the libraries compiled
 # into the programs.
