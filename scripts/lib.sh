@@ -41,6 +41,11 @@ DRAVELIN_BUILD_PACKAGES=(
 # The packages that the web page's build and tests need (web/prepare): the
 # page's tests drive Debian's Chromium.
 DRAVELIN_WEB_PACKAGES=(emscripten chromium nodejs nlohmann-json3-dev fonts-dejavu-core)
+# The packages that making and testing the downloads needs (scripts/package,
+# scripts/test-package).
+DRAVELIN_PACKAGE_PACKAGES=(
+  dpkg-dev lintian desktop-file-utils msitools wixl zip unzip
+)
 
 # configure_build DIR [CMAKE ARGS...]: configures DIR with Ninja, or
 # configures it again with these arguments.
@@ -86,6 +91,20 @@ build_native() {
   ensure_packages "${DRAVELIN_NATIVE_PACKAGES[@]}"
   configure_build "$native_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVELIN_QT=ON -DDRAVELIN_BENCH=ON
   build "$native_dir" "$@"
+}
+
+# project_version DIR: prints the CMake project version of the build DIR.
+project_version() {
+  sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt"
+}
+
+# The release build of the Windows program: 32-bit, without the tests.
+win32_dir=build/win32
+
+# build_win32 [TARGETS...]: configures and builds it.
+build_win32() {
+  configure_cross "$win32_dir" i686 -DCMAKE_BUILD_TYPE=Release -DDRAVELIN_TESTS=OFF
+  build "$win32_dir" "$@"
 }
 
 # The targets that `cmake --install "$native_dir"` installs: scripts/run

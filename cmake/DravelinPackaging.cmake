@@ -1,0 +1,93 @@
+# The Linux programs' documents and their Debian package. Installs a manual
+# page for each program built, the copyright file, the changelog and the
+# site planner's documentation, and
+# sets up CPack to make dravelin_<version>_<arch>.deb from the install rules
+# (scripts/package runs it). The Windows downloads are made by
+# scripts/package from the cross builds, so a Windows build has nothing here.
+if(WIN32)
+  return()
+endif()
+include(GNUInstallDirs)
+
+set(pkg_source ${PROJECT_SOURCE_DIR}/packaging)
+set(pkg_binary ${PROJECT_BINARY_DIR}/packaging)
+set(pkg_docdir ${CMAKE_INSTALL_DATADIR}/doc/dravelin)
+
+# Manual pages, of the project version, compressed as Debian keeps them.
+set(manuals)
+if(DRAVELIN_QT)
+  list(APPEND manuals dravelin)
+endif()
+if(DRAVELIN_CLI)
+  list(APPEND manuals dravelin-cli)
+endif()
+find_program(DRAVELIN_GZIP NAMES gzip REQUIRED)
+set(manual_files)
+foreach(name ${manuals})
+  configure_file(${pkg_source}/man/${name}.1.in ${pkg_binary}/${name}.1 @ONLY NEWLINE_STYLE UNIX)
+  add_custom_command(
+    OUTPUT ${pkg_binary}/${name}.1.gz
+    COMMAND ${DRAVELIN_GZIP} -9nf -k ${pkg_binary}/${name}.1
+    DEPENDS ${pkg_binary}/${name}.1
+    COMMENT "Compressing the manual page ${name}.1"
+    VERBATIM)
+  list(APPEND manual_files ${pkg_binary}/${name}.1.gz)
+endforeach()
+add_custom_target(dravelin_manuals ALL DEPENDS ${manual_files})
+install(FILES ${manual_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The package's changelog, whose latest entry is the project version
+# (scripts/test-package checks that).
+add_custom_command(
+  OUTPUT ${pkg_binary}/changelog.gz
+  COMMAND ${DRAVELIN_GZIP} -9nc ${pkg_source}/changelog > ${pkg_binary}/changelog.gz
+  DEPENDS ${pkg_source}/changelog
+  COMMENT "Compressing the changelog"
+  VERBATIM)
+add_custom_target(dravelin_changelog ALL DEPENDS ${pkg_binary}/changelog.gz)
+install(FILES ${pkg_binary}/changelog.gz DESTINATION ${pkg_docdir})
+
+# The site planner's documentation, with its project file's schema and the
+# example sites, for dravelin-cli plan.
+if(DRAVELIN_CLI)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/plan/ DESTINATION ${pkg_docdir}/plan)
+endif()
+
+# The copyright file: the licence and the notices of the libraries compiled
+# into the programs.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE DRAVELIN_LICENSE)
+file(READ ${pkg_source}/third-party.txt DRAVELIN_THIRD_PARTY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/LICENSE ${pkg_source}/third-party.txt)
+configure_file(${pkg_source}/copyright.in ${pkg_binary}/copyright @ONLY NEWLINE_STYLE UNIX)
+install(FILES ${pkg_binary}/copyright DESTINATION ${pkg_docdir})
+
+# The Debian package: everything installed, under /usr.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME dravelin)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Dravelin developers")
+set(CPACK_PACKAGE_CONTACT "Dravelin developers <dravelin@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "storage planner for multi-channel recorders")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Dravelin answers one question at a time about a recorder with several
+channels, each recorded at one bitrate onto hard disks: how much storage a
+bitrate, channel count and record time need, how long a given storage
+lasts, or which bitrate per channel fits a storage into a time. With every
+answer it shows how many disks of seven sizes (160 to 1000 GB) that storage
+fills.
+.
+This package holds the desktop calculator, dravelin, and the same
+calculations on the command line, dravelin-cli.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(DRAVELIN_QT)
+  # Qt loads its display plugins at run time, where dpkg-shlibdeps cannot see them.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+endif()
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+include(CPack)
