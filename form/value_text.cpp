@@ -173,6 +173,12 @@ bool IsDigit(char16_t c) {
   return c >= u'0' && c <= u'9';
 }
 
+// ParseValue keeps this many significant digits in an integer (below 10^19).
+constexpr int kIntegerDigits = 19;
+
+// Every integer up to 2^53 is a double.
+constexpr std::uint64_t kMaxExactInteger = std::uint64_t{1} << 53;
+
 }  // namespace
 
 std::size_t FormatValueTo(float value, char16_t (&out)[kMaxValueTextLength]) {
@@ -255,12 +261,6 @@ std::size_t FormatValueTo(float value, char16_t (&out)[kMaxValueTextLength]) {
   return length;
 }
 
-std::u16string FormatValue(float value) {
-  char16_t buffer[kMaxValueTextLength];
-  const std::size_t length = FormatValueTo(value, buffer);
-  return std::u16string(buffer, length);
-}
-
 std::optional<float> ParseValue(std::u16string_view text) {
   if (text.size() > kFieldTextLimit) {
     text = text.substr(0, kFieldTextLimit);
@@ -278,28 +278,43 @@ std::optional<float> ParseValue(std::u16string_view text) {
   }
 
   // The significant digits (from the first nonzero one) go into `buffer`,
-  // followed later by an exponent; `first` is the decimal exponent of the
-  // first significant digit.
+  // followed later by an exponent, and the first 19 of them into `integer`;
+  // `first` is the decimal exponent of the first significant digit.
   char buffer[kFieldTextLimit + 16];
   int count = 0;
+  std::uint64_t integer = 0;
   bool any_digit = false;
   int integer_digits = 0;  // significant digits before the point
   int leading_zeros = 0;   // zeros after the point before the first significant digit
-  for (; p != end && IsDigit(*p); ++p) {
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned>(*p) - u'0';
+    if (digit > 9) {
+      break;
+    }
     any_digit = true;
-    if (count == 0 && *p == u'0') {
+    if (count == 0 && digit == 0) {
       continue;
+    }
+    if (count < kIntegerDigits) {
+      integer = integer * 10 + digit;
     }
     buffer[count++] = static_cast<char>(*p);
     ++integer_digits;
   }
   if (p != end && *p == u'.') {
     ++p;
-    for (; p != end && IsDigit(*p); ++p) {
+    for (; p != end; ++p) {
+      const unsigned digit = static_cast<unsigned>(*p) - u'0';
+      if (digit > 9) {
+        break;
+      }
       any_digit = true;
-      if (count == 0 && *p == u'0') {
+      if (count == 0 && digit == 0) {
         ++leading_zeros;
         continue;
+      }
+      if (count < kIntegerDigits) {
+        integer = integer * 10 + digit;
       }
       buffer[count++] = static_cast<char>(*p);
     }
@@ -326,9 +341,6 @@ std::optional<float> ParseValue(std::u16string_view text) {
     }
   }
 
-  while (count > 0 && buffer[count - 1] == '0') {
-    --count;
-  }
   const float zero = negative ? -0.0f : 0.0f;
   if (count == 0) {
     return zero;
@@ -342,19 +354,39 @@ std::optional<float> ParseValue(std::u16string_view text) {
     return zero;
   }
 
-  // The number is buffer[0..count) * 10^scale.
-  const int scale = first - count + 1;
+  // The number is buffer[0..count) * 10^scale, and integer * 10^scale when
+  // count <= kIntegerDigits.
   double magnitude = 0;
-  if (count <= 15 && scale >= -22 && scale <= 22) {
+  int scale = first - count + 1;
+  if (count > kIntegerDigits || integer > kMaxExactInteger || scale < -22) {
+    // Without its trailing zeros the number may have fewer digits, an exact
+    // integer or a smaller power of ten.
+    while (buffer[count - 1] == '0') {
+      --count;
+    }
+    scale = first - count + 1;
+    if (count <= kIntegerDigits) {
+      integer = 0;
+      for (int i = 0; i < count; ++i) {
+        integer = integer * 10 + static_cast<unsigned>(buffer[i] - '0');
+      }
+    }
+  }
+  if (count <= kIntegerDigits && integer <= kMaxExactInteger && scale >= -22 && scale <= 22) {
     // Both the digits and the power of ten are exact doubles, so one
     // correctly rounded operation gives the nearest double.
-    std::uint64_t integer = 0;
-    for (int i = 0; i < count; ++i) {
-      integer = integer * 10 + static_cast<std::uint64_t>(buffer[i] - '0');
-    }
     const auto digits = static_cast<double>(integer);
     magnitude = scale >= 0 ? digits * kExactPow10[scale] : digits / kExactPow10[-scale];
+  } else if (count <= kIntegerDigits && scale > 22 && scale - 22 <= 15 &&
+             integer <= kMaxExactInteger / kPow10[static_cast<std::size_t>(scale - 22)]) {
+    // integer * 10^(scale - 22) is still an exact double: again one operation.
+    const std::uint64_t scaled = integer * kPow10[static_cast<std::size_t>(scale - 22)];
+    magnitude = static_cast<double>(scaled) * kExactPow10[22];
   } else {
+    // More than 19 digits, no exact double or no exact power of ten: the
+    // standard library's conversion. The cases above hold every case of its
+    // floating-point fast path, which the 32-bit library computes on the x87
+    // unit, rounding twice; its other paths use integers only.
     char* tail = buffer + count;
     *tail++ = 'e';
     tail = std::to_chars(tail, buffer + sizeof buffer, scale).ptr;
