@@ -89,9 +89,10 @@ class PlainWindow final : public IFormWindow {
   int m_warnings = 0;
 };
 
-// The size mode over a week of eight channels at 1,536 Kbps: the fields are
-// loaded and the first OK has shown the results, so each measured OK reads
-// fourteen texts twice and finds every result already on screen.
+// The size mode over a week and a half day of eight channels at 1,536 Kbps,
+// the duration taken from the Day field: the fields are loaded and the first
+// OK has shown the results, so each measured OK reads fourteen texts twice
+// and finds every result already on screen.
 void BM_CalcFormOk(benchmark::State& state) {
   CCalcValues values;
   values.m_fBitrate = 1536.0f;
@@ -106,6 +107,7 @@ void BM_CalcFormOk(benchmark::State& state) {
     return;
   }
   form.OnInitForm();
+  form.OnFieldEntered(IDC_DAYS);
   form.OnCalculate();
   for (auto _ : state) {
     form.OnCalculate();

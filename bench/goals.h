@@ -16,9 +16,12 @@
 // The console output, then one line per goal: a ratio of two benchmarks'
 // CPU times per iteration, or one benchmark's CPU time per iteration in
 // nanoseconds, from the fastest repetitions and from the median ones, and
-// whether the goal holds on the fastest.
+// whether the goal holds on the median ones (a single lucky repetition of
+// either side moves the fastest).
 class GoalReporter : public benchmark::ConsoleReporter {
  public:
+  GoalReporter() : ConsoleReporter(OO_Tabular) {}
+
   // Goal: ours / theirs <= limit.
   void AddRatio(std::string ours, std::string theirs, double limit) {
     m_goals.push_back({std::move(ours), std::move(theirs), limit});
@@ -48,7 +51,7 @@ class GoalReporter : public benchmark::ConsoleReporter {
       if (goal.theirs.empty()) {
         std::printf("  %-42s %9.1f ns  %9.1f ns  goal <= %g ns: %s\n", goal.ours.c_str(),
                     ours.first, ours.second, goal.limit,
-                    ours.first <= goal.limit ? "holds" : "MISSED");
+                    ours.second <= goal.limit ? "holds" : "MISSED");
         continue;
       }
       const auto theirs = Stats(goal.theirs);
@@ -59,7 +62,7 @@ class GoalReporter : public benchmark::ConsoleReporter {
       const double median = ours.second / theirs.second;
       const std::string name = goal.ours + " / " + goal.theirs;
       std::printf("  %-42s %9.3f     %9.3f     goal <= %g: %s\n", name.c_str(), fastest, median,
-                  goal.limit, fastest <= goal.limit ? "holds" : "MISSED");
+                  goal.limit, median <= goal.limit ? "holds" : "MISSED");
     }
   }
 

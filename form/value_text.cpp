@@ -179,6 +179,49 @@ constexpr int kIntegerDigits = 19;
 // Every integer up to 2^53 is a double.
 constexpr std::uint64_t kMaxExactInteger = std::uint64_t{1} << 53;
 
+// ScaledToSingle takes powers of ten up to this magnitude.
+constexpr int kMaxApproximateScale = 66;
+
+// The single that integer * 10^scale becomes through its nearest double, for
+// integer <= kMaxExactInteger and 22 < |scale| <= kMaxApproximateScale;
+// nullopt when this cannot be decided quickly.
+//
+// The product computed here is within 3 rounding errors of the exact value
+// (at most 3 ulps of its binade), and the nearest double within half an
+// ulp, so the two lie within 7 ulps of each other at either side of a
+// power of two. When the product is more than 16 of its ulps away from every
+// midpoint between two singles (the overflow threshold among them), both
+// round to the same single; otherwise nullopt.
+std::optional<float> ScaledToSingle(std::uint64_t integer, int scale) {
+  double value = static_cast<double>(integer);
+  for (; scale > 22; scale -= 22) {
+    value *= kExactPow10[22];
+  }
+  for (; scale < -22; scale += 22) {
+    value /= kExactPow10[22];
+  }
+  value = scale >= 0 ? value * kExactPow10[scale] : value / kExactPow10[-scale];
+  if (value >= 0x1p128) {
+    return std::numeric_limits<float>::infinity();
+  }
+  // value is a normal double: 1 <= integer and |scale| <= 66.
+  const int exponent = static_cast<int>(std::bit_cast<std::uint64_t>(value) >> 52) - 1023;
+  // Half the spacing of the singles at this magnitude, as a power of two.
+  const int half = (exponent < -126 ? -126 : exponent) - 24;
+  const auto power_of_two = [](int n) {
+    return std::bit_cast<double>(static_cast<std::uint64_t>(1023 + n) << 52);
+  };
+  // value in units of `half`: below 2^25, so the nearest odd number (the
+  // midpoints' multiples) comes from the integer part.
+  const double units = value * power_of_two(-half);
+  const double odd = static_cast<double>(static_cast<std::int32_t>(units) | 1);
+  const double distance = units > odd ? units - odd : odd - units;
+  if (distance <= power_of_two(exponent - half - 52 + 4)) {
+    return std::nullopt;
+  }
+  return RoundToSingle(value);
+}
+
 }  // namespace
 
 std::size_t FormatValueTo(float value, char16_t (&out)[kMaxValueTextLength]) {
@@ -383,10 +426,17 @@ std::optional<float> ParseValue(std::u16string_view text) {
     const std::uint64_t scaled = integer * kPow10[static_cast<std::size_t>(scale - 22)];
     magnitude = static_cast<double>(scaled) * kExactPow10[22];
   } else {
-    // More than 19 digits, no exact double or no exact power of ten: the
-    // standard library's conversion. The cases above hold every case of its
-    // floating-point fast path, which the 32-bit library computes on the x87
-    // unit, rounding twice; its other paths use integers only.
+    if (count <= kIntegerDigits && integer <= kMaxExactInteger && scale >= -kMaxApproximateScale &&
+        scale <= kMaxApproximateScale) {
+      if (const std::optional<float> single = ScaledToSingle(integer, scale)) {
+        return negative ? -*single : *single;
+      }
+    }
+    // More than 19 digits, no exact double, a power of ten beyond 10^66 or
+    // a value near a midpoint of two singles: the standard library's
+    // conversion. The cases above hold every case of its floating-point fast
+    // path, which the 32-bit library computes on the x87 unit, rounding
+    // twice; its other paths use integers only.
     char* tail = buffer + count;
     *tail++ = 'e';
     tail = std::to_chars(tail, buffer + sizeof buffer, scale).ptr;

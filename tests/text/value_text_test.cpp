@@ -349,6 +349,34 @@ TEST(ParseValue, AgreesWithReferenceOnDigitStrings) {
   }
 }
 
+// Texts of 12 to 17 significant digits next to the midpoints between two
+// singles, below 10^-17 and above 10^22, where the reader decides from an
+// approximate product or falls back to the exact conversion.
+TEST(ParseValue, AgreesWithReferenceNearMidpoints) {
+  std::size_t failures = 0;
+  const std::uint32_t ranges[][2] = {{0x00000001u, 0x24000000u}, {0x65000000u, 0x7F7FFFFFu}};
+  for (const auto& range : ranges) {
+    for (std::uint32_t bits = range[0]; bits < range[1]; bits += 12289) {
+      const double low = static_cast<double>(FromBits(bits));
+      const double high = static_cast<double>(FromBits(bits + 1));
+      const double midpoint = low + (high - low) / 2;
+      for (int digits = 12; digits <= 17; ++digits) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.*e", digits - 1, midpoint);
+        const std::optional<float> actual = ParseValue(Widen(text));
+        const float expected = ReferenceParse(text);
+        if (!actual || Bits(*actual) != Bits(expected)) {
+          ADD_FAILURE() << text << " read as 0x" << std::hex << (actual ? Bits(*actual) : 0u)
+                        << ", expected 0x" << Bits(expected);
+          if (++failures > 20) {
+            return;
+          }
+        }
+      }
+    }
+  }
+}
+
 // The boundaries of the reader's exact ways: 2^53 and one past it, 19 digits,
 // and the powers of ten up to and past 10^22 and 10^37.
 TEST(ParseValue, ExactPathBoundaries) {
