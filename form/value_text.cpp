@@ -253,6 +253,20 @@ std::size_t FormatValueTo(float value, char16_t (&out)[kMaxValueTextLength]) {
 
   const std::uint32_t m = biased == 0 ? fraction : (fraction | 0x800000u);
   const int e = (biased == 0 ? 1 : static_cast<int>(biased)) - 150;
+
+  // A whole number below 10^6 (here m * 2^e with -23 <= e <= -4) is its own
+  // six digits, written without point or exponent.
+  if (e >= -23 && e <= -4 && (m & ((1u << -e) - 1)) == 0 && (m >> -e) < 1000000) {
+    char16_t digits[6];
+    int count = 0;
+    for (std::uint32_t rest = m >> -e; rest != 0; rest /= 10) {
+      digits[count++] = static_cast<char16_t>(u'0' + rest % 10);
+    }
+    while (count > 0) {
+      out[length++] = digits[--count];
+    }
+    return length;
+  }
   const SixDigits six = RoundToSixDigits(m, e);
 
   char16_t digits[6];
