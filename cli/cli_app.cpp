@@ -1,6 +1,8 @@
 #include "cli/cli_app.h"
 
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "cli/cli_batch.h"
@@ -35,9 +37,21 @@ Commands:
   dravelin-cli COMMAND --help   shows the options of a command
   dravelin-cli --version        shows the version
 
+Units, as in the window: 1 Kbps = 1024 bit/s, 1 MB = 1024 x 1024 bytes,
+1 GB = 1024 MB.
+
 Exit status: 0 answered; 1 the calculation could not complete (an input it
 divides by is zero) or a batch row failed; 2 the command line was refused.
 )";
+
+// The help's usage line and its list of commands.
+std::string ShortUsage() {
+  const std::string_view help = kMainHelp;
+  const std::size_t commands = help.find("Commands:");
+  const std::size_t end = help.find("\n\n", help.find("--version", commands));
+  return std::string(help.substr(0, help.find('\n') + 1)) + "\n" +
+         std::string(help.substr(commands, end + 1 - commands));
+}
 
 bool IsHelp(std::string_view arg) {
   return arg == "--help" || arg == "-h";
@@ -47,7 +61,7 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         std::ostream& err) {
   const std::string top = std::string(kProgram) + ": ";
   if (args.empty()) {
-    err << top << "no command; try 'dravelin-cli --help'\n";
+    err << ShortUsage();
     return kExitUsage;
   }
   const std::string& first = args[0];

@@ -32,10 +32,10 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-// Splits one CSV line into its cells: separated by commas, each trimmed of
-// spaces and tabs; a cell in double quotes keeps what the quotes hold, with
-// "" for a quote. Returns an error message, or an empty string.
-std::string SplitCsvLine(std::string_view line, std::vector<std::string>& cells) {
+// Splits one CSV line into its cells: separated by `separator`, each
+// trimmed of spaces and tabs; a cell in double quotes keeps what the quotes
+// hold, with "" for a quote. Returns an error message, or an empty string.
+std::string SplitCsvLine(std::string_view line, char separator, std::vector<std::string>& cells) {
   cells.clear();
   std::size_t i = 0;
   while (true) {
@@ -63,11 +63,11 @@ std::string SplitCsvLine(std::string_view line, std::vector<std::string>& cells)
       while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
         ++i;
       }
-      if (i < line.size() && line[i] != ',') {
+      if (i < line.size() && line[i] != separator) {
         return "text follows the closing quote of cell " + std::to_string(cells.size() + 1);
       }
     } else {
-      const std::size_t end = std::min(line.find(',', i), line.size());
+      const std::size_t end = std::min(line.find(separator, i), line.size());
       cell = Trimmed(line.substr(i, end - i));
       i = end;
     }
@@ -75,13 +75,42 @@ std::string SplitCsvLine(std::string_view line, std::vector<std::string>& cells)
     if (i == line.size()) {
       return {};
     }
-    ++i;  // the comma
+    ++i;  // the separator
   }
 }
 
-// Where the header puts each column.
+// The separator of a file, from its header line: a semicolon when the line
+// has semicolons and no comma outside quotes, a comma otherwise.
+char SeparatorOf(std::string_view header) {
+  bool quoted = false;
+  bool semicolon = false;
+  for (char c : header) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (!quoted && c == ',') {
+      return ',';
+    } else if (!quoted && c == ';') {
+      semicolon = true;
+    }
+  }
+  return semicolon ? ';' : ',';
+}
+
+std::string LowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return lower;
+}
+
+// Where the header puts each column, and how it names the name column.
 struct Columns {
   std::optional<std::size_t> mode;
+  std::optional<std::size_t> name;
+  std::string nameColumn;  // "name" or "label"
   std::array<std::optional<std::size_t>, kQuantityCount> quantities;
   std::size_t count = 0;
 };
@@ -89,25 +118,50 @@ struct Columns {
 std::string ReadHeader(const std::vector<std::string>& cells, Columns& columns) {
   columns.count = cells.size();
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    const std::string& name = cells[i];
+    const std::string name = LowerCase(cells[i]);
     std::optional<std::size_t>* slot = nullptr;
     if (name == "mode") {
       slot = &columns.mode;
+    } else if (name == "name" || name == "label") {
+      slot = &columns.name;
     } else if (const std::optional<Quantity> q = QuantityNamed(name)) {
       slot = &columns.quantities[static_cast<std::size_t>(*q)];
     } else {
-      return "unknown column " + Quoted(name) +
-             " (the columns are mode, bitrate, channels, days, hours, minutes, gb, mb)";
+      return "unknown column " + Quoted(cells[i]) +
+             " (the columns are mode, bitrate, channels, days, hours, minutes, gb, mb, and name "
+             "or label)";
     }
     if (*slot) {
-      return "column " + Quoted(name) + " named twice";
+      return LowerCase(cells[**slot]) == name ? "column " + Quoted(cells[i]) + " named twice"
+                                              : "columns " + Quoted(cells[**slot]) + " and " +
+                                                    Quoted(cells[i]) + " both name the rows";
     }
     *slot = i;
+    if (slot == &columns.name) {
+      columns.nameColumn = name;
+    }
   }
   if (!columns.mode) {
     return "the header names no mode column";
   }
   return {};
+}
+
+// The cell of `column` in `cells`; empty when the row has no such cell.
+std::string CellOf(const std::vector<std::string>& cells,
+                   const std::optional<std::size_t>& column) {
+  return column && *column < cells.size() ? cells[*column] : std::string();
+}
+
+// The row's name and its mode and quantity cells as written, as far as the
+// row has them.
+void ReadRowTexts(const std::vector<std::string>& cells, const Columns& columns, RowId& id,
+                  RowTexts& texts) {
+  id.name = CellOf(cells, columns.name);
+  texts.mode = CellOf(cells, columns.mode);
+  for (std::size_t q = 0; q < texts.quantities.size(); ++q) {
+    texts.quantities[q] = CellOf(cells, columns.quantities[q]);
+  }
 }
 
 // Reads one row into a scenario; returns an error message, or an empty string.
@@ -142,34 +196,54 @@ std::string ReadRow(const std::vector<std::string>& cells, const Columns& column
 }
 
 // Reads the lines of a scenario file, numbered from 1, without a UTF-8 byte
-// order mark at the start and a carriage return at the end.
+// order mark at the start. A line ends at a line feed, a carriage return and
+// line feed, or a carriage return alone.
 class LineReader {
  public:
   explicit LineReader(std::istream& in) : in_(in) {}
 
+  // Moves to the next line; false at the end of the input or when it cannot
+  // be read (then error() tells why).
   bool Next() {
-    if (!std::getline(in_, line_)) {
-      return false;
+    if (rest_.empty()) {
+      errno = 0;
+      if (!std::getline(in_, rest_)) {
+        error_ = in_.bad() ? errno : 0;
+        return false;
+      }
+      if (!rest_.empty() && rest_.back() == '\r') {
+        rest_.pop_back();
+      }
+      rest_ += '\n';  // marks the end of what getline read
+      if (number_ == 0 && rest_.starts_with("\xEF\xBB\xBF")) {
+        rest_.erase(0, 3);
+      }
     }
+    const std::size_t end = rest_.find_first_of("\r\n");
+    line_.assign(rest_, 0, end);
+    rest_.erase(0, rest_[end] == '\n' ? std::string::npos : end + 1);
     ++number_;
-    if (number_ == 1 && line_.starts_with("\xEF\xBB\xBF")) {
-      line_.erase(0, 3);
-    }
-    if (!line_.empty() && line_.back() == '\r') {
-      line_.pop_back();
-    }
     return true;
   }
 
   const std::string& line() const { return line_; }
   long number() const { return number_; }
   bool bad() const { return in_.bad(); }
+  // Why the input could not be read: an errno value, or 0 when unknown.
+  int error() const { return error_; }
 
  private:
   std::istream& in_;
   std::string line_;
+  std::string rest_;  // what is left of the text getline read, ending in '\n'
   long number_ = 0;
+  int error_ = 0;
 };
+
+// ": <the system's reason>" for an errno value, or nothing for 0.
+std::string Reason(int error) {
+  return error != 0 ? ": " + std::generic_category().message(error) : std::string();
+}
 
 }  // namespace
 
@@ -180,13 +254,17 @@ int RunBatch(const Options& options, std::string_view prefix, std::istream& in, 
   std::ifstream file;
   if (!fromStdin) {
     const std::string& name = options.file;
+    const std::filesystem::path path(
+        std::u8string(reinterpret_cast<const char8_t*>(name.data()), name.size()));
+    std::error_code ignored;
     errno = 0;
-    file.open(std::filesystem::path(
-        std::u8string(reinterpret_cast<const char8_t*>(name.data()), name.size())));
+    if (std::filesystem::is_directory(path, ignored)) {
+      errno = EISDIR;
+    } else {
+      file.open(path);
+    }
     if (!file.is_open()) {
-      const int error = errno;
-      err << prefix << "cannot open " << Quoted(name)
-          << (error != 0 ? ": " + std::generic_category().message(error) : std::string()) << '\n';
+      err << prefix << "cannot open " << Quoted(name) << Reason(errno) << '\n';
       return kExitUsage;
     }
   }
@@ -201,15 +279,16 @@ int RunBatch(const Options& options, std::string_view prefix, std::istream& in, 
   }
   if (!haveHeader) {
     if (lines.bad()) {
-      err << prefix << "cannot read " << Quoted(source) << '\n';
+      err << prefix << "cannot read " << Quoted(source) << Reason(lines.error()) << '\n';
     } else {
       err << prefix << source << ": no header line naming the columns\n";
     }
     return kExitUsage;
   }
+  const char separator = SeparatorOf(lines.line());
   std::vector<std::string> cells;
   Columns columns;
-  std::string error = SplitCsvLine(lines.line(), cells);
+  std::string error = SplitCsvLine(lines.line(), separator, cells);
   if (error.empty()) {
     error = ReadHeader(cells, columns);
   }
@@ -219,16 +298,19 @@ int RunBatch(const Options& options, std::string_view prefix, std::istream& in, 
   }
 
   if (!options.json) {
-    WriteCsvHeader(out, options.disks);
+    WriteCsvHeader(out, options.disks, columns.nameColumn);
   }
   long failed = 0;
   while (lines.Next()) {
     if (IsBlank(lines.line())) {
       continue;
     }
+    RowId id{lines.number(), columns.nameColumn, {}};
+    RowTexts texts;
     Scenario scenario;
-    error = SplitCsvLine(lines.line(), cells);
+    error = SplitCsvLine(lines.line(), separator, cells);
     if (error.empty()) {
+      ReadRowTexts(cells, columns, id, texts);
       error = ReadRow(cells, columns, scenario);
     }
     Answer answer;
@@ -240,18 +322,19 @@ int RunBatch(const Options& options, std::string_view prefix, std::istream& in, 
       ++failed;
       err << where() << error << '\n';
       if (options.json) {
-        WriteJsonError(out, lines.number(), error);
+        WriteJsonError(out, id, texts, error);
       } else {
-        WriteCsvError(out, lines.number(), options.disks, error);
+        WriteCsvError(out, id, texts, options.disks, error);
       }
     } else if (options.json) {
-      WriteJson(out, scenario, options.disks, answer, lines.number());
+      WriteJson(out, scenario, options.disks, answer, id);
     } else {
-      WriteCsvRow(out, lines.number(), scenario, options.disks, answer);
+      WriteCsvRow(out, id, scenario, options.disks, answer);
     }
   }
   if (lines.bad()) {
-    err << prefix << "cannot read " << Quoted(source) << " after line " << lines.number() << '\n';
+    err << prefix << "cannot read " << Quoted(source) << " after line " << lines.number()
+        << Reason(lines.error()) << '\n';
     return kExitUsage;
   }
   if (failed > 0) {

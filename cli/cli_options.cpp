@@ -1,8 +1,13 @@
 #include "cli/cli_options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <optional>
 
 #include "cli/cli_text.h"
 
@@ -19,7 +24,8 @@ record time, and how many disks that size fills.
 
 Options:
   --bitrate KBPS   bitrate of one channel, in Kbps
-  --channels N     number of channels (default 1)
+  --channels N     number of channels (default 1); a fraction such as 2.5
+                   is taken as it is, as the window takes it
   --days N         record time in days,
   --hours N          or in hours,
   --minutes N        or in minutes: give one of the three
@@ -36,7 +42,8 @@ Options:
   --gb N           record size in GB (1 GB = 1024 MB),
   --mb N             or in MB: give one of the two
   --bitrate KBPS   bitrate of one channel, in Kbps
-  --channels N     number of channels (default 1)
+  --channels N     number of channels (default 1); a fraction such as 2.5
+                   is taken as it is, as the window takes it
 )";
 
 constexpr std::string_view kBitrateHelp =
@@ -52,7 +59,8 @@ Options:
   --days N         record time in days,
   --hours N          or in hours,
   --minutes N        or in minutes: give one of the three
-  --channels N     number of channels (default 1)
+  --channels N     number of channels (default 1); a fraction such as 2.5
+                   is taken as it is, as the window takes it
 )";
 
 constexpr std::string_view kBatchHelp =
@@ -61,24 +69,29 @@ constexpr std::string_view kBatchHelp =
 Answers the scenarios of a CSV file (FILE, or - for standard input), one per
 row, and writes a CSV of the results to standard output.
 
-The first line names the columns: mode, and any of bitrate, channels, days,
-hours, minutes, gb and mb, in any order. Each row gives a mode (size, time or
-bitrate) and the quantities that mode needs, as the command of that name
-takes them; an empty cell gives nothing. Cells may be quoted; spaces around
-them are dropped. Empty lines are ignored.
+The first line names the columns, in any case and order: mode, any of
+bitrate, channels, days, hours, minutes, gb and mb, and optionally name (or
+label), which is carried into the output. Cells are separated by commas, or
+by semicolons when the first line has semicolons and no comma. Each row gives
+a mode (size, time or bitrate) and the quantities that mode needs, as the
+command of that name takes them; an empty cell gives nothing. Cells may be
+quoted; spaces around them are dropped. Lines may end in LF, CRLF or CR;
+empty lines are ignored.
 
-The output has the columns line, mode, bitrate, channels, days, hours,
-minutes, gb, mb, one disks_<capacity>gb column per disk capacity, and error.
-A row that cannot be answered is reported on standard error with its line
-number and in the output with its error; the other rows go on, and the exit
-status is 1.
+The output has the columns line, name (when the file has one), mode,
+bitrate, channels, days, hours, minutes, gb, mb, one disks_<capacity>gb
+column per disk capacity, and error. A row that cannot be answered is
+reported on standard error with its line number, and in the output with its
+cells as given and its error; the other rows go on, and the exit status is 1.
 
 Options:
 )";
 
 constexpr std::string_view kDisksHelp =
-    R"(  --disks LIST     count disks of these capacities in GB, comma separated,
-                   instead of 160,250,320,400,500,750,1000
+    R"(  --disks LIST     count disks of these capacities instead of
+                   160,250,320,400,500,750,1000: in GB, or in TB with a TB
+                   suffix (1 TB = 1000 GB), separated by commas, each once:
+                   "2000,4000" or "2TB, 4TB"
   --decimal        count a GB of disk capacity as 10^9 bytes, as disks are
                    sold, instead of the window's 1024 MB
 )";
@@ -88,6 +101,8 @@ constexpr std::string_view kNumbersHelp =
 Numbers are written as 512, 91.3, .5 or 1e3: no minus sign, no spaces,
 nothing after the number. Each is rounded to single precision, as the window
 rounds a typed value, and the answers are shown as the window shows them.
+The units are the window's: 1 Kbps = 1024 bit/s, 1 MB = 1024 x 1024 bytes,
+1 GB = 1024 MB.
 )";
 
 // The help of each mode's command, indexed by CalcMode.
@@ -103,7 +118,91 @@ void AddValueOption(CLI::App& parser, const std::string& name, std::vector<std::
       ->type_name("value");
 }
 
+// The number of single-character insertions, deletions and substitutions
+// that turn `a` into `b`.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) {
+    row[j] = j;
+  }
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// An option as an error message names it: as typed when it is a plain word,
+// quoted otherwise.
+std::string OptionText(std::string_view option) {
+  const bool plain =
+      option.size() <= kQuotedLimit && std::all_of(option.begin(), option.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '-' || c == '_';
+      });
+  return plain ? std::string(option) : Quoted(option);
+}
+
+// "--day: unknown option; did you mean --days?" when NearestName finds an
+// option of the command near `option`, otherwise a pointer to the help.
+std::string UnknownOption(std::string_view option, const std::vector<std::string>& known,
+                          std::string_view command) {
+  std::string message = OptionText(option) + ": unknown option; ";
+  if (const std::optional<std::string> nearest = NearestName(option, known)) {
+    return message + "did you mean " + *nearest + "?";
+  }
+  return message + "try 'dravelin-cli " + std::string(command) + " --help'";
+}
+
+// Trims spaces and tabs from both ends.
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// Whether `text` ends with `suffix`, ignoring the case of ASCII letters.
+bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
+  if (text.size() < suffix.size()) {
+    return false;
+  }
+  const std::string_view end = text.substr(text.size() - suffix.size());
+  return std::equal(end.begin(), end.end(), suffix.begin(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
+  });
+}
+
 }  // namespace
+
+std::optional<std::string> NearestName(std::string_view typed,
+                                       const std::vector<std::string>& names) {
+  const std::string_view word = typed.substr(typed.find_first_not_of('-') == std::string_view::npos
+                                                 ? typed.size()
+                                                 : typed.find_first_not_of('-'));
+  std::optional<std::string> best;
+  std::size_t bestDistance = 0;
+  for (const std::string& name : names) {
+    const std::string_view candidate =
+        std::string_view(name).substr(std::min(name.find_first_not_of('-'), name.size()));
+    std::size_t distance = EditDistance(word, candidate);
+    if (word.size() >= 3 && candidate.starts_with(word)) {
+      distance = 1;  // an abbreviation
+    }
+    if (distance <= 2 && 2 * distance <= word.size() && (!best || distance < bestDistance)) {
+      best = name;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
 
 std::string_view CommandName(const Options& options) {
   return options.batch ? "batch" : ModeName(options.scenario.mode);
@@ -124,6 +223,7 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
   CLI::App parser;
   parser.set_help_flag();  // help is answered before the options are read
   parser.allow_extras();   // and unknown arguments are refused below, in this program's words
+  parser.allow_windows_style_options(false);  // "/path" is a file, not an option
   std::array<std::vector<std::string>, kQuantityCount> quantities;
   if (!options.batch) {
     for (int q = 0; q < kQuantityCount; ++q) {
@@ -133,6 +233,13 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
   }
   std::vector<std::string> diskLists;
   AddValueOption(parser, "--disks", diskLists);
+  // Every option of the command, for the suggestion on a misspelt one.
+  std::vector<std::string> known = {"--disks", "--decimal", "--json", "--help"};
+  if (!options.batch) {
+    for (int q = 0; q < kQuantityCount; ++q) {
+      known.push_back(NameOf(static_cast<Quantity>(q), Naming::Option));
+    }
+  }
   const CLI::Option* decimal = parser.add_flag("--decimal");
   const CLI::Option* json = parser.add_flag("--json");
   std::vector<std::string> files;
@@ -190,7 +297,7 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
     if (options.batch && QuantityNamed(std::string_view(option).substr(2))) {
       return option + " does not apply to batch: give it as a column of the file";
     }
-    return "unknown option " + Quoted(option);
+    return UnknownOption(option, known, CommandName(options));
   }
   if (files.size() > 1) {
     return "unexpected argument " + Quoted(files[1]);
@@ -210,19 +317,41 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
 
 std::string ReadDiskList(std::string_view list, std::string_view name, DiskSet& disks) {
   std::vector<float> capacities;
+  std::vector<std::string_view> items;
   std::size_t start = 0;
   while (true) {
     const std::size_t comma = list.find(',', start);
-    const std::string_view item = list.substr(
-        start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-    const NumberReading reading = ReadNumber(item);
+    const std::string_view item = Trimmed(list.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    const bool terabytes = EndsWithNoCase(item, "TB");
+    const std::string_view number =
+        terabytes || EndsWithNoCase(item, "GB") ? Trimmed(item.substr(0, item.size() - 2)) : item;
+    NumberReading reading = ReadNumber(number);
+    if (reading.problem == NumberProblem::None && terabytes) {
+      // The number of TB, read to double precision, times 1000, rounded once
+      // to single precision.
+      reading.value =
+          static_cast<float>(std::strtod(std::string(number).c_str(), nullptr) * 1000.0);
+      if (!std::isfinite(reading.value)) {
+        reading.problem = NumberProblem::NotFinite;
+      }
+    }
     if (reading.problem != NumberProblem::None) {
       return DescribeProblem(name, item, reading.problem);
     }
     if (reading.value == 0.0f) {
       return std::string(name) + ": " + Quoted(item) + " is zero; a disk capacity must be positive";
     }
+    const auto same = std::find(capacities.begin(), capacities.end(), reading.value);
+    if (same != capacities.end()) {
+      const std::string_view first = items[static_cast<std::size_t>(same - capacities.begin())];
+      return std::string(name) + ": " +
+             (first == item ? Quoted(item) + " given twice"
+                            : Quoted(first) + " and " + Quoted(item) + " are the same capacity") +
+             "; give each capacity once";
+    }
     capacities.push_back(reading.value);
+    items.push_back(item);
     if (comma == std::string_view::npos) {
       break;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -24,6 +25,13 @@ std::string_view CommandName(const Options& options);
 // Writes the help of the command that `options` names.
 void WriteHelp(std::ostream& out, const Options& options);
 
+// The name among `names` ("--days") nearest to `typed` ("--day"), leading
+// dashes aside: within two edits, and at most one edit for every two typed
+// letters, or a name that `typed`, three letters or more, abbreviates. The
+// first of the nearest wins; nullopt when none is near.
+std::optional<std::string> NearestName(std::string_view typed,
+                                       const std::vector<std::string>& names);
+
 // Reads the arguments after the command word (args[0]) into `options`,
 // whose batch and scenario.mode already name the command. Options take
 // their value as "--name value" or "--name=value"; each may be given once.
@@ -31,9 +39,12 @@ void WriteHelp(std::ostream& out, const Options& options);
 // one-line error message, or an empty string.
 std::string ParseOptions(const std::vector<std::string>& args, Options& options);
 
-// Reads a comma-separated list of capacities in GB, each a number by
-// ReadNumber's rules and not zero, into disks.capacitiesGB. Returns an error
-// message (naming `name` and the offending item) or an empty string.
+// Reads a comma-separated list of disk capacities into disks.capacitiesGB.
+// Each item, with spaces and tabs around it dropped, is a number by
+// ReadNumber's rules, optionally followed by "GB" or by "TB" (1 TB = 1000
+// GB; any case); no capacity may be zero or given twice ("2TB" and "2000"
+// are the same). Returns an error message (naming `name` and the offending
+// item) or an empty string.
 std::string ReadDiskList(std::string_view list, std::string_view name, DiskSet& disks);
 
 }  // namespace cli

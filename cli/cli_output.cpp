@@ -78,6 +78,21 @@ std::string CsvField(std::string_view cell) {
   return field;
 }
 
+// The line of a batch row, and its name when the file has a name column.
+void AddRowId(Json& object, const RowId& row) {
+  object["line"] = row.line;
+  if (!row.nameColumn.empty()) {
+    object[row.nameColumn] = row.name;
+  }
+}
+
+void WriteCsvRowId(std::ostream& out, const RowId& row) {
+  out << row.line;
+  if (!row.nameColumn.empty()) {
+    out << ',' << CsvField(row.name);
+  }
+}
+
 }  // namespace
 
 void WriteTable(std::ostream& out, const Scenario& scenario, const DiskSet& disks,
@@ -144,10 +159,10 @@ Json JsonNumber(float value) {
 }
 
 void WriteJson(std::ostream& out, const Scenario& scenario, const DiskSet& disks,
-               const Answer& answer, std::optional<long> line) {
+               const Answer& answer, const std::optional<RowId>& row) {
   Json object;
-  if (line) {
-    object["line"] = *line;
+  if (row) {
+    AddRowId(object, *row);
   }
   object["mode"] = ModeName(scenario.mode);
   object["title"] = ModeCaption(scenario.mode);
@@ -181,12 +196,29 @@ void WriteJson(std::ostream& out, const Scenario& scenario, const DiskSet& disks
   WriteJsonLine(out, object);
 }
 
-void WriteJsonError(std::ostream& out, long line, std::string_view error) {
-  WriteJsonLine(out, {{"line", line}, {"error", error}});
+void WriteJsonError(std::ostream& out, const RowId& row, const RowTexts& texts,
+                    std::string_view error) {
+  Json object;
+  AddRowId(object, row);
+  object["mode"] = texts.mode;
+  Json inputs = Json::object();
+  for (Quantity q : kDisplayOrder) {
+    const std::string& text = texts.quantities[static_cast<std::size_t>(q)];
+    if (!text.empty()) {
+      inputs[std::string(Info(q).name)] = {{"arg", text}};
+    }
+  }
+  object["inputs"] = std::move(inputs);
+  object["error"] = error;
+  WriteJsonLine(out, object);
 }
 
-void WriteCsvHeader(std::ostream& out, const DiskSet& disks) {
-  out << "line,mode";
+void WriteCsvHeader(std::ostream& out, const DiskSet& disks, std::string_view nameColumn) {
+  out << "line";
+  if (!nameColumn.empty()) {
+    out << ',' << nameColumn;
+  }
+  out << ",mode";
   for (Quantity q : kDisplayOrder) {
     out << ',' << Info(q).name;
   }
@@ -196,9 +228,10 @@ void WriteCsvHeader(std::ostream& out, const DiskSet& disks) {
   out << ",error\n";
 }
 
-void WriteCsvRow(std::ostream& out, long line, const Scenario& scenario, const DiskSet& disks,
-                 const Answer& answer) {
-  out << line << ',' << ModeName(scenario.mode);
+void WriteCsvRow(std::ostream& out, const RowId& row, const Scenario& scenario,
+                 const DiskSet& disks, const Answer& answer) {
+  WriteCsvRowId(out, row);
+  out << ',' << ModeName(scenario.mode);
   for (Quantity q : kDisplayOrder) {
     out << ',';
     if (IsListed(scenario, q)) {
@@ -211,10 +244,15 @@ void WriteCsvRow(std::ostream& out, long line, const Scenario& scenario, const D
   out << ",\n";
 }
 
-void WriteCsvError(std::ostream& out, long line, const DiskSet& disks, std::string_view error) {
-  // The line, then an empty cell for the mode, each quantity and each disk.
-  out << line << ',' << std::string(1 + kQuantityCount + disks.capacitiesGB.size(), ',')
-      << CsvField(error) << '\n';
+void WriteCsvError(std::ostream& out, const RowId& row, const RowTexts& texts, const DiskSet& disks,
+                   std::string_view error) {
+  WriteCsvRowId(out, row);
+  out << ',' << CsvField(texts.mode);
+  for (Quantity q : kDisplayOrder) {
+    out << ',' << CsvField(texts.quantities[static_cast<std::size_t>(q)]);
+  }
+  // An empty cell for each disk count.
+  out << std::string(disks.capacitiesGB.size(), ',') << ',' << CsvField(error) << '\n';
 }
 
 }  // namespace cli

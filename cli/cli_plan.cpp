@@ -101,6 +101,7 @@ std::string ParsePlanOptions(const std::vector<std::string>& args, PlanOptions& 
   CLI::App parser;
   parser.set_help_flag();
   parser.allow_extras();
+  parser.allow_windows_style_options(false);  // "/path" is a file, not an option
   std::vector<std::string> positionals;
   std::vector<std::string> disks;
   std::vector<std::string> usableTB;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "cli/cli_text.h"
 #include "core/field_ids.h"
 
 namespace cli {
@@ -48,8 +49,12 @@ std::string Alternatives(const std::array<Quantity, N>& group, Naming naming) {
   return text;
 }
 
+// "--bitrate 0": the quantity's name and its text as given (a number text,
+// so ASCII), cut as Quoted cuts a text.
 std::string GivenText(const Scenario& scenario, Quantity q, Naming naming) {
-  return NameOf(q, naming) + " " + scenario.Arg(q)->text;
+  const std::string& text = scenario.Arg(q)->text;
+  return NameOf(q, naming) + " " +
+         (text.size() > kQuotedLimit ? text.substr(0, kQuotedLimit) + "..." : text);
 }
 
 // Why the scenario's calculation stopped, naming the zero input as given:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -27,8 +28,13 @@ NumberReading ReadNumber(std::string_view text);
 // and so on for the other problems. `name` is "--bitrate" or "bitrate".
 std::string DescribeProblem(std::string_view name, std::string_view text, NumberProblem problem);
 
-// `text` in double quotes, with quotes, backslashes and control characters
-// escaped, so that an error message stays on one line.
+// The most characters of a text that Quoted shows.
+inline constexpr std::size_t kQuotedLimit = 40;
+
+// `text` in double quotes, readable on one line of an error message: quotes
+// and backslashes escaped with a backslash, control characters and bytes
+// that are not UTF-8 as \xNN; a text of more than kQuotedLimit characters
+// (UTF-8 sequences) is cut to its first kQuotedLimit, followed by "...".
 std::string Quoted(std::string_view text);
 
 // FormatValue's text of a value, as the window shows it, in ASCII.

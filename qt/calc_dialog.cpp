@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -12,6 +13,8 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QSize>
 #include <QString>
 #include <QStringView>
 #include <algorithm>
@@ -63,6 +66,55 @@ bool IsFieldEnteredEvent(const QEvent& event) {
   }
 }
 
+// Room left around the window for a window manager's frame and title bar.
+constexpr QSize kFrameAllowance(16, 48);
+
+bool IsField(const LayoutControl& control) {
+  return control.kind == ControlKind::Edit || control.kind == ControlKind::ResultEdit;
+}
+
+// The field on the row of `label`: of the fields whose template boxes
+// overlap the label's vertically, the nearest to it horizontally; nullptr
+// when none does.
+const LayoutControl* RowField(const LayoutControl& label) {
+  const LayoutControl* nearest = nullptr;
+  int nearestGap = 0;
+  for (const LayoutControl& field : kCalcLayout) {
+    if (!IsField(field) || field.y >= label.y + label.cy || label.y >= field.y + field.cy) {
+      continue;
+    }
+    const int gap = std::max(field.x - (label.x + label.cx), label.x - (field.x + field.cx));
+    if (nearest == nullptr || gap < nearestGap) {
+      nearest = &field;
+      nearestGap = gap;
+    }
+  }
+  return nearest;
+}
+
+// The group box whose template box holds the top left corner of `control`;
+// nullptr when none does.
+const LayoutControl* EnclosingGroup(const LayoutControl& control) {
+  for (const LayoutControl& group : kCalcLayout) {
+    if (group.kind == ControlKind::GroupBox && &group != &control && control.x >= group.x &&
+        control.x < group.x + group.cx && control.y >= group.y && control.y < group.y + group.cy) {
+      return &group;
+    }
+  }
+  return nullptr;
+}
+
+// A group box drawn as on Windows: a plain frame with the title on its top
+// line, a little in from the left.
+void StyleGroupBox(QGroupBox& box, const CDialogUnits& units) {
+  box.setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); margin-top: %1px; }"
+                                   "QGroupBox::title { subcontrol-origin: margin; "
+                                   "subcontrol-position: top left; left: %2px; padding: 0 %3px; }")
+                        .arg(units.BaseHeight() / 2)
+                        .arg(units.X(3))
+                        .arg(units.X(1)));
+}
+
 }  // namespace
 
 CDravelinDlg::CDravelinDlg(QWidget* parent) : QDialog(parent), m_form(m_values, *this) {
@@ -78,6 +130,10 @@ CDravelinDlg::CDravelinDlg(QWidget* parent) : QDialog(parent), m_form(m_values, 
 CDravelinDlg::~CDravelinDlg() = default;
 
 void CDravelinDlg::CreateControls() {
+  if (const QScreen* screen = this->screen()) {
+    setFont(FontToFit(font(), QSize(kCalcWidth, kCalcHeight),
+                      screen->availableGeometry().size() - kFrameAllowance));
+  }
   const CDialogUnits units(font());
   setFixedSize(units.X(kCalcWidth), units.Y(kCalcHeight));
 
@@ -88,9 +144,12 @@ void CDravelinDlg::CreateControls() {
     QRect rect = units.Rect(control.x, control.y, control.cx, control.cy);
     QWidget* widget = nullptr;
     switch (control.kind) {
-      case ControlKind::GroupBox:
-        widget = new QGroupBox(text, this);
+      case ControlKind::GroupBox: {
+        auto* box = new QGroupBox(text, this);
+        StyleGroupBox(*box, units);
+        widget = box;
         break;
+      }
       case ControlKind::Radio: {
         auto* radio = new QRadioButton(text, this);
         // Not a tab stop, but a click gives it the focus.
@@ -131,7 +190,7 @@ void CDravelinDlg::CreateControls() {
       }
       case ControlKind::Label: {
         auto* label = new QLabel(text, this);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         widget = label;
         break;
       }
@@ -150,6 +209,18 @@ void CDravelinDlg::CreateControls() {
     // was drawn for) keep their full width instead of being cut.
     if (control.kind == ControlKind::Label || control.kind == ControlKind::Radio) {
       rect.setWidth(std::max(rect.width(), widget->sizeHint().width()));
+      // Such a text moves left rather than touch its group's frame.
+      if (const LayoutControl* group = EnclosingGroup(control)) {
+        const int limit = units.X(group->x + group->cx) - units.X(3);
+        rect.moveRight(std::min(rect.right(), limit));
+      }
+    }
+    // A label's text is centred on the field of its row.
+    if (control.kind == ControlKind::Label) {
+      if (const LayoutControl* field = RowField(control)) {
+        const QRect fieldRect = units.Rect(field->x, field->y, field->cx, field->cy);
+        rect.moveTop(fieldRect.top() + (fieldRect.height() - rect.height()) / 2);
+      }
     }
     widget->setGeometry(rect);
     if (control.id != kNoControlId) {
@@ -312,6 +383,9 @@ void CDravelinDlg::ShowWarning(std::u16string_view text) {
   QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
                   QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())),
                   QMessageBox::Ok, this);
+  // The OK button shows its text only, as on Windows, whatever the desktop's
+  // style puts on dialog buttons.
+  box.button(QMessageBox::Ok)->setIcon(QIcon());
   box.exec();
   // Back to this window, so that the exchange can put the keyboard focus on
   // a field.

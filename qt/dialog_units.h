@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 // Converts the dialog units of a window template into pixels for a font, the
@@ -43,3 +44,35 @@ class CDialogUnits {
   int m_baseWidth = 0;
   int m_baseHeight = 0;
 };
+
+// The smallest font size FontToFit goes down to, in points.
+inline constexpr qreal kMinimumPointSize = 5.0;
+
+// `font`, or the same font smaller in steps of half a point (or of a pixel,
+// for a font sized in pixels) until a template of `templateSize` dialog units
+// fits into `available` pixels; never below kMinimumPointSize (or its pixel
+// equivalent at 96 dots per inch), where the template may not fit.
+inline QFont FontToFit(QFont font, QSize templateSize, QSize available) {
+  const auto fits = [&](const QFont& candidate) {
+    const CDialogUnits units(candidate);
+    return units.X(templateSize.width()) <= available.width() &&
+           units.Y(templateSize.height()) <= available.height();
+  };
+  const bool inPoints = font.pointSizeF() > 0;
+  while (!fits(font)) {
+    if (inPoints) {
+      const qreal smaller = font.pointSizeF() - 0.5;
+      if (smaller < kMinimumPointSize) {
+        break;
+      }
+      font.setPointSizeF(smaller);
+    } else {
+      const int smaller = font.pixelSize() - 1;
+      if (smaller < kMinimumPointSize * 96.0 / 72.0) {
+        break;
+      }
+      font.setPixelSize(smaller);
+    }
+  }
+  return font;
+}

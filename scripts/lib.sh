@@ -36,7 +36,7 @@ DRAVELIN_BUILD_PACKAGES=(
   "${DRAVELIN_NATIVE_PACKAGES[@]}"
   clang libclang-rt-14-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-  wine64 fonts-wine xvfb xauth python3-pefile
+  wine64 fonts-wine xvfb xauth python3-pefile desktop-file-utils
 )
 
 # configure_build DIR [CMAKE ARGS...]: configures DIR with Ninja, or
@@ -83,6 +83,37 @@ build_native() {
   ensure_packages "${DRAVELIN_NATIVE_PACKAGES[@]}"
   configure_build "$native_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVELIN_QT=ON -DDRAVELIN_BENCH=ON
   build "$native_dir" "$@"
+}
+
+# The targets that `cmake --install "$native_dir"` installs: scripts/run
+# builds them all, so that the README's install command works after it.
+DRAVELIN_INSTALL_TARGETS=(dravelin dravelin-cli dravelin_icons)
+
+# check_install DIR: installs the build DIR into a temporary prefix and checks
+# what it put there: the programs run, every icon is there and the desktop
+# entry passes desktop-file-validate.
+check_install() {
+  local prefix status=0 file
+  prefix=$(mktemp -d)
+  if ! cmake --install "$1" --prefix "$prefix" >"$1/install.log" 2>&1; then
+    cat "$1/install.log" >&2
+    rm -rf "$prefix"
+    return 1
+  fi
+  for file in bin/dravelin bin/dravelin-cli share/applications/dravelin.desktop \
+    share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/dravelin.png; do
+    [ -f "$prefix/$file" ] || {
+      echo "error: the install lacks $file" >&2
+      status=1
+    }
+  done
+  desktop-file-validate "$prefix/share/applications/dravelin.desktop" || status=1
+  "$prefix/bin/dravelin" --version >/dev/null || status=1
+  "$prefix/bin/dravelin-cli" size --bitrate 512 --channels 4 --days 30 | grep -q '632.813  GB' ||
+    status=1
+  [ $status -eq 0 ] && echo "installed and checked: $(cd "$prefix" && find . -type f | wc -l) files"
+  rm -rf "$prefix"
+  return $status
 }
 
 # The 64-bit Windows build: the one that runs under wine64, with the tests.

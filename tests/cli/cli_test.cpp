@@ -241,7 +241,7 @@ TEST(CliCalculate, FillsTheRecordAsTheWindowDoesAndRunsTheSameCalculation) {
 TEST(CliCalculate, SaysWhichInputWasZero) {
   using Q = Quantity;
   // clang-format off
-  struct { const char* name; cli::Scenario scenario; const char* failure; } const cases[] = {
+  struct { const char* name; cli::Scenario scenario; std::string failure; } const cases[] = {
     {"time, zero bitrate",
      MakeScenario(CalcMode::RecordTime, {{Q::SizeGB, "1"}, {Q::Bitrate, "0"}}),
      "cannot calculate the record time: the bitrate is zero (--bitrate 0)"},
@@ -257,6 +257,10 @@ TEST(CliCalculate, SaysWhichInputWasZero) {
     {"bitrate, zero channels",
      MakeScenario(CalcMode::Bitrate, {{Q::SizeGB, "1"}, {Q::Days, "2"}, {Q::Channels, "0"}}),
      "cannot calculate the bitrate: the channel count is zero (--channels 0)"},
+    {"a long zero is cut as a quoted text is",
+     MakeScenario(CalcMode::Bitrate, {{Q::SizeGB, "1"}, {Q::Hours, "0." + std::string(60, '0')}}),
+     "cannot calculate the bitrate: the record time is zero (--hours 0." + std::string(38, '0') +
+     "...)"},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -386,25 +390,163 @@ TEST(CliRun, EveryBatchOutputLineHasTheHeadersColumns) {
   }
 }
 
-TEST(CliRun, BatchReadsCrlfLinesAndAByteOrderMarkLikePlainLines) {
+TEST(CliRun, BatchReadsEveryLineEndSeparatorAndHeaderCaseLikePlainLines) {
   const RunResult plain = RunWith({"batch", "-"}, "mode,bitrate,days\nsize,512,30\n\ntime,5\n");
-  const RunResult windows =
-      RunWith({"batch", "-"}, "\xEF\xBB\xBFmode,bitrate,days\r\nsize,512,30\r\n\r\ntime,5\r\n");
   EXPECT_EQ(plain.status, cli::kExitFailed);
-  EXPECT_EQ(windows.status, plain.status);
-  EXPECT_EQ(windows.out, plain.out);
-  EXPECT_EQ(windows.err, plain.err);
   EXPECT_NE(plain.out.find("\n2,size,512,1,30,"), std::string::npos) << plain.out;
   EXPECT_EQ(plain.err,
             "dravelin-cli batch: <stdin>:4: the row has 2 cells; the header names 3\n"
             "dravelin-cli batch: 1 row failed\n");
+  // clang-format off
+  struct { const char* name; std::string input; } const cases[] = {
+    {"CRLF and a byte order mark",
+     "\xEF\xBB\xBFmode,bitrate,days\r\nsize,512,30\r\n\r\ntime,5\r\n"},
+    {"CR only",               "mode,bitrate,days\rsize,512,30\r\rtime,5\r"},
+    {"CR only, no last end",  "mode,bitrate,days\rsize,512,30\r\rtime,5"},
+    {"CR, LF and CRLF mixed", "mode,bitrate,days\rsize,512,30\n\r\ntime,5"},
+    {"semicolons",            "mode;bitrate;days\nsize;512;30\n\ntime;5\n"},
+    {"header in capitals",    "MODE,Bitrate,DaYs\nsize,512,30\n\ntime,5\n"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult run = RunWith({"batch", "-"}, c.input);
+    EXPECT_EQ(run.status, plain.status);
+    EXPECT_EQ(run.out, plain.out);
+    EXPECT_EQ(run.err, plain.err);
+  }
+}
+
+TEST(CliRun, SemicolonsSeparateOnlyWhenTheHeaderHasNoComma) {
+  // clang-format off
+  struct { std::string input; std::string row; } const cases[] = {
+    {"mode;days;bitrate\nsize;30;512\n",              "2,size,512,1,30,"},
+    {"\"mode;x\",days\nsize,30\n",                     "unknown column \"mode;x\""},
+    {"mode,days,bitrate\nsize;30;512\n",              "the row has 1 cells; the header names 3"},
+    {"name;mode;days;bitrate\n\"a;b\";size;30;512\n", "2,a;b,size,512,1,30,"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const RunResult run = RunWith({"batch", "-"}, c.input);
+    EXPECT_NE((run.out + run.err).find(c.row), std::string::npos) << run.out << run.err;
+  }
+}
+
+TEST(CliRun, AFailedRowKeepsItsNameModeAndInputsAsGiven) {
+  const std::string input =
+      "Label,mode,bitrate,channels,days,gb\n"
+      "\"north, gate\",size,12abc,4,30,\n"
+      "south,time,0,2.5,,1000\n"
+      "east,bitrate\n";
+  const RunResult csv = RunWith({"batch", "-", "--disks", "2000"}, input);
+  EXPECT_EQ(csv.status, cli::kExitFailed);
+  EXPECT_EQ(csv.out,
+            "line,label,mode,bitrate,channels,days,hours,minutes,gb,mb,disks_2000gb,error\n"
+            "2,\"north, gate\",size,12abc,4,30,,,,,,\"bitrate: \"\"12abc\"\" is not a number\"\n"
+            "3,south,time,0,2.5,,,,1000,,,"
+            "cannot calculate the record time: the bitrate is zero (bitrate 0)\n"
+            "4,east,bitrate,,,,,,,,,the row has 2 cells; the header names 6\n");
+  const RunResult json = RunWith({"batch", "-", "--json"}, input);
+  std::istringstream lines(json.out);
+  std::string line;
+  ASSERT_TRUE(std::getline(lines, line));
+  const nlohmann::json first = nlohmann::json::parse(line);
+  EXPECT_EQ(first["line"], 2);
+  EXPECT_EQ(first["label"], "north, gate");
+  EXPECT_EQ(first["mode"], "size");
+  EXPECT_EQ(first["inputs"]["bitrate"]["arg"], "12abc");
+  EXPECT_EQ(first["inputs"]["days"]["arg"], "30");
+  EXPECT_FALSE(first["inputs"].contains("gb"));
+}
+
+TEST(CliText, QuotedCutsLongTextsAndEscapesWhatIsNotPrintableUtf8) {
+  const std::string forty(40, 'a');
+  // clang-format off
+  struct { std::string text; std::string quoted; } const cases[] = {
+    {"12abc",                  "\"12abc\""},
+    {"a\"b\\c",                "\"a\\\"b\\\\c\""},
+    {"tab\there\x7f",           "\"tab\\x09here\\x7f\""},
+    {forty,                    "\"" + forty + "\""},
+    {forty + "b",              "\"" + forty + "...\""},
+    {"\xC3\xA9t\xC3\xA9",          "\"\xC3\xA9t\xC3\xA9\""},             // UTF-8 kept
+    {std::string(41, 'x').replace(39, 1, "\xE2\x82\xAC"),
+     "\"" + std::string(39, 'x') + "\xE2\x82\xAC...\""},              // cut after a whole character
+    {"size\xff",               "\"size\\xff\""},                  // not UTF-8
+    {"\xC3",                   "\"\\xc3\""},                      // a cut sequence
+    {"\xC0\xAF",               "\"\\xc0\\xaf\""},                // an overlong form
+    {"\xED\xA0\x80",           "\"\\xed\\xa0\\x80\""},           // a surrogate
+    {"\xF4\x90\x80\x80",       "\"\\xf4\\x90\\x80\\x80\""},      // above U+10FFFF
+    {"\xF0\x9F\x92\xBE",       "\"\xF0\x9F\x92\xBE\""},             // U+1F4BE
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.quoted);
+    EXPECT_EQ(cli::Quoted(c.text), c.quoted);
+  }
+}
+
+TEST(CliOptions, AMisspeltOptionGetsTheNearestOne) {
+  const std::vector<std::string> names = {"--bitrate", "--days", "--hours",    "--minutes",
+                                          "--gb",      "--mb",   "--channels", "--disks",
+                                          "--decimal", "--json", "--help"};
+  // clang-format off
+  struct { std::string typed; std::string nearest; } const cases[] = {
+    {"--day",      "--days"},
+    {"--channel",  "--channels"},
+    {"--chan",     "--channels"},     // an abbreviation
+    {"--bitrtae",  "--bitrate"},      // two letters swapped
+    {"--gib",      "--gb"},
+    {"-json",      "--json"},
+    {"--Days",     "--days"},
+    {"--dyas",     "--days"},
+    {"--x",        ""},
+    {"--xyz",      ""},
+    {"--colour",   ""},
+    {"--",         ""},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(cli::NearestName(c.typed, names).value_or(""), c.nearest);
+  }
+}
+
+TEST(CliOptions, DiskListsTakeSpacesUnitsAndEachCapacityOnce) {
+  // clang-format off
+  struct { std::string list; std::vector<float> capacities; std::string error; } const cases[] = {
+    {"2000,4000",            {2000.0f, 4000.0f},         ""},
+    {"2TB, 4TB, 8TB",        {2000.0f, 4000.0f, 8000.0f}, ""},
+    {" 1.5tb ,500 GB,\t750gb", {1500.0f, 500.0f, 750.0f},  ""},
+    {"0.1TB",                {100.0f},                   ""},
+    {"2TB,2000",             {}, "--disks: \"2TB\" and \"2000\" are the same capacity; give each capacity once"},
+    {"500, 500",             {}, "--disks: \"500\" given twice; give each capacity once"},
+    {"2 T B",                {}, "--disks: \"2 T B\" is not a number"},
+    {"TB",                   {}, "--disks: \"TB\" is not a number"},
+    {"2PB",                  {}, "--disks: \"2PB\" is not a number"},
+    {"-2TB",                 {}, "--disks: \"-2TB\" is negative; quantities cannot be negative"},
+    {"0TB",                  {}, "--disks: \"0TB\" is zero; a disk capacity must be positive"},
+    {"1e36TB",               {}, "--disks: \"1e36TB\" is not finite: it exceeds the largest "
+                                 "single-precision number, 3.40282e+038"},
+    {"2000,",                {}, "--disks: \"\" is not a number"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    cli::DiskSet disks;
+    EXPECT_EQ(cli::ReadDiskList(c.list, "--disks", disks), c.error);
+    if (c.error.empty()) {
+      EXPECT_EQ(disks.capacitiesGB, c.capacities);
+    }
+  }
 }
 
 TEST(CliRun, JsonLinesStayJsonWhenTheFileIsNotUtf8) {
   const RunResult run = RunWith({"batch", "-", "--json"}, "mode\nsize\xff\n");
   EXPECT_EQ(run.status, cli::kExitFailed);
   const nlohmann::json line = nlohmann::json::parse(run.out);
-  EXPECT_EQ(line["error"], "mode: \"size\xEF\xBF\xBD\" is not size, time or bitrate");
+  EXPECT_EQ(line["mode"], "size\xEF\xBF\xBD");
+  EXPECT_EQ(line["error"], "mode: \"size\\xff\" is not size, time or bitrate");
 }
 
 TEST(CliRun, AnOutputThatCannotBeWrittenIsAFailure) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <cstddef>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <span>
@@ -38,6 +40,7 @@ struct ModalSeen {
   QMessageBox::StandardButtons buttons;
   QStringList labels;  // the texts of the window's labels, in creation order
   bool iconShown = false;
+  bool okButtonIcon = false;  // a message box's OK button shows an icon
 };
 
 // Which of the fields IDC_BITRATE..IDC_HDD_1000G are editable ('e') or
@@ -74,6 +77,9 @@ class CalcDialogTest : public QObject {
 
   void opensWithTemplateState();
   void keepsTemplateArrangement();
+  void labelsCentredOnTheirFields();
+  void textsKeepOffTheFrames();
+  void groupTitlesOnTheFrameLine();
   void tabVisitsTemplateOrderAndWraps();
   void clickEntersField_data();
   void clickEntersField();
@@ -167,6 +173,7 @@ std::vector<ModalSeen> CalcDialogTest::WatchModals(const std::function<void()>& 
       entry.text = box->text();
       entry.icon = box->icon();
       entry.buttons = box->standardButtons();
+      entry.okButtonIcon = !box->button(QMessageBox::Ok)->icon().isNull();
       box->button(QMessageBox::Ok)->click();
     } else if (auto* ok = modal->findChild<QPushButton*>(QStringLiteral("IDOK"))) {
       ok->click();
@@ -278,13 +285,20 @@ void CalcDialogTest::keepsTemplateArrangement() {
                qPrintable(where));
     }
     QCOMPARE(control->objectName(), row.id == kNoControlId ? QString() : Name(row.id));
+    // Its box, except that a text wider than its box (a label or radio) may
+    // move left to keep off its group's frame (textsKeepOffTheFrames), and a
+    // label moves up or down to be centred on its field
+    // (labelsCentredOnTheirFields).
     const QRect box = units.Rect(row.x, row.y, row.cx, row.cy);
-    QVERIFY2(control->pos() == box.topLeft() && control->height() == box.height(),
+    const bool isText = row.kind == ControlKind::Label || row.kind == ControlKind::Radio;
+    QVERIFY2(control->height() == box.height(), qPrintable(where));
+    QVERIFY2(control->width() == box.width() || (control->width() > box.width() && isText),
              qPrintable(where));
-    QVERIFY2(control->width() == box.width() ||
-                 (control->width() > box.width() &&
-                  (row.kind == ControlKind::Label || row.kind == ControlKind::Radio)),
+    QVERIFY2(control->x() == box.x() || (control->x() < box.x() && control->width() > box.width() &&
+                                         control->x() >= box.x() - units.X(4)),
              qPrintable(where));
+    QVERIFY2(control->y() == box.y() || row.kind == ControlKind::Label, qPrintable(where));
+    QVERIFY2(std::abs(control->y() - box.y()) <= units.Y(3), qPrintable(where));
   }
 
   // Rows of the parameter column: fields stacked at one x, the channel row
@@ -304,6 +318,107 @@ void CalcDialogTest::keepsTemplateArrangement() {
   QCOMPARE(Radio(IDC_MODE_TIME)->y(), Radio(IDC_MODE_SIZE)->y());
   QVERIFY(Button(kIdCancel)->x() > Button(kIdOk)->geometry().right());
   QVERIFY(Button(kIdOk)->y() > Field(IDC_SIZE_MB)->geometry().bottom());
+}
+
+void CalcDialogTest::labelsCentredOnTheirFields() {
+  // Each field with the labels of its row.
+  // clang-format off
+  const struct { int id; QStringList labels; } rows[] = {
+    {IDC_BITRATE,   {"Bitrate:", "Kbps"}},
+    {IDC_DAYS,      {"Record Time:", "Day"}},
+    {IDC_HOURS,     {"Hour"}},
+    {IDC_MINUTES,   {"Minute"}},
+    {IDC_CHANNELS,  {"Channel NO.:", "Channel"}},
+    {IDC_SIZE_GB,   {"Record Size:", "GB"}},
+    {IDC_SIZE_MB,   {"MB"}},
+    {IDC_HDD_160G,  {"160G:", "HDD"}},
+    {IDC_HDD_250G,  {"250G:", "HDD"}},
+    {IDC_HDD_320G,  {"320G:", "HDD"}},
+    {IDC_HDD_400G,  {"400G:", "HDD"}},
+    {IDC_HDD_500G,  {"500G:", "HDD"}},
+    {IDC_HDD_750G,  {"750G:", "HDD"}},
+    {IDC_HDD_1000G, {"1000G:", "HDD"}},
+  };
+  // clang-format on
+  const QList<QLabel*> labels = m_dialog->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+  qsizetype centred = 0;
+  for (const auto& row : rows) {
+    const QRect field = Field(row.id)->geometry();
+    for (const QString& text : row.labels) {
+      const QString where = Name(row.id) + QStringLiteral(": ") + text;
+      // Exactly one label of that text, beside the field, centred on it
+      // within a pixel; its text is centred in it.
+      int found = 0;
+      for (const QLabel* label : labels) {
+        const QRect rect = label->geometry();
+        if (label->text() == text && std::abs(rect.center().y() - field.center().y()) <= 1 &&
+            std::abs((rect.left() + rect.right()) / 2 - field.center().x()) < field.width()) {
+          ++found;
+          QVERIFY2(label->alignment() & Qt::AlignVCenter, qPrintable(where));
+        }
+      }
+      QVERIFY2(found == 1, qPrintable(where));
+      ++centred;
+    }
+  }
+  QCOMPARE(centred, labels.size());
+}
+
+void CalcDialogTest::textsKeepOffTheFrames() {
+  const CDialogUnits units(m_dialog->font());
+  const QList<QGroupBox*> groups = m_dialog->findChildren<QGroupBox*>();
+  QCOMPARE(groups.size(), 3);
+  int inside = 0;
+  for (QWidget* control : m_dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (qobject_cast<QLabel*>(control) == nullptr &&
+        qobject_cast<QRadioButton*>(control) == nullptr) {
+      continue;
+    }
+    for (const QGroupBox* group : groups) {
+      if (group->geometry().contains(control->pos())) {
+        ++inside;
+        // Two dialog units at least between a text's box and the frame.
+        QVERIFY2(control->geometry().right() + units.X(2) <= group->geometry().right(),
+                 qPrintable(control->property("text").toString()));
+      }
+    }
+  }
+  QCOMPARE(inside, 28);  // the 25 labels and the 3 radios
+}
+
+void CalcDialogTest::groupTitlesOnTheFrameLine() {
+  for (QGroupBox* group : m_dialog->findChildren<QGroupBox*>()) {
+    const QImage image = group->grab().toImage();
+    const QRgb inside = image.pixel(image.width() / 2, image.height() / 2);
+    // The frame's top line: the first row that differs from the inside, seen
+    // near the right end, clear of the title.
+    const int x = image.width() - 10;
+    int frameTop = -1;
+    for (int y = 0; y < image.height() / 2 && frameTop < 0; ++y) {
+      if (image.pixel(x, y) != inside) {
+        frameTop = y;
+      }
+    }
+    // The rows of the title's text: those that differ from the inside
+    // somewhere along the title's first letters.
+    int textTop = -1;
+    int textBottom = -1;
+    const int textWidth = group->fontMetrics().horizontalAdvance(group->title());
+    for (int y = 0; y < image.height() / 2; ++y) {
+      for (int tx = 0; tx < textWidth; ++tx) {
+        if (image.pixel(tx, y) != inside && y != frameTop) {
+          textTop = textTop < 0 ? y : textTop;
+          textBottom = y;
+          break;
+        }
+      }
+    }
+    const QString where =
+        group->title() +
+        QStringLiteral(": frame %1, title %2 to %3").arg(frameTop).arg(textTop).arg(textBottom);
+    QVERIFY2(frameTop > 0 && textTop >= 0, qPrintable(where));
+    QVERIFY2(textTop < frameTop && frameTop < textBottom, qPrintable(where));
+  }
 }
 
 void CalcDialogTest::tabVisitsTemplateOrderAndWraps() {
@@ -564,6 +679,7 @@ void CalcDialogTest::badTextOnOkWarnsOnceAndKeepsTexts() {
   QCOMPARE(seen[0].text, QStringLiteral("Enter a number."));
   QCOMPARE(seen[0].icon, QMessageBox::Warning);
   QCOMPARE(seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  QVERIFY(!seen[0].okButtonIcon);
 
   // No text changed; the focus is on the bad field with all its text selected.
   QCOMPARE(Field(IDC_BITRATE)->text(), QStringLiteral("fast"));
