@@ -1,20 +1,18 @@
 // The field text rules against the C library and the standard library on one
-// fixed set of values and their texts. After the runs, the ratios of the
-// project's routines to the others are printed (from the fastest repetition
-// of each, in CPU time).
+// fixed set of values and their texts; the goals are ratios of the project's
+// routines to the others.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/goals.h"
 #include "form/value_text.h"
 
 namespace {
@@ -141,55 +139,13 @@ void BM_FromCharsDouble(benchmark::State& state) {
 }
 BENCHMARK(BM_FromCharsDouble);
 
-// The console output, and the fastest CPU time per item of each benchmark.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) {
-        continue;
-      }
-      const std::string name = run.run_name.function_name;
-      const double time = run.GetAdjustedCPUTime();
-      auto [it, inserted] = best_.emplace(name, time);
-      if (!inserted) {
-        it->second = std::min(it->second, time);
-      }
-    }
-  }
-
-  void PrintRatios() const {
-    std::printf("\nRatios (fastest repetition, CPU time):\n");
-    PrintRatio("BM_FormatValue", "BM_SnprintfG6", "goal <= 0.5");
-    PrintRatio("BM_FormatValue", "BM_ToCharsGeneral6", "for information");
-    PrintRatio("BM_ParseValue", "BM_SscanfLf", "goal <= 0.5");
-    PrintRatio("BM_ParseValue", "BM_FromCharsDouble", "goal <= 3");
-  }
-
- private:
-  void PrintRatio(const char* ours, const char* theirs, const char* goal) const {
-    const auto a = best_.find(ours);
-    const auto b = best_.find(theirs);
-    if (a == best_.end() || b == best_.end() || b->second <= 0) {
-      return;
-    }
-    std::printf("  %-16s / %-20s = %.3f  (%s)\n", ours, theirs, a->second / b->second, goal);
-  }
-
-  std::map<std::string, double> best_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-    return 1;
-  }
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
+  return RunWithGoals(argc, argv, [](GoalReporter& goals) {
+    goals.AddRatio("BM_FormatValue", "BM_SnprintfG6", 0.5);
+    goals.AddRatio("BM_FormatValue", "BM_ToCharsGeneral6", 0.6);
+    goals.AddRatio("BM_ParseValue", "BM_SscanfLf", 0.5);
+    goals.AddRatio("BM_ParseValue", "BM_FromCharsDouble", 1.25);
+  });
 }

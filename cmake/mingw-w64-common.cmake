@@ -1,12 +1,13 @@
 # The part of the mingw-w64 cross builds that both toolchain files share.
-# The including file sets CMAKE_SYSTEM_PROCESSOR and DRAVELIN_MINGW_TRIPLE.
-# Debian's posix threading model is used, because GoogleTest needs
-# std::mutex; everything is linked statically, so that the executables need
-# only the system's DLLs.
+# The including file sets CMAKE_SYSTEM_PROCESSOR, DRAVELIN_MINGW_TRIPLE and
+# DRAVELIN_MINGW_THREADS, the thread model of Debian's compilers: posix where
+# the tests are built (GoogleTest needs std::mutex), win32 for the release,
+# which then links no threading library. Everything is linked statically, so
+# that the executables need only the system's DLLs.
 set(CMAKE_SYSTEM_NAME Windows)
 
-set(CMAKE_C_COMPILER ${DRAVELIN_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${DRAVELIN_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_C_COMPILER ${DRAVELIN_MINGW_TRIPLE}-gcc-${DRAVELIN_MINGW_THREADS})
+set(CMAKE_CXX_COMPILER ${DRAVELIN_MINGW_TRIPLE}-g++-${DRAVELIN_MINGW_THREADS})
 set(CMAKE_RC_COMPILER ${DRAVELIN_MINGW_TRIPLE}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${DRAVELIN_MINGW_TRIPLE})

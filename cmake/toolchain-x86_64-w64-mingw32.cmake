@@ -4,6 +4,8 @@
 #   cmake -S . -B build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64-w64-mingw32.cmake
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(DRAVELIN_MINGW_TRIPLE x86_64-w64-mingw32)
+# The tests are built here, with GoogleTest: the posix thread model.
+set(DRAVELIN_MINGW_THREADS posix)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)
 
 # ctest (and test discovery) run the cross-built programs under wine64, in a

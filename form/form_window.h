@@ -1,9 +1,8 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <span>
 #include <string_view>
-#include <vector>
 
 // Outcome of one window operation that the value exchange asks for. Anything
 // but Ok is an internal failure: nothing the user types can cause one.
@@ -32,9 +31,9 @@ class IFormWindow {
   // as it is. Reports nothing.
   virtual void SetFieldReadOnly(int id, bool readOnly) = 0;
 
-  // Stores in `text` the control's current text, cut after its first
-  // `maxUnits` units.
-  virtual WindowStatus GetFieldText(int id, std::size_t maxUnits, std::u16string& text) = 0;
+  // Copies into `text` the control's current text, cut after its first
+  // text.size() units, and stores in `length` the number of units copied.
+  virtual WindowStatus GetFieldText(int id, std::span<char16_t> text, std::size_t& length) = 0;
 
   // Replaces the control's text. The window's change notification for it is
   // subject to HoldNotifications.
@@ -48,9 +47,10 @@ class IFormWindow {
   // Stores in `radios` the ids of the radio buttons in the group that starts
   // at control `firstId`: that control and those after it in the window's
   // control order, up to (not including) the next control that starts a new
-  // group, keeping only radio buttons, in order. Their position in `radios`
-  // is their position in the group.
-  virtual WindowStatus GetRadioGroup(int firstId, std::vector<int>& radios) = 0;
+  // group, keeping only radio buttons, in order, and in `count` their number.
+  // Their position in `radios` is their position in the group; radios beyond
+  // radios.size() are left out of both.
+  virtual WindowStatus GetRadioGroup(int firstId, std::span<int> radios, std::size_t& count) = 0;
 
   // Whether field `id` is already attached to the window's object for it.
   virtual bool IsFieldBound(int id) const = 0;

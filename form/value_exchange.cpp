@@ -1,11 +1,11 @@
 #include "form/value_exchange.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <optional>
-#include <string>
+#include <span>
 #include <string_view>
-#include <vector>
 
 #include "form/value_text.h"
 
@@ -14,6 +14,9 @@ namespace {
 // A load compares the field's current text through a buffer of 256 units,
 // so at most 255 of them are read.
 constexpr std::size_t kCompareTextLimit = 255;
+
+// Room for the radios of the mode group (the window's three, and more).
+constexpr std::size_t kGroupCapacity = 16;
 
 // Holds the window's control notifications while it lives, and puts back
 // the hold that was in force before, however the exchange ends.
@@ -63,7 +66,6 @@ class Exchange {
         return false;
       }
     }
-    m_text.reserve(m_save ? kFieldTextLimit : kCompareTextLimit);
     for (int id = kFirstValueId; id <= kLastValueId; ++id) {
       if (!(m_save ? SaveText(id) : LoadText(id))) {
         return false;
@@ -86,16 +88,16 @@ class Exchange {
   // group, -1 when none is checked. Load: every radio of the group is set,
   // checked exactly at position m_nMode.
   bool RadioGroup() {
-    std::vector<int> radios;
-    if (!Check(m_window.GetRadioGroup(IDC_MODE_SIZE, radios))) {
+    int radios[kGroupCapacity];
+    std::size_t count = 0;
+    if (!Check(m_window.GetRadioGroup(IDC_MODE_SIZE, radios, count))) {
       return false;
     }
     if (m_save) {
       m_values.m_nMode = static_cast<CalcMode>(-1);
     }
     const auto mode = static_cast<std::int32_t>(m_values.m_nMode);
-    for (std::int32_t position = 0; position < static_cast<std::int32_t>(radios.size());
-         ++position) {
+    for (std::int32_t position = 0; position < static_cast<std::int32_t>(count); ++position) {
       const int id = radios[static_cast<std::size_t>(position)];
       if (m_save) {
         bool checked = false;
@@ -115,10 +117,11 @@ class Exchange {
   bool Binding(int id) { return m_window.IsFieldBound(id) || Check(m_window.BindField(id)); }
 
   bool SaveText(int id) {
-    if (!Check(m_window.GetFieldText(id, kFieldTextLimit, m_text))) {
+    std::size_t length = 0;
+    if (!Check(m_window.GetFieldText(id, std::span(m_text, kFieldTextLimit), length))) {
       return false;
     }
-    const std::optional<float> value = ParseValue(m_text);
+    const std::optional<float> value = ParseValue(std::u16string_view(m_text, length));
     if (!value) {
       m_window.ShowWarning(kEnterNumberMessage);
       m_window.FocusField(id);
@@ -132,16 +135,17 @@ class Exchange {
     char16_t buffer[kMaxValueTextLength];
     const std::size_t length = FormatValueTo(*FieldValue(m_values, id), buffer);
     const std::u16string_view text(buffer, length);
-    if (!Check(m_window.GetFieldText(id, kCompareTextLimit, m_text))) {
+    std::size_t current = 0;
+    if (!Check(m_window.GetFieldText(id, std::span(m_text, kCompareTextLimit), current))) {
       return false;
     }
-    return m_text == text || Check(m_window.SetFieldText(id, text));
+    return std::u16string_view(m_text, current) == text || Check(m_window.SetFieldText(id, text));
   }
 
   CCalcValues& m_values;
   IFormWindow& m_window;
   const bool m_save;
-  std::u16string m_text;  // the text of the current field
+  char16_t m_text[kFieldTextLimit];  // the text of the current field
 };
 
 }  // namespace

@@ -173,6 +173,55 @@ bool IsDigit(char16_t c) {
   return c >= u'0' && c <= u'9';
 }
 
+// ParseValue keeps this many significant digits in an integer (below 10^19).
+constexpr int kIntegerDigits = 19;
+
+// Every integer up to 2^53 is a double.
+constexpr std::uint64_t kMaxExactInteger = std::uint64_t{1} << 53;
+
+// ScaledToSingle takes powers of ten up to this magnitude.
+constexpr int kMaxApproximateScale = 66;
+
+// The single that integer * 10^scale becomes through its nearest double, for
+// integer <= kMaxExactInteger and 22 < |scale| <= kMaxApproximateScale;
+// nullopt when this cannot be decided quickly.
+//
+// The product computed here is within 3 rounding errors of the exact value
+// (at most 3 ulps of its binade), and the nearest double within half an
+// ulp, so the two lie within 7 ulps of each other at either side of a
+// power of two. When the product is more than 16 of its ulps away from every
+// midpoint between two singles (the overflow threshold among them), both
+// round to the same single; otherwise nullopt.
+std::optional<float> ScaledToSingle(std::uint64_t integer, int scale) {
+  double value = static_cast<double>(integer);
+  for (; scale > 22; scale -= 22) {
+    value *= kExactPow10[22];
+  }
+  for (; scale < -22; scale += 22) {
+    value /= kExactPow10[22];
+  }
+  value = scale >= 0 ? value * kExactPow10[scale] : value / kExactPow10[-scale];
+  if (value >= 0x1p128) {
+    return std::numeric_limits<float>::infinity();
+  }
+  // value is a normal double: 1 <= integer and |scale| <= 66.
+  const int exponent = static_cast<int>(std::bit_cast<std::uint64_t>(value) >> 52) - 1023;
+  // Half the spacing of the singles at this magnitude, as a power of two.
+  const int half = (exponent < -126 ? -126 : exponent) - 24;
+  const auto power_of_two = [](int n) {
+    return std::bit_cast<double>(static_cast<std::uint64_t>(1023 + n) << 52);
+  };
+  // value in units of `half`: below 2^25, so the nearest odd number (the
+  // midpoints' multiples) comes from the integer part.
+  const double units = value * power_of_two(-half);
+  const double odd = static_cast<double>(static_cast<std::int32_t>(units) | 1);
+  const double distance = units > odd ? units - odd : odd - units;
+  if (distance <= power_of_two(exponent - half - 52 + 4)) {
+    return std::nullopt;
+  }
+  return RoundToSingle(value);
+}
+
 }  // namespace
 
 std::size_t FormatValueTo(float value, char16_t (&out)[kMaxValueTextLength]) {
@@ -204,6 +253,20 @@ std::size_t FormatValueTo(float value, char16_t (&out)[kMaxValueTextLength]) {
 
   const std::uint32_t m = biased == 0 ? fraction : (fraction | 0x800000u);
   const int e = (biased == 0 ? 1 : static_cast<int>(biased)) - 150;
+
+  // A whole number below 10^6 (here m * 2^e with -23 <= e <= -4) is its own
+  // six digits, written without point or exponent.
+  if (e >= -23 && e <= -4 && (m & ((1u << -e) - 1)) == 0 && (m >> -e) < 1000000) {
+    char16_t digits[6];
+    int count = 0;
+    for (std::uint32_t rest = m >> -e; rest != 0; rest /= 10) {
+      digits[count++] = static_cast<char16_t>(u'0' + rest % 10);
+    }
+    while (count > 0) {
+      out[length++] = digits[--count];
+    }
+    return length;
+  }
   const SixDigits six = RoundToSixDigits(m, e);
 
   char16_t digits[6];
@@ -255,12 +318,6 @@ std::size_t FormatValueTo(float value, char16_t (&out)[kMaxValueTextLength]) {
   return length;
 }
 
-std::u16string FormatValue(float value) {
-  char16_t buffer[kMaxValueTextLength];
-  const std::size_t length = FormatValueTo(value, buffer);
-  return std::u16string(buffer, length);
-}
-
 std::optional<float> ParseValue(std::u16string_view text) {
   if (text.size() > kFieldTextLimit) {
     text = text.substr(0, kFieldTextLimit);
@@ -278,28 +335,43 @@ std::optional<float> ParseValue(std::u16string_view text) {
   }
 
   // The significant digits (from the first nonzero one) go into `buffer`,
-  // followed later by an exponent; `first` is the decimal exponent of the
-  // first significant digit.
+  // followed later by an exponent, and the first 19 of them into `integer`;
+  // `first` is the decimal exponent of the first significant digit.
   char buffer[kFieldTextLimit + 16];
   int count = 0;
+  std::uint64_t integer = 0;
   bool any_digit = false;
   int integer_digits = 0;  // significant digits before the point
   int leading_zeros = 0;   // zeros after the point before the first significant digit
-  for (; p != end && IsDigit(*p); ++p) {
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned>(*p) - u'0';
+    if (digit > 9) {
+      break;
+    }
     any_digit = true;
-    if (count == 0 && *p == u'0') {
+    if (count == 0 && digit == 0) {
       continue;
+    }
+    if (count < kIntegerDigits) {
+      integer = integer * 10 + digit;
     }
     buffer[count++] = static_cast<char>(*p);
     ++integer_digits;
   }
   if (p != end && *p == u'.') {
     ++p;
-    for (; p != end && IsDigit(*p); ++p) {
+    for (; p != end; ++p) {
+      const unsigned digit = static_cast<unsigned>(*p) - u'0';
+      if (digit > 9) {
+        break;
+      }
       any_digit = true;
-      if (count == 0 && *p == u'0') {
+      if (count == 0 && digit == 0) {
         ++leading_zeros;
         continue;
+      }
+      if (count < kIntegerDigits) {
+        integer = integer * 10 + digit;
       }
       buffer[count++] = static_cast<char>(*p);
     }
@@ -326,9 +398,6 @@ std::optional<float> ParseValue(std::u16string_view text) {
     }
   }
 
-  while (count > 0 && buffer[count - 1] == '0') {
-    --count;
-  }
   const float zero = negative ? -0.0f : 0.0f;
   if (count == 0) {
     return zero;
@@ -342,19 +411,46 @@ std::optional<float> ParseValue(std::u16string_view text) {
     return zero;
   }
 
-  // The number is buffer[0..count) * 10^scale.
-  const int scale = first - count + 1;
+  // The number is buffer[0..count) * 10^scale, and integer * 10^scale when
+  // count <= kIntegerDigits.
   double magnitude = 0;
-  if (count <= 15 && scale >= -22 && scale <= 22) {
+  int scale = first - count + 1;
+  if (count > kIntegerDigits || integer > kMaxExactInteger || scale < -22) {
+    // Without its trailing zeros the number may have fewer digits, an exact
+    // integer or a smaller power of ten.
+    while (buffer[count - 1] == '0') {
+      --count;
+    }
+    scale = first - count + 1;
+    if (count <= kIntegerDigits) {
+      integer = 0;
+      for (int i = 0; i < count; ++i) {
+        integer = integer * 10 + static_cast<unsigned>(buffer[i] - '0');
+      }
+    }
+  }
+  if (count <= kIntegerDigits && integer <= kMaxExactInteger && scale >= -22 && scale <= 22) {
     // Both the digits and the power of ten are exact doubles, so one
     // correctly rounded operation gives the nearest double.
-    std::uint64_t integer = 0;
-    for (int i = 0; i < count; ++i) {
-      integer = integer * 10 + static_cast<std::uint64_t>(buffer[i] - '0');
-    }
     const auto digits = static_cast<double>(integer);
     magnitude = scale >= 0 ? digits * kExactPow10[scale] : digits / kExactPow10[-scale];
+  } else if (count <= kIntegerDigits && scale > 22 && scale - 22 <= 15 &&
+             integer <= kMaxExactInteger / kPow10[static_cast<std::size_t>(scale - 22)]) {
+    // integer * 10^(scale - 22) is still an exact double: again one operation.
+    const std::uint64_t scaled = integer * kPow10[static_cast<std::size_t>(scale - 22)];
+    magnitude = static_cast<double>(scaled) * kExactPow10[22];
   } else {
+    if (count <= kIntegerDigits && integer <= kMaxExactInteger && scale >= -kMaxApproximateScale &&
+        scale <= kMaxApproximateScale) {
+      if (const std::optional<float> single = ScaledToSingle(integer, scale)) {
+        return negative ? -*single : *single;
+      }
+    }
+    // More than 19 digits, no exact double, a power of ten beyond 10^66 or
+    // a value near a midpoint of two singles: the standard library's
+    // conversion. The cases above hold every case of its floating-point fast
+    // path, which the 32-bit library computes on the x87 unit, rounding
+    // twice; its other paths use integers only.
     char* tail = buffer + count;
     *tail++ = 'e';
     tail = std::to_chars(tail, buffer + sizeof buffer, scale).ptr;

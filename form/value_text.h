@@ -21,6 +21,14 @@ std::u16string FormatValue(float value);
 // Writes FormatValue(value) into `out` without allocating; returns its length.
 std::size_t FormatValueTo(float value, char16_t (&out)[kMaxValueTextLength]);
 
+// Defined here, so that a program that only calls FormatValueTo links no
+// string code.
+inline std::u16string FormatValue(float value) {
+  char16_t buffer[kMaxValueTextLength];
+  const std::size_t length = FormatValueTo(value, buffer);
+  return std::u16string(buffer, length);
+}
+
 // Reads a field text: optional white space (IsFieldSpace), an optional sign,
 // digits with an optional "." and optional exponent; whatever follows the
 // number is ignored. Returns nullopt when no digit was read within the first

@@ -293,14 +293,15 @@ void CDravelinDlg::SetFieldReadOnly(int id, bool readOnly) {
   ShowReadOnly(*edit, readOnly);
 }
 
-WindowStatus CDravelinDlg::GetFieldText(int id, std::size_t maxUnits, std::u16string& text) {
+WindowStatus CDravelinDlg::GetFieldText(int id, std::span<char16_t> text, std::size_t& length) {
   const QLineEdit* edit = Edit(id);
   if (edit == nullptr) {
     return WindowStatus::MissingControl;
   }
   const QString current = edit->text();
   const QStringView view(current);
-  text.assign(view.utf16(), std::min(static_cast<std::size_t>(view.size()), maxUnits));
+  length = std::min(static_cast<std::size_t>(view.size()), text.size());
+  std::copy_n(view.utf16(), length, text.begin());
   return WindowStatus::Ok;
 }
 
@@ -338,8 +339,8 @@ WindowStatus CDravelinDlg::SetRadioChecked(int id, bool checked) {
   return WindowStatus::Ok;
 }
 
-WindowStatus CDravelinDlg::GetRadioGroup(int firstId, std::vector<int>& radios) {
-  radios.clear();
+WindowStatus CDravelinDlg::GetRadioGroup(int firstId, std::span<int> radios, std::size_t& count) {
+  count = 0;
   const LayoutControl* first = FindLayoutControl(firstId);
   if (first == nullptr) {
     return WindowStatus::MissingControl;
@@ -347,8 +348,8 @@ WindowStatus CDravelinDlg::GetRadioGroup(int firstId, std::vector<int>& radios) 
   for (const LayoutControl* control = first; control != kCalcLayout.data() + kCalcLayout.size() &&
                                              (control == first || !control->startsGroup);
        ++control) {
-    if (control->kind == ControlKind::Radio) {
-      radios.push_back(control->id);
+    if (control->kind == ControlKind::Radio && count < radios.size()) {
+      radios[count++] = control->id;
     }
   }
   return WindowStatus::Ok;

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,11 +52,11 @@ class CDravelinDlg : public QDialog, public IFormWindow {
 
   // IFormWindow
   void SetFieldReadOnly(int id, bool readOnly) override;
-  WindowStatus GetFieldText(int id, std::size_t maxUnits, std::u16string& text) override;
+  WindowStatus GetFieldText(int id, std::span<char16_t> text, std::size_t& length) override;
   WindowStatus SetFieldText(int id, std::u16string_view text) override;
   WindowStatus IsRadioChecked(int id, bool& checked) override;
   WindowStatus SetRadioChecked(int id, bool checked) override;
-  WindowStatus GetRadioGroup(int firstId, std::vector<int>& radios) override;
+  WindowStatus GetRadioGroup(int firstId, std::span<int> radios, std::size_t& count) override;
   bool IsFieldBound(int id) const override;
   WindowStatus BindField(int id) override;
   void FocusField(int id) override;

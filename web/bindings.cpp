@@ -4,6 +4,8 @@
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
+#include <algorithm>
+#include <span>
 
 #include <array>
 #include <cstddef>
@@ -107,14 +109,13 @@ class WebFormWindow final : public IFormWindow {
     }
   }
 
-  WindowStatus GetFieldText(int id, std::size_t maxUnits, std::u16string& text) override {
+  WindowStatus GetFieldText(int id, std::span<char16_t> text, std::size_t& length) override {
     if (!IsField(id)) {
       return WindowStatus::MissingControl;
     }
-    text = m_host.call<std::u16string>("getText", id);
-    if (text.size() > maxUnits) {
-      text.resize(maxUnits);
-    }
+    const auto current = m_host.call<std::u16string>("getText", id);
+    length = std::min(current.size(), text.size());
+    std::copy_n(current.begin(), length, text.begin());
     return WindowStatus::Ok;
   }
 
@@ -142,8 +143,8 @@ class WebFormWindow final : public IFormWindow {
     return WindowStatus::Ok;
   }
 
-  WindowStatus GetRadioGroup(int firstId, std::vector<int>& radios) override {
-    radios.clear();
+  WindowStatus GetRadioGroup(int firstId, std::span<int> radios, std::size_t& count) override {
+    count = 0;
     const LayoutControl* first = FindLayoutControl(firstId);
     if (first == nullptr) {
       return WindowStatus::MissingControl;
@@ -151,8 +152,8 @@ class WebFormWindow final : public IFormWindow {
     for (const LayoutControl* control = first; control != kCalcLayout.data() + kCalcLayout.size() &&
                                                (control == first || !control->startsGroup);
          ++control) {
-      if (control->kind == ControlKind::Radio) {
-        radios.push_back(control->id);
+      if (control->kind == ControlKind::Radio && count < radios.size()) {
+        radios[count++] = control->id;
       }
     }
     return WindowStatus::Ok;

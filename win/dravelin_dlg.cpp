@@ -1,6 +1,7 @@
 #include "win/dravelin_dlg.h"
 
-#include <string>
+#include <algorithm>
+#include <memory>
 
 #include "form/calc_layout.h"
 #include "form/value_text.h"
@@ -9,6 +10,18 @@
 #include "win/shell_rules.h"
 
 static_assert(IDOK == kIdOk && IDCANCEL == kIdCancel, "the push buttons are the platform's");
+
+namespace {
+
+// `text` with a terminating zero, for the platform's calls.
+std::unique_ptr<wchar_t[]> ToWide(std::u16string_view text) {
+  std::unique_ptr<wchar_t[]> wide(new wchar_t[text.size() + 1]);
+  std::copy(text.begin(), text.end(), wide.get());
+  wide[text.size()] = L'\0';
+  return wide;
+}
+
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CDravelinDlg, CDialog)
 ON_WM_SYSCOMMAND()
@@ -113,15 +126,17 @@ void CDravelinDlg::SetFieldReadOnly(int id, bool readOnly) {
   }
 }
 
-WindowStatus CDravelinDlg::GetFieldText(int id, std::size_t maxUnits, std::u16string& text) {
+WindowStatus CDravelinDlg::GetFieldText(int id, std::span<char16_t> text, std::size_t& length) {
   const HWND control = GetDlgItem(m_hWnd, id);
   if (control == nullptr) {
     return WindowStatus::MissingControl;
   }
   wchar_t buffer[kFieldTextLimit + 1];
-  const std::size_t capacity = maxUnits < kFieldTextLimit ? maxUnits + 1 : kFieldTextLimit + 1;
-  const int length = GetWindowTextW(control, buffer, static_cast<int>(capacity));
-  text.assign(buffer, buffer + (length > 0 ? length : 0));
+  const std::size_t capacity =
+      text.size() < kFieldTextLimit ? text.size() + 1 : kFieldTextLimit + 1;
+  const int copied = GetWindowTextW(control, buffer, static_cast<int>(capacity));
+  length = copied > 0 ? static_cast<std::size_t>(copied) : 0;
+  std::copy(buffer, buffer + length, text.begin());
   return WindowStatus::Ok;
 }
 
@@ -130,8 +145,7 @@ WindowStatus CDravelinDlg::SetFieldText(int id, std::u16string_view text) {
   if (control == nullptr) {
     return WindowStatus::MissingControl;
   }
-  const std::wstring wide(text.begin(), text.end());
-  SetWindowTextW(control, wide.c_str());
+  SetWindowTextW(control, ToWide(text).get());
   return WindowStatus::Ok;
 }
 
@@ -161,15 +175,16 @@ WindowStatus CDravelinDlg::SetRadioChecked(int id, bool checked) {
   return WindowStatus::Ok;
 }
 
-WindowStatus CDravelinDlg::GetRadioGroup(int firstId, std::vector<int>& radios) {
-  radios.clear();
+WindowStatus CDravelinDlg::GetRadioGroup(int firstId, std::span<int> radios, std::size_t& count) {
+  count = 0;
   HWND control = GetDlgItem(m_hWnd, firstId);
   if (control == nullptr) {
     return WindowStatus::MissingControl;
   }
   do {
-    if ((SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) != 0) {
-      radios.push_back(GetDlgCtrlID(control));
+    if ((SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) != 0 &&
+        count < radios.size()) {
+      radios[count++] = GetDlgCtrlID(control);
     }
     control = GetWindow(control, GW_HWNDNEXT);
   } while (control != nullptr && (GetWindowLongW(control, GWL_STYLE) & WS_GROUP) == 0);
@@ -202,8 +217,7 @@ void CDravelinDlg::FocusField(int id) {
 }
 
 void CDravelinDlg::ShowWarning(std::u16string_view text) {
-  const std::wstring wide(text.begin(), text.end());
-  AfxMessageBox(wide.c_str());
+  AfxMessageBox(ToWide(text).get());
 }
 
 bool CDravelinDlg::HoldNotifications(bool hold) {

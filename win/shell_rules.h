@@ -2,6 +2,7 @@
 // so that they can be tested on any platform.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -28,10 +29,18 @@ constexpr int CentredStart(int centreFrom, int centreTo, int extent, int areaFro
   return start;
 }
 
+// The first `length` characters of `text` (length <= text.size()).
+constexpr std::wstring_view Prefix(std::wstring_view text, std::size_t length) {
+  return {text.data(), length};
+}
+
 // The file name of a path: what follows its last '\\', '/' or ':'.
 constexpr std::wstring_view FileNameOf(std::wstring_view path) {
   const std::size_t cut = path.find_last_of(L"\\/:");
-  return cut == std::wstring_view::npos ? path : path.substr(cut + 1);
+  if (cut != std::wstring_view::npos) {
+    path.remove_prefix(cut + 1);
+  }
+  return path;
 }
 
 // The length of `path` without the extension of its file name (the last '.'
@@ -46,7 +55,7 @@ constexpr std::size_t StemLength(std::wstring_view path) {
 // extension ("Dravelin" for "C:\\bin\\Dravelin.exe").
 constexpr std::wstring_view AppNameOf(std::wstring_view path) {
   const std::wstring_view name = FileNameOf(path);
-  return name.substr(0, StemLength(name));
+  return Prefix(name, StemLength(name));
 }
 
 // Writes `first` followed by `second` and a terminating zero into `out`,
@@ -57,9 +66,9 @@ inline bool JoinInto(wchar_t* out, std::size_t capacity, std::wstring_view first
   if (first.size() + second.size() + 1 > capacity) {
     return false;
   }
-  const std::size_t n = first.copy(out, first.size());
-  const std::size_t m = second.copy(out + n, second.size());
-  out[n + m] = L'\0';
+  std::copy(first.begin(), first.end(), out);
+  std::copy(second.begin(), second.end(), out + first.size());
+  out[first.size() + second.size()] = L'\0';
   return true;
 }
 
@@ -68,7 +77,7 @@ inline bool JoinInto(wchar_t* out, std::size_t capacity, std::wstring_view first
 // written into `out` as JoinInto does.
 inline bool SiblingPath(wchar_t* out, std::size_t capacity, std::wstring_view modulePath,
                         std::wstring_view suffix) {
-  return JoinInto(out, capacity, modulePath.substr(0, StemLength(modulePath)), suffix);
+  return JoinInto(out, capacity, Prefix(modulePath, StemLength(modulePath)), suffix);
 }
 
 }  // namespace shell_rules

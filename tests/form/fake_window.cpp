@@ -104,7 +104,7 @@ void FakeWindow::SetFieldReadOnly(int id, bool readOnly) {
   }
 }
 
-WindowStatus FakeWindow::GetFieldText(int id, std::size_t maxUnits, std::u16string& text) {
+WindowStatus FakeWindow::GetFieldText(int id, std::span<char16_t> text, std::size_t& length) {
   const WindowStatus status = Call(FakeOp::GetFieldText, id);
   if (status != WindowStatus::Ok) {
     return status;
@@ -113,7 +113,7 @@ WindowStatus FakeWindow::GetFieldText(int id, std::size_t maxUnits, std::u16stri
   if (control == nullptr) {
     return WindowStatus::MissingControl;
   }
-  text.assign(control->text, 0, std::min(maxUnits, control->text.size()));
+  length = control->text.copy(text.data(), text.size());
   return WindowStatus::Ok;
 }
 
@@ -160,7 +160,7 @@ WindowStatus FakeWindow::SetRadioChecked(int id, bool checked) {
   return WindowStatus::Ok;
 }
 
-WindowStatus FakeWindow::GetRadioGroup(int firstId, std::vector<int>& radios) {
+WindowStatus FakeWindow::GetRadioGroup(int firstId, std::span<int> radios, std::size_t& count) {
   const WindowStatus status = Call(FakeOp::GetRadioGroup, firstId);
   if (status != WindowStatus::Ok) {
     return status;
@@ -170,10 +170,10 @@ WindowStatus FakeWindow::GetRadioGroup(int firstId, std::vector<int>& radios) {
   if (first == m_controls.end()) {
     return WindowStatus::MissingControl;
   }
-  radios.clear();
+  count = 0;
   for (auto it = first; it != m_controls.end() && (it == first || !it->startsGroup); ++it) {
-    if (it->kind == ControlKind::Radio) {
-      radios.push_back(it->id);
+    if (it->kind == ControlKind::Radio && count < radios.size()) {
+      radios[count++] = it->id;
     }
   }
   return WindowStatus::Ok;

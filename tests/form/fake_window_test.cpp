@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,12 +13,18 @@ namespace {
 
 TEST(FakeWindowTest, TheModeGroupHoldsTheThreeRadios) {
   FakeWindow window;
-  std::vector<int> radios;
-  ASSERT_EQ(window.GetRadioGroup(IDC_MODE_SIZE, radios), WindowStatus::Ok);
-  EXPECT_EQ(radios, (std::vector<int>{IDC_MODE_SIZE, IDC_MODE_TIME, IDC_MODE_BITRATE}));
-  EXPECT_EQ(window.GetRadioGroup(IDC_MODE_TIME, radios), WindowStatus::Ok);
-  EXPECT_EQ(radios, (std::vector<int>{IDC_MODE_TIME, IDC_MODE_BITRATE}));
-  EXPECT_EQ(window.GetRadioGroup(999, radios), WindowStatus::MissingControl);
+  int radios[4];
+  std::size_t count = 0;
+  ASSERT_EQ(window.GetRadioGroup(IDC_MODE_SIZE, radios, count), WindowStatus::Ok);
+  EXPECT_EQ(std::vector<int>(radios, radios + count),
+            (std::vector<int>{IDC_MODE_SIZE, IDC_MODE_TIME, IDC_MODE_BITRATE}));
+  EXPECT_EQ(window.GetRadioGroup(IDC_MODE_TIME, radios, count), WindowStatus::Ok);
+  EXPECT_EQ(std::vector<int>(radios, radios + count),
+            (std::vector<int>{IDC_MODE_TIME, IDC_MODE_BITRATE}));
+  EXPECT_EQ(window.GetRadioGroup(IDC_MODE_SIZE, std::span(radios, 2), count), WindowStatus::Ok);
+  EXPECT_EQ(std::vector<int>(radios, radios + count),
+            (std::vector<int>{IDC_MODE_SIZE, IDC_MODE_TIME}));
+  EXPECT_EQ(window.GetRadioGroup(999, radios, count), WindowStatus::MissingControl);
 }
 
 TEST(FakeWindowTest, TabFollowsTheTabOrderBothWays) {
@@ -76,11 +84,12 @@ TEST(FakeWindowTest, RecordsCallsAndDeliversChangeNotificationsOnlyWithoutHold) 
   EXPECT_EQ(window.SetFieldText(IDC_HOURS, u"4"), WindowStatus::Ok);
   EXPECT_TRUE(window.HoldNotifications(false));
   window.SetFieldReadOnly(IDC_HOURS, true);
-  std::u16string text;
-  EXPECT_EQ(window.GetFieldText(IDC_DAYS, 1, text), WindowStatus::Ok);
-  EXPECT_EQ(text, u"3");
+  char16_t text[1];
+  std::size_t length = 0;
+  EXPECT_EQ(window.GetFieldText(IDC_DAYS, text, length), WindowStatus::Ok);
+  EXPECT_EQ(std::u16string_view(text, length), u"3");
   window.RemoveControl(IDC_DAYS);
-  EXPECT_EQ(window.GetFieldText(IDC_DAYS, 1, text), WindowStatus::MissingControl);
+  EXPECT_EQ(window.GetFieldText(IDC_DAYS, text, length), WindowStatus::MissingControl);
   window.InjectFault(FakeOp::BindField, FakeWindow::kAnyId, WindowStatus::Refused);
   EXPECT_EQ(window.BindField(IDC_BITRATE), WindowStatus::Refused);
   EXPECT_FALSE(window.IsFieldBound(IDC_BITRATE));

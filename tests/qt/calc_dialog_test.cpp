@@ -14,9 +14,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <cstddef>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -727,12 +729,18 @@ void CalcDialogTest::heldNotificationsReachNoHandler() {
 void CalcDialogTest::windowOperations() {
   IFormWindow& window = *m_dialog;
 
-  std::vector<int> radios;
-  QCOMPARE(window.GetRadioGroup(IDC_MODE_SIZE, radios), WindowStatus::Ok);
-  QCOMPARE(radios, (std::vector<int>{IDC_MODE_SIZE, IDC_MODE_TIME, IDC_MODE_BITRATE}));
-  QCOMPARE(window.GetRadioGroup(IDC_MODE_TIME, radios), WindowStatus::Ok);
-  QCOMPARE(radios, (std::vector<int>{IDC_MODE_TIME, IDC_MODE_BITRATE}));
-  QCOMPARE(window.GetRadioGroup(999, radios), WindowStatus::MissingControl);
+  int radios[4];
+  std::size_t count = 0;
+  QCOMPARE(window.GetRadioGroup(IDC_MODE_SIZE, radios, count), WindowStatus::Ok);
+  QCOMPARE(std::vector<int>(radios, radios + count),
+           (std::vector<int>{IDC_MODE_SIZE, IDC_MODE_TIME, IDC_MODE_BITRATE}));
+  QCOMPARE(window.GetRadioGroup(IDC_MODE_TIME, radios, count), WindowStatus::Ok);
+  QCOMPARE(std::vector<int>(radios, radios + count),
+           (std::vector<int>{IDC_MODE_TIME, IDC_MODE_BITRATE}));
+  QCOMPARE(window.GetRadioGroup(IDC_MODE_SIZE, std::span(radios, 2), count), WindowStatus::Ok);
+  QCOMPARE(std::vector<int>(radios, radios + count),
+           (std::vector<int>{IDC_MODE_SIZE, IDC_MODE_TIME}));
+  QCOMPARE(window.GetRadioGroup(999, radios, count), WindowStatus::MissingControl);
 
   // A user's click keeps the group exclusive.
   Click(Radio(IDC_MODE_BITRATE));
@@ -741,14 +749,15 @@ void CalcDialogTest::windowOperations() {
   QVERIFY(!Radio(IDC_MODE_BITRATE)->isChecked());
   QVERIFY(!Radio(IDC_MODE_SIZE)->isChecked());
 
-  // Text in UTF-16 units, cut after the first maxUnits.
+  // Text in UTF-16 units, cut after the buffer's size.
   Field(IDC_BITRATE)->setText(QString::fromUtf16(u"ab\U0001F600cd"));
-  std::u16string text;
-  QCOMPARE(window.GetFieldText(IDC_BITRATE, 3, text), WindowStatus::Ok);
-  QVERIFY(text == std::u16string(u"ab\xD83D"));
-  QCOMPARE(window.GetFieldText(IDC_BITRATE, 399, text), WindowStatus::Ok);
-  QVERIFY(text == std::u16string(u"ab\U0001F600cd"));
-  QCOMPARE(window.GetFieldText(IDC_MODE_SIZE, 399, text), WindowStatus::MissingControl);
+  char16_t text[399];
+  std::size_t length = 0;
+  QCOMPARE(window.GetFieldText(IDC_BITRATE, std::span(text, 3), length), WindowStatus::Ok);
+  QVERIFY(std::u16string_view(text, length) == u"ab\xD83D");
+  QCOMPARE(window.GetFieldText(IDC_BITRATE, text, length), WindowStatus::Ok);
+  QVERIFY(std::u16string_view(text, length) == u"ab\U0001F600cd");
+  QCOMPARE(window.GetFieldText(IDC_MODE_SIZE, text, length), WindowStatus::MissingControl);
   QCOMPARE(window.SetFieldText(IDC_HDD_160G, u"-1.23457e+038"), WindowStatus::Ok);
   QCOMPARE(Field(IDC_HDD_160G)->text(), QStringLiteral("-1.23457e+038"));
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -311,6 +312,99 @@ TEST(ParseValue, SubnormalAndOverflowEdges) {
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     EXPECT_TRUE(SameValue(ParseValue(Widen(row.text)), row.value));
+  }
+}
+
+// Every way through the reader: up to 25 digits (with runs of zeros, so that
+// trailing zeros push the count past 19), a point anywhere and exponents from
+// far below the subnormals to the top of the single range, against the
+// independent reader.
+TEST(ParseValue, AgreesWithReferenceOnDigitStrings) {
+  std::mt19937_64 random(20261215);
+  std::size_t failures = 0;
+  for (int i = 0; i < 400000; ++i) {
+    const int digits = 1 + static_cast<int>(random() % 25);
+    std::string text;
+    for (int d = 0; d < digits; ++d) {
+      // Zeros one time in three, to make trailing and inner runs of them.
+      text += random() % 3 == 0 ? '0' : static_cast<char>('0' + random() % 10);
+    }
+    if (random() % 2 == 0) {
+      text.insert(random() % (text.size() + 1), ".");
+    }
+    const int exponent = static_cast<int>(random() % 100) - 70;  // up to 1e29 * 1e9 digits
+    text += "e" + std::to_string(exponent);
+    if (std::strtod(text.c_str(), nullptr) >= 3.4e38) {
+      continue;  // the reference's conversion to single is defined in range only
+    }
+    const float expected = ReferenceParse(text.c_str());
+    const std::optional<float> actual = ParseValue(Widen(text));
+    if (!actual || Bits(*actual) != Bits(expected)) {
+      ADD_FAILURE() << text << " read as 0x" << std::hex << (actual ? Bits(*actual) : 0u)
+                    << ", expected 0x" << Bits(expected);
+      if (++failures > 20) {
+        return;
+      }
+    }
+  }
+}
+
+// Texts of 12 to 17 significant digits next to the midpoints between two
+// singles, below 10^-17 and above 10^22, where the reader decides from an
+// approximate product or falls back to the exact conversion.
+TEST(ParseValue, AgreesWithReferenceNearMidpoints) {
+  std::size_t failures = 0;
+  const std::uint32_t ranges[][2] = {{0x00000001u, 0x24000000u}, {0x65000000u, 0x7F7FFFFFu}};
+  for (const auto& range : ranges) {
+    for (std::uint32_t bits = range[0]; bits < range[1]; bits += 12289) {
+      const double low = static_cast<double>(FromBits(bits));
+      const double high = static_cast<double>(FromBits(bits + 1));
+      const double midpoint = low + (high - low) / 2;
+      for (int digits = 12; digits <= 17; ++digits) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.*e", digits - 1, midpoint);
+        const std::optional<float> actual = ParseValue(Widen(text));
+        const float expected = ReferenceParse(text);
+        if (!actual || Bits(*actual) != Bits(expected)) {
+          ADD_FAILURE() << text << " read as 0x" << std::hex << (actual ? Bits(*actual) : 0u)
+                        << ", expected 0x" << Bits(expected);
+          if (++failures > 20) {
+            return;
+          }
+        }
+      }
+    }
+  }
+}
+
+// The boundaries of the reader's exact ways: 2^53 and one past it, 19 digits,
+// and the powers of ten up to and past 10^22 and 10^37.
+TEST(ParseValue, ExactPathBoundaries) {
+  const char* const texts[] = {
+      "9007199254740992",
+      "9007199254740993",
+      "9007199254740993e-22",
+      "9007199254740991e22",
+      "1234567890123456789",
+      "1234567890123456789e-30",
+      "12345e30",
+      "123456789e30",
+      "900719925474099e23",
+      "9007199254740992e23",
+      "1e37",
+      "3.4028234e38",
+      "1e22",
+      "100000000000000000000000",
+      "0.00000000000000000000001000000",
+      "1.0000000000000000000000000e-40",
+      "45035996273704985e1",
+      "4503599627370497.5",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const std::optional<float> value = ParseValue(Widen(text));
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(Bits(*value), Bits(ReferenceParse(text)));
   }
 }
 

@@ -1,0 +1,108 @@
+// The benchmarks' goals, printed after the runs. Run with repetitions and
+// --benchmark_enable_random_interleaving=true (scripts/bench does), so that
+// the repetitions of the compared benchmarks alternate in one run over the
+// same inputs.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The console output, then one line per goal: a ratio of two benchmarks'
+// CPU times per iteration, or one benchmark's CPU time per iteration in
+// nanoseconds, from the fastest repetitions and from the median ones, and
+// whether the goal holds on the median ones (a single lucky repetition of
+// either side moves the fastest).
+class GoalReporter : public benchmark::ConsoleReporter {
+ public:
+  GoalReporter() : ConsoleReporter(OO_Tabular) {}
+
+  // Goal: ours / theirs <= limit.
+  void AddRatio(std::string ours, std::string theirs, double limit) {
+    m_goals.push_back({std::move(ours), std::move(theirs), limit});
+  }
+
+  // Goal: the time of `name` <= limit nanoseconds.
+  void AddTime(std::string name, double limit) { m_goals.push_back({std::move(name), "", limit}); }
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        m_times[run.run_name.function_name].push_back(
+            run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9);
+      }
+    }
+  }
+
+  // Prints the goals whose benchmarks ran.
+  void PrintGoals() const {
+    std::printf("\nGoals (CPU time; fastest repetitions, then median ones):\n");
+    for (const Goal& goal : m_goals) {
+      const auto ours = Stats(goal.ours);
+      if (ours.first <= 0) {
+        continue;
+      }
+      if (goal.theirs.empty()) {
+        std::printf("  %-42s %9.1f ns  %9.1f ns  goal <= %g ns: %s\n", goal.ours.c_str(),
+                    ours.first, ours.second, goal.limit,
+                    ours.second <= goal.limit ? "holds" : "MISSED");
+        continue;
+      }
+      const auto theirs = Stats(goal.theirs);
+      if (theirs.first <= 0) {
+        continue;
+      }
+      const double fastest = ours.first / theirs.first;
+      const double median = ours.second / theirs.second;
+      const std::string name = goal.ours + " / " + goal.theirs;
+      std::printf("  %-42s %9.3f     %9.3f     goal <= %g: %s\n", name.c_str(), fastest, median,
+                  goal.limit, median <= goal.limit ? "holds" : "MISSED");
+    }
+  }
+
+ private:
+  struct Goal {
+    std::string ours;
+    std::string theirs;  // empty for a time goal
+    double limit;
+  };
+
+  // The fastest and the median time of benchmark `name`; zeros when it did
+  // not run.
+  std::pair<double, double> Stats(const std::string& name) const {
+    const auto it = m_times.find(name);
+    if (it == m_times.end() || it->second.empty()) {
+      return {0, 0};
+    }
+    std::vector<double> times = it->second;
+    std::sort(times.begin(), times.end());
+    const std::size_t n = times.size();
+    const double median = n % 2 == 1 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    return {times.front(), median};
+  }
+
+  std::vector<Goal> m_goals;
+  std::map<std::string, std::vector<double>> m_times;
+};
+
+// The main function of a benchmark executable whose goals `add` declares on
+// the reporter.
+template <typename AddGoals>
+int RunWithGoals(int argc, char** argv, AddGoals add) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  GoalReporter reporter;
+  add(reporter);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintGoals();
+  benchmark::Shutdown();
+  return 0;
+}
