@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "core/calc_values.h"
@@ -127,4 +129,24 @@ constexpr std::string_view ModeCaption(CalcMode mode) {
   }
   const LayoutControl* radio = FindLayoutControl(kFirstModeId + position);
   return radio != nullptr ? radio->text : std::string_view{};
+}
+
+// Stores in `radios` the ids of the radio buttons of the group that starts
+// at control `firstId`, by the rule of IFormWindow::GetRadioGroup applied to
+// the layout, and in `count` their number; radios beyond radios.size() are
+// left out of both. Returns false when the layout has no control `firstId`.
+constexpr bool LayoutRadioGroup(int firstId, std::span<int> radios, std::size_t& count) {
+  count = 0;
+  const LayoutControl* first = FindLayoutControl(firstId);
+  if (first == nullptr) {
+    return false;
+  }
+  for (const LayoutControl* control = first; control != kCalcLayout.data() + kCalcLayout.size() &&
+                                             (control == first || !control->startsGroup);
+       ++control) {
+    if (control->kind == ControlKind::Radio && count < radios.size()) {
+      radios[count++] = control->id;
+    }
+  }
+  return true;
 }

@@ -340,19 +340,7 @@ WindowStatus CDravelinDlg::SetRadioChecked(int id, bool checked) {
 }
 
 WindowStatus CDravelinDlg::GetRadioGroup(int firstId, std::span<int> radios, std::size_t& count) {
-  count = 0;
-  const LayoutControl* first = FindLayoutControl(firstId);
-  if (first == nullptr) {
-    return WindowStatus::MissingControl;
-  }
-  for (const LayoutControl* control = first; control != kCalcLayout.data() + kCalcLayout.size() &&
-                                             (control == first || !control->startsGroup);
-       ++control) {
-    if (control->kind == ControlKind::Radio && count < radios.size()) {
-      radios[count++] = control->id;
-    }
-  }
-  return WindowStatus::Ok;
+  return LayoutRadioGroup(firstId, radios, count) ? WindowStatus::Ok : WindowStatus::MissingControl;
 }
 
 bool CDravelinDlg::IsFieldBound(int id) const {

@@ -144,19 +144,8 @@ class WebFormWindow final : public IFormWindow {
   }
 
   WindowStatus GetRadioGroup(int firstId, std::span<int> radios, std::size_t& count) override {
-    count = 0;
-    const LayoutControl* first = FindLayoutControl(firstId);
-    if (first == nullptr) {
-      return WindowStatus::MissingControl;
-    }
-    for (const LayoutControl* control = first; control != kCalcLayout.data() + kCalcLayout.size() &&
-                                               (control == first || !control->startsGroup);
-         ++control) {
-      if (control->kind == ControlKind::Radio && count < radios.size()) {
-        radios[count++] = control->id;
-      }
-    }
-    return WindowStatus::Ok;
+    return LayoutRadioGroup(firstId, radios, count) ? WindowStatus::Ok
+                                                    : WindowStatus::MissingControl;
   }
 
   bool IsFieldBound(int id) const override {
