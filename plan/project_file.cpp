@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/edit_distance.h"
 #include "plan/estimate.h"
 #include "plan/storage.h"
 
@@ -43,24 +44,6 @@ std::string Join(const std::string& path, std::string_view key) {
 
 std::string Index(const std::string& path, std::size_t i) {
   return path + "[" + std::to_string(i) + "]";
-}
-
-// The Levenshtein distance between `a` and `b`.
-std::size_t Distance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) {
-    row[j] = j;
-  }
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
 }
 
 // The line and column (both from 1) of byte `offset` of `text`.
@@ -121,7 +104,7 @@ class Object {
       std::string_view nearest;
       std::size_t best = std::string::npos;
       for (const std::string_view k : known) {
-        const std::size_t d = Distance(key, k);
+        const std::size_t d = EditDistance(key, k);
         if (d < best) {
           best = d;
           nearest = k;
