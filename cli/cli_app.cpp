@@ -113,7 +113,9 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     return kExitFailed;
   }
   if (options.json) {
-    WriteJson(out, options.scenario, options.disks, answer, std::nullopt);
+    std::string line;
+    WriteJson(line, options.scenario, options.disks, answer, std::nullopt);
+    out << line;
   } else {
     WriteTable(out, options.scenario, options.disks, answer);
   }

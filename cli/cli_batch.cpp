@@ -32,52 +32,78 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-// Splits one CSV line into its cells: separated by `separator`, each
-// trimmed of spaces and tabs; a cell in double quotes keeps what the quotes
-// hold, with "" for a quote. Returns an error message, or an empty string.
-std::string SplitCsvLine(std::string_view line, char separator, std::vector<std::string>& cells) {
-  cells.clear();
-  std::size_t i = 0;
-  while (true) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
-      ++i;
-    }
-    std::string cell;
-    if (i < line.size() && line[i] == '"') {
-      ++i;
-      while (true) {
-        if (i == line.size()) {
-          return "a quoted cell has no closing quote";
-        }
-        if (line[i] == '"') {
-          if (i + 1 < line.size() && line[i + 1] == '"') {
-            cell += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        cell += line[i++];
-      }
+// The cells of one CSV line, as views of the line or, for a quoted cell with
+// a doubled quote, of the splitter's own storage. Valid until the next Split.
+class CsvSplitter {
+ public:
+  // Splits `line` into its cells: separated by `separator`, each trimmed of
+  // spaces and tabs; a cell in double quotes keeps what the quotes hold,
+  // with "" for a quote. Returns an error message, or an empty string.
+  std::string Split(std::string_view line, char separator) {
+    cells_.clear();
+    unquoted_.clear();
+    // No cell is longer than the line, so the storage never moves while
+    // views of it are taken.
+    unquoted_.reserve(line.size());
+    std::size_t i = 0;
+    while (true) {
       while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
         ++i;
       }
-      if (i < line.size() && line[i] != separator) {
-        return "text follows the closing quote of cell " + std::to_string(cells.size() + 1);
+      std::string_view cell;
+      if (i < line.size() && line[i] == '"') {
+        ++i;
+        const std::size_t first = i;
+        std::size_t stored = std::string::npos;  // where the cell starts in unquoted_
+        while (true) {
+          if (i == line.size()) {
+            return "a quoted cell has no closing quote";
+          }
+          if (line[i] == '"') {
+            if (i + 1 < line.size() && line[i + 1] == '"') {
+              if (stored == std::string::npos) {
+                stored = unquoted_.size();
+                unquoted_.append(line.substr(first, i - first));
+              }
+              unquoted_ += '"';
+              i += 2;
+              continue;
+            }
+            cell = stored == std::string::npos ? line.substr(first, i - first)
+                                               : std::string_view(unquoted_).substr(stored);
+            ++i;
+            break;
+          }
+          if (stored != std::string::npos) {
+            unquoted_ += line[i];
+          }
+          ++i;
+        }
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
+          ++i;
+        }
+        if (i < line.size() && line[i] != separator) {
+          return "text follows the closing quote of cell " + std::to_string(cells_.size() + 1);
+        }
+      } else {
+        const std::size_t end = std::min(line.find(separator, i), line.size());
+        cell = Trimmed(line.substr(i, end - i));
+        i = end;
       }
-    } else {
-      const std::size_t end = std::min(line.find(separator, i), line.size());
-      cell = Trimmed(line.substr(i, end - i));
-      i = end;
+      cells_.push_back(cell);
+      if (i == line.size()) {
+        return {};
+      }
+      ++i;  // the separator
     }
-    cells.push_back(std::move(cell));
-    if (i == line.size()) {
-      return {};
-    }
-    ++i;  // the separator
   }
-}
+
+  const std::vector<std::string_view>& cells() const { return cells_; }
+
+ private:
+  std::vector<std::string_view> cells_;
+  std::string unquoted_;
+};
 
 // The separator of a file, from its header line: a semicolon when the line
 // has semicolons and no comma outside quotes, a comma otherwise.
@@ -115,7 +141,7 @@ struct Columns {
   std::size_t count = 0;
 };
 
-std::string ReadHeader(const std::vector<std::string>& cells, Columns& columns) {
+std::string ReadHeader(const std::vector<std::string_view>& cells, Columns& columns) {
   columns.count = cells.size();
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const std::string name = LowerCase(cells[i]);
@@ -148,16 +174,14 @@ std::string ReadHeader(const std::vector<std::string>& cells, Columns& columns) 
 }
 
 // The cell of `column` in `cells`; empty when the row has no such cell.
-std::string CellOf(const std::vector<std::string>& cells,
-                   const std::optional<std::size_t>& column) {
-  return column && *column < cells.size() ? cells[*column] : std::string();
+std::string_view CellOf(const std::vector<std::string_view>& cells,
+                        const std::optional<std::size_t>& column) {
+  return column && *column < cells.size() ? cells[*column] : std::string_view();
 }
 
-// The row's name and its mode and quantity cells as written, as far as the
-// row has them.
-void ReadRowTexts(const std::vector<std::string>& cells, const Columns& columns, RowId& id,
+// The row's mode and quantity cells as written, as far as the row has them.
+void ReadRowTexts(const std::vector<std::string_view>& cells, const Columns& columns,
                   RowTexts& texts) {
-  id.name = CellOf(cells, columns.name);
   texts.mode = CellOf(cells, columns.mode);
   for (std::size_t q = 0; q < texts.quantities.size(); ++q) {
     texts.quantities[q] = CellOf(cells, columns.quantities[q]);
@@ -165,13 +189,13 @@ void ReadRowTexts(const std::vector<std::string>& cells, const Columns& columns,
 }
 
 // Reads one row into a scenario; returns an error message, or an empty string.
-std::string ReadRow(const std::vector<std::string>& cells, const Columns& columns,
+std::string ReadRow(const std::vector<std::string_view>& cells, const Columns& columns,
                     Scenario& scenario) {
   if (cells.size() != columns.count) {
     return "the row has " + std::to_string(cells.size()) + " cells; the header names " +
            std::to_string(columns.count);
   }
-  const std::string& modeCell = cells[*columns.mode];
+  const std::string_view modeCell = cells[*columns.mode];
   if (modeCell.empty()) {
     return "mode is missing";
   }
@@ -185,19 +209,19 @@ std::string ReadRow(const std::vector<std::string>& cells, const Columns& column
     if (!column || cells[*column].empty()) {
       continue;
     }
-    const std::string& text = cells[*column];
+    const std::string_view text = cells[*column];
     const NumberReading reading = ReadNumber(text);
     if (reading.problem != NumberProblem::None) {
       return DescribeProblem(Info(static_cast<Quantity>(q)).name, text, reading.problem);
     }
-    scenario.Arg(static_cast<Quantity>(q)) = Argument{text, reading.value};
+    scenario.Arg(static_cast<Quantity>(q)) = Argument{std::string(text), reading.value};
   }
   return CheckScenario(scenario, Naming::Column);
 }
 
 // Reads the lines of a scenario file, numbered from 1, without a UTF-8 byte
 // order mark at the start. A line ends at a line feed, a carriage return and
-// line feed, or a carriage return alone.
+// line feed, or a carriage return alone. Reads the input in large blocks.
 class LineReader {
  public:
   explicit LineReader(std::istream& in) : in_(in) {}
@@ -205,40 +229,83 @@ class LineReader {
   // Moves to the next line; false at the end of the input or when it cannot
   // be read (then error() tells why).
   bool Next() {
-    if (rest_.empty()) {
-      errno = 0;
-      if (!std::getline(in_, rest_)) {
-        error_ = in_.bad() ? errno : 0;
+    std::size_t end = FindLineEnd();
+    while (end == std::string::npos && !atEnd_) {
+      Fill();
+      end = FindLineEnd();
+    }
+    if (end == std::string::npos) {
+      if (start_ == data_.size()) {
         return false;
       }
-      if (!rest_.empty() && rest_.back() == '\r') {
-        rest_.pop_back();
-      }
-      rest_ += '\n';  // marks the end of what getline read
-      if (number_ == 0 && rest_.starts_with("\xEF\xBB\xBF")) {
-        rest_.erase(0, 3);
-      }
+      end = data_.size();  // the last line, without a line end
     }
-    const std::size_t end = rest_.find_first_of("\r\n");
-    line_.assign(rest_, 0, end);
-    rest_.erase(0, rest_[end] == '\n' ? std::string::npos : end + 1);
+    line_ = std::string_view(data_).substr(start_, end - start_);
+    start_ = end;
+    if (start_ < data_.size()) {
+      const bool crlf =
+          data_[start_] == '\r' && start_ + 1 < data_.size() && data_[start_ + 1] == '\n';
+      start_ += crlf ? 2 : 1;
+    }
+    if (number_ == 0 && line_.starts_with("\xEF\xBB\xBF")) {
+      line_.remove_prefix(3);
+    }
     ++number_;
     return true;
   }
 
-  const std::string& line() const { return line_; }
+  // The current line; valid until the next call of Next.
+  std::string_view line() const { return line_; }
   long number() const { return number_; }
   bool bad() const { return in_.bad(); }
   // Why the input could not be read: an errno value, or 0 when unknown.
   int error() const { return error_; }
 
  private:
+  static constexpr std::size_t kBlock = 64 * 1024;
+
+  // Where the line at start_ ends, or npos when the text read so far does
+  // not tell: no line end yet, or a carriage return that a line feed may
+  // still follow.
+  std::size_t FindLineEnd() const {
+    for (std::size_t i = start_; i < data_.size(); ++i) {
+      const char c = data_[i];
+      if (c == '\n') {
+        return i;
+      }
+      if (c == '\r') {
+        return i + 1 < data_.size() || atEnd_ ? i : std::string::npos;
+      }
+    }
+    return std::string::npos;
+  }
+
+  // Drops the lines already read and appends the next block of the input.
+  void Fill() {
+    data_.erase(0, start_);
+    start_ = 0;
+    const std::size_t kept = data_.size();
+    data_.resize(kept + kBlock);
+    errno = 0;
+    in_.read(data_.data() + kept, static_cast<std::streamsize>(kBlock));
+    data_.resize(kept + static_cast<std::size_t>(in_.gcount()));
+    if (!in_) {
+      atEnd_ = true;
+      error_ = in_.bad() ? errno : 0;
+    }
+  }
+
   std::istream& in_;
-  std::string line_;
-  std::string rest_;  // what is left of the text getline read, ending in '\n'
+  std::string data_;       // the text read and not yet dropped
+  std::size_t start_ = 0;  // where the next line starts in data_
+  std::string_view line_;
+  bool atEnd_ = false;
   long number_ = 0;
   int error_ = 0;
 };
+
+// The output is written in blocks of about this many bytes.
+constexpr std::size_t kOutputBlock = 64 * 1024;
 
 // ": <the system's reason>" for an errno value, or nothing for 0.
 std::string Reason(int error) {
@@ -286,32 +353,43 @@ int RunBatch(const Options& options, std::string_view prefix, std::istream& in, 
     return kExitUsage;
   }
   const char separator = SeparatorOf(lines.line());
-  std::vector<std::string> cells;
+  CsvSplitter splitter;
   Columns columns;
-  std::string error = SplitCsvLine(lines.line(), separator, cells);
+  std::string error = splitter.Split(lines.line(), separator);
   if (error.empty()) {
-    error = ReadHeader(cells, columns);
+    error = ReadHeader(splitter.cells(), columns);
   }
   if (!error.empty()) {
     err << where() << error << '\n';
     return kExitUsage;
   }
 
+  // The output is gathered and written in blocks of whole rows; what is
+  // gathered goes out before each error line, so that a reader of both
+  // streams sees them in order.
+  std::string output;
+  output.reserve(kOutputBlock + 4096);
+  const auto writeOutput = [&]() {
+    out.write(output.data(), static_cast<std::streamsize>(output.size()));
+    output.clear();
+  };
   if (!options.json) {
-    WriteCsvHeader(out, options.disks, columns.nameColumn);
+    WriteCsvHeader(output, options.disks, columns.nameColumn);
   }
   long failed = 0;
+  RowId id{0, columns.nameColumn, {}};
   while (lines.Next()) {
     if (IsBlank(lines.line())) {
       continue;
     }
-    RowId id{lines.number(), columns.nameColumn, {}};
-    RowTexts texts;
+    id.line = lines.number();
+    id.name.clear();
     Scenario scenario;
-    error = SplitCsvLine(lines.line(), separator, cells);
-    if (error.empty()) {
-      ReadRowTexts(cells, columns, id, texts);
-      error = ReadRow(cells, columns, scenario);
+    error = splitter.Split(lines.line(), separator);
+    const bool split = error.empty();
+    if (split) {
+      id.name = CellOf(splitter.cells(), columns.name);
+      error = ReadRow(splitter.cells(), columns, scenario);
     }
     Answer answer;
     if (error.empty()) {
@@ -319,19 +397,28 @@ int RunBatch(const Options& options, std::string_view prefix, std::istream& in, 
       error = answer.failure;
     }
     if (!error.empty()) {
+      RowTexts texts;
+      if (split) {
+        ReadRowTexts(splitter.cells(), columns, texts);
+      }
       ++failed;
+      writeOutput();
       err << where() << error << '\n';
       if (options.json) {
-        WriteJsonError(out, id, texts, error);
+        WriteJsonError(output, id, texts, error);
       } else {
-        WriteCsvError(out, id, texts, options.disks, error);
+        WriteCsvError(output, id, texts, options.disks, error);
       }
     } else if (options.json) {
-      WriteJson(out, scenario, options.disks, answer, id);
+      WriteJson(output, scenario, options.disks, answer, id);
     } else {
-      WriteCsvRow(out, id, scenario, options.disks, answer);
+      WriteCsvRow(output, id, scenario, options.disks, answer);
+    }
+    if (output.size() >= kOutputBlock) {
+      writeOutput();
     }
   }
+  writeOutput();
   if (lines.bad()) {
     err << prefix << "cannot read " << Quoted(source) << " after line " << lines.number()
         << Reason(lines.error()) << '\n';

@@ -1,6 +1,7 @@
 #include "cli/cli_output.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -57,25 +58,33 @@ Json JsonValue(float value) {
   return {{"value", JsonNumber(value)}, {"text", ValueText(value)}};
 }
 
-void WriteJsonLine(std::ostream& out, const Json& object) {
+void WriteJsonLine(std::string& out, const Json& object) {
   // Texts that are not UTF-8 (from a batch file) get U+FFFD, so the line stays JSON.
-  out << object.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+  out += object.dump(-1, ' ', false, Json::error_handler_t::replace);
+  out += '\n';
 }
 
-// `cell` as a CSV field: quoted when it holds a comma, quote or line break.
-std::string CsvField(std::string_view cell) {
+// Appends `cell` as a CSV field: quoted when it holds a comma, quote or line
+// break.
+void AppendCsvField(std::string& out, std::string_view cell) {
   if (cell.find_first_of(",\"\r\n") == std::string_view::npos) {
-    return std::string(cell);
+    out += cell;
+    return;
   }
-  std::string field = "\"";
+  out += '"';
   for (char c : cell) {
     if (c == '"') {
-      field += '"';
+      out += '"';
     }
-    field += c;
+    out += c;
   }
-  field += '"';
-  return field;
+  out += '"';
+}
+
+void AppendNumber(std::string& out, long number) {
+  char digits[24];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
+  out.append(digits, end);
 }
 
 // The line of a batch row, and its name when the file has a name column.
@@ -86,10 +95,11 @@ void AddRowId(Json& object, const RowId& row) {
   }
 }
 
-void WriteCsvRowId(std::ostream& out, const RowId& row) {
-  out << row.line;
+void WriteCsvRowId(std::string& out, const RowId& row) {
+  AppendNumber(out, row.line);
   if (!row.nameColumn.empty()) {
-    out << ',' << CsvField(row.name);
+    out += ',';
+    AppendCsvField(out, row.name);
   }
 }
 
@@ -158,7 +168,7 @@ Json JsonNumber(float value) {
   return widened;
 }
 
-void WriteJson(std::ostream& out, const Scenario& scenario, const DiskSet& disks,
+void WriteJson(std::string& out, const Scenario& scenario, const DiskSet& disks,
                const Answer& answer, const std::optional<RowId>& row) {
   Json object;
   if (row) {
@@ -196,7 +206,7 @@ void WriteJson(std::ostream& out, const Scenario& scenario, const DiskSet& disks
   WriteJsonLine(out, object);
 }
 
-void WriteJsonError(std::ostream& out, const RowId& row, const RowTexts& texts,
+void WriteJsonError(std::string& out, const RowId& row, const RowTexts& texts,
                     std::string_view error) {
   Json object;
   AddRowId(object, row);
@@ -213,46 +223,56 @@ void WriteJsonError(std::ostream& out, const RowId& row, const RowTexts& texts,
   WriteJsonLine(out, object);
 }
 
-void WriteCsvHeader(std::ostream& out, const DiskSet& disks, std::string_view nameColumn) {
-  out << "line";
+void WriteCsvHeader(std::string& out, const DiskSet& disks, std::string_view nameColumn) {
+  out += "line";
   if (!nameColumn.empty()) {
-    out << ',' << nameColumn;
+    out += ',';
+    out += nameColumn;
   }
-  out << ",mode";
+  out += ",mode";
   for (Quantity q : kDisplayOrder) {
-    out << ',' << Info(q).name;
+    out += ',';
+    out += Info(q).name;
   }
   for (float capacity : disks.capacitiesGB) {
-    out << ",disks_" << ValueText(capacity) << "gb" << (IsDecimal(disks) ? "_decimal" : "");
+    out += ",disks_";
+    AppendValueText(out, capacity);
+    out += IsDecimal(disks) ? "gb_decimal" : "gb";
   }
-  out << ",error\n";
+  out += ",error\n";
 }
 
-void WriteCsvRow(std::ostream& out, const RowId& row, const Scenario& scenario,
-                 const DiskSet& disks, const Answer& answer) {
+void WriteCsvRow(std::string& out, const RowId& row, const Scenario& scenario, const DiskSet& disks,
+                 const Answer& answer) {
   WriteCsvRowId(out, row);
-  out << ',' << ModeName(scenario.mode);
+  out += ',';
+  out += ModeName(scenario.mode);
   for (Quantity q : kDisplayOrder) {
-    out << ',';
+    out += ',';
     if (IsListed(scenario, q)) {
-      out << ValueText(RecordValue(answer.values, q));
+      AppendValueText(out, RecordValue(answer.values, q));
     }
   }
   for (std::size_t i = 0; i < disks.capacitiesGB.size(); ++i) {
-    out << ',' << ValueText(answer.disks[i]);
+    out += ',';
+    AppendValueText(out, answer.disks[i]);
   }
-  out << ",\n";
+  out += ",\n";
 }
 
-void WriteCsvError(std::ostream& out, const RowId& row, const RowTexts& texts, const DiskSet& disks,
+void WriteCsvError(std::string& out, const RowId& row, const RowTexts& texts, const DiskSet& disks,
                    std::string_view error) {
   WriteCsvRowId(out, row);
-  out << ',' << CsvField(texts.mode);
+  out += ',';
+  AppendCsvField(out, texts.mode);
   for (Quantity q : kDisplayOrder) {
-    out << ',' << CsvField(texts.quantities[static_cast<std::size_t>(q)]);
+    out += ',';
+    AppendCsvField(out, texts.quantities[static_cast<std::size_t>(q)]);
   }
   // An empty cell for each disk count.
-  out << std::string(disks.capacitiesGB.size(), ',') << ',' << CsvField(error) << '\n';
+  out.append(disks.capacitiesGB.size() + 1, ',');
+  AppendCsvField(out, error);
+  out += '\n';
 }
 
 }  // namespace cli

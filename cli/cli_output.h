@@ -37,33 +37,36 @@ struct RowTexts {
   std::array<std::string, kQuantityCount> quantities;  // indexed by Quantity
 };
 
+// The batch and JSON writers below append whole lines to `out`, so that a
+// caller can gather many rows and write them at once.
+
 // The completed answer as one JSON object on one line: every listed value
 // with its argument text (null for a defaulted channel count), its exact
 // value and its window text, then the disk convention and counts. `row`,
 // when given, comes first (batch rows): "line", then the name column's
 // name and the row's name when the file has one.
-void WriteJson(std::ostream& out, const Scenario& scenario, const DiskSet& disks,
+void WriteJson(std::string& out, const Scenario& scenario, const DiskSet& disks,
                const Answer& answer, const std::optional<RowId>& row);
 
 // A failed batch row as a JSON object: "line" (and the name as WriteJson
 // writes it), "mode" and "inputs" as the row gave them (each non-empty
 // quantity cell as {"arg": text}), and "error".
-void WriteJsonError(std::ostream& out, const RowId& row, const RowTexts& texts,
+void WriteJsonError(std::string& out, const RowId& row, const RowTexts& texts,
                     std::string_view error);
 
 // The header of a batch's CSV output: line, the name column when
 // `nameColumn` is not empty, mode, the seven quantities, one column per disk
 // capacity (disks_160gb ..., with "_decimal" for decimal GB), and error.
-void WriteCsvHeader(std::ostream& out, const DiskSet& disks, std::string_view nameColumn);
+void WriteCsvHeader(std::string& out, const DiskSet& disks, std::string_view nameColumn);
 
 // One CSV row of results: the line and name, the window texts of the listed
 // quantities, empty cells for the others, and an empty error.
-void WriteCsvRow(std::ostream& out, const RowId& row, const Scenario& scenario,
-                 const DiskSet& disks, const Answer& answer);
+void WriteCsvRow(std::string& out, const RowId& row, const Scenario& scenario, const DiskSet& disks,
+                 const Answer& answer);
 
 // One CSV row for a failed scenario: the line and name, the mode and
 // quantity cells as the row gave them, empty disk counts and the error.
-void WriteCsvError(std::ostream& out, const RowId& row, const RowTexts& texts, const DiskSet& disks,
+void WriteCsvError(std::string& out, const RowId& row, const RowTexts& texts, const DiskSet& disks,
                    std::string_view error);
 
 }  // namespace cli

@@ -1,5 +1,6 @@
 #include "cli/cli_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -105,8 +106,9 @@ NumberReading ReadNumber(std::string_view text) {
     return {NumberProblem::Negative};
   }
   // The text is ASCII by now, so each char is one UTF-16 unit.
-  const std::u16string wide(text.begin(), text.end());
-  const std::optional<float> value = ParseValue(wide);
+  char16_t wide[kFieldTextLimit];
+  std::copy(text.begin(), text.end(), wide);
+  const std::optional<float> value = ParseValue(std::u16string_view(wide, text.size()));
   if (!value) {
     return {NumberProblem::NotANumber};
   }
@@ -173,10 +175,18 @@ std::string DescribeProblem(std::string_view name, std::string_view text, Number
   return line;
 }
 
-std::string ValueText(float value) {
+void AppendValueText(std::string& out, float value) {
   char16_t wide[kMaxValueTextLength];
   const std::size_t length = FormatValueTo(value, wide);
-  return std::string(wide, wide + length);
+  char narrow[kMaxValueTextLength];
+  std::copy_n(wide, length, narrow);  // the text is ASCII
+  out.append(narrow, length);
+}
+
+std::string ValueText(float value) {
+  std::string text;
+  AppendValueText(text, value);
+  return text;
 }
 
 }  // namespace cli

@@ -40,4 +40,7 @@ std::string Quoted(std::string_view text);
 // FormatValue's text of a value, as the window shows it, in ASCII.
 std::string ValueText(float value);
 
+// Appends ValueText(value) to `out`; allocates only when `out` must grow.
+void AppendValueText(std::string& out, float value);
+
 }  // namespace cli

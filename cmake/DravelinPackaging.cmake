@@ -47,6 +47,13 @@ add_custom_command(
 add_custom_target(dravelin_changelog ALL DEPENDS ${pkg_binary}/changelog.gz)
 install(FILES ${pkg_binary}/changelog.gz DESTINATION ${pkg_docdir})
 
+# dravelin-cli is linked statically (see cli/CMakeLists.txt); lintian is told
+# what that looks like.
+if(DRAVELIN_CLI)
+  install(FILES ${pkg_source}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME dravelin)
+endif()
+
 # The site planner's documentation, with its project file's schema and the
 # example sites, for dravelin-cli plan.
 if(DRAVELIN_CLI)

@@ -417,6 +417,35 @@ TEST(CliRun, BatchReadsEveryLineEndSeparatorAndHeaderCaseLikePlainLines) {
   }
 }
 
+// The file is read in blocks: a line end may fall anywhere in a block, a
+// carriage return at the end of one and its line feed at the start of the
+// next among them. Lines around 64 KiB long move every end across the first
+// block boundaries and give what the same rows give with line feeds.
+TEST(CliRun, BatchLinesAcrossReadBlocksAreReadWhole) {
+  for (const char* end : {"\r\n", "\r"}) {
+    for (std::size_t length = 65440; length <= 65560; ++length) {
+      SCOPED_TRACE(testing::Message()
+                   << "name of " << length << ", ends " << (end[1] ? "CRLF" : "CR"));
+      const std::string name(length, 'n');
+      const std::string rows[] = {"name,mode,bitrate,days", name + ",size,512,30", "",
+                                  "b,time,512,", "c,bitrate,,30"};
+      std::string lf;
+      std::string other;
+      for (const std::string& row : rows) {
+        lf += row + "\n";
+        other += row + end;
+      }
+      const RunResult expected = RunWith({"batch", "-"}, lf);
+      const RunResult run = RunWith({"batch", "-"}, other);
+      // Compared whole, but not printed: each output holds the long name.
+      ASSERT_EQ(run.status, expected.status);
+      ASSERT_TRUE(run.out == expected.out) << "the outputs differ";
+      ASSERT_EQ(run.err, expected.err);
+      ASSERT_NE(expected.err.find("<stdin>:4: "), std::string::npos) << expected.err;
+    }
+  }
+}
+
 TEST(CliRun, SemicolonsSeparateOnlyWhenTheHeaderHasNoComma) {
   // clang-format off
   struct { std::string input; std::string row; } const cases[] = {
