@@ -24,10 +24,25 @@ constexpr std::array<QuantityInfo, kQuantityCount> kQuantities = {{
 constexpr std::array<Quantity, 3> kDurations = {Quantity::Days, Quantity::Hours, Quantity::Minutes};
 constexpr std::array<Quantity, 2> kSizes = {Quantity::SizeGB, Quantity::SizeMB};
 
+// Some of the quantities of a group of at most three, in order.
+class QuantityList {
+ public:
+  void push_back(Quantity q) { items_[count_++] = q; }
+  bool empty() const { return count_ == 0; }
+  std::size_t size() const { return count_; }
+  Quantity operator[](std::size_t i) const { return items_[i]; }
+  Quantity front() const { return items_[0]; }
+
+ private:
+  std::array<Quantity, 3> items_{};
+  std::size_t count_ = 0;
+};
+
 // The given quantities among `group`, in order.
 template <std::size_t N>
-std::vector<Quantity> GivenAmong(const Scenario& scenario, const std::array<Quantity, N>& group) {
-  std::vector<Quantity> given;
+QuantityList GivenAmong(const Scenario& scenario, const std::array<Quantity, N>& group) {
+  static_assert(N <= 3);
+  QuantityList given;
   for (Quantity q : group) {
     if (scenario.Arg(q)) {
       given.push_back(q);
@@ -130,7 +145,7 @@ std::string NameOf(Quantity q, Naming naming) {
 std::string CheckScenario(const Scenario& scenario, Naming naming) {
   const CalcMode mode = scenario.mode;
   // What the mode calculates cannot be given.
-  std::vector<Quantity> unused;
+  QuantityList unused;
   switch (mode) {
     case CalcMode::RecordSize:
       unused = GivenAmong(scenario, kSizes);
@@ -152,12 +167,12 @@ std::string CheckScenario(const Scenario& scenario, Naming naming) {
            ": it calculates " + std::string(what);
   }
 
-  const std::vector<Quantity> durations = GivenAmong(scenario, kDurations);
+  const QuantityList durations = GivenAmong(scenario, kDurations);
   if (durations.size() > 1) {
     return NameOf(durations[0], naming) + " and " + NameOf(durations[1], naming) +
            " both given; give one record time";
   }
-  const std::vector<Quantity> sizes = GivenAmong(scenario, kSizes);
+  const QuantityList sizes = GivenAmong(scenario, kSizes);
   if (sizes.size() > 1) {
     return NameOf(sizes[0], naming) + " and " + NameOf(sizes[1], naming) +
            " both given; give one record size";
@@ -232,6 +247,7 @@ Answer Calculate(const Scenario& scenario, const DiskSet& disks, Naming naming) 
       scenario.mode == CalcMode::RecordSize || v.m_nSizeSource == SizeSource::Gigabytes;
   const float diskSize = inGB ? v.m_fSizeGB : v.m_fSizeMB;
   const SizeSource diskUnit = inGB ? SizeSource::Gigabytes : SizeSource::Megabytes;
+  answer.disks.reserve(disks.capacitiesGB.size());
   for (float capacity : disks.capacitiesGB) {
     answer.disks.push_back(DiskCount(diskSize, diskUnit, capacity, disks.convention));
   }

@@ -176,11 +176,8 @@ std::string DescribeProblem(std::string_view name, std::string_view text, Number
 }
 
 void AppendValueText(std::string& out, float value) {
-  char16_t wide[kMaxValueTextLength];
-  const std::size_t length = FormatValueTo(value, wide);
-  char narrow[kMaxValueTextLength];
-  std::copy_n(wide, length, narrow);  // the text is ASCII
-  out.append(narrow, length);
+  char text[kMaxValueTextLength];
+  out.append(text, FormatValueTo(value, text));
 }
 
 std::string ValueText(float value) {

@@ -144,10 +144,10 @@ SixDigits RoundToSixDigits(std::uint32_t m, int e) {
   return {digits6, exponent};
 }
 
-template <std::size_t N>
-std::size_t CopyAscii(const char (&text)[N], char16_t* out) {
+template <std::size_t N, typename Char>
+std::size_t CopyAscii(const char (&text)[N], Char* out) {
   for (std::size_t i = 0; i + 1 < N; ++i) {
-    out[i] = static_cast<char16_t>(text[i]);
+    out[i] = static_cast<Char>(text[i]);
   }
   return N - 1;
 }
@@ -224,7 +224,11 @@ std::optional<float> ScaledToSingle(std::uint64_t integer, int scale) {
 
 }  // namespace
 
-std::size_t FormatValueTo(float value, char16_t (&out)[kMaxValueTextLength]) {
+namespace {
+
+// FormatValueTo for either character type: the text is ASCII.
+template <typename Char>
+std::size_t WriteValueText(float value, Char* out) {
   const auto bits = std::bit_cast<std::uint32_t>(value);
   const bool negative = (bits >> 31) != 0;
   const std::uint32_t biased = (bits >> 23) & 0xFFu;
@@ -244,10 +248,10 @@ std::size_t FormatValueTo(float value, char16_t (&out)[kMaxValueTextLength]) {
 
   std::size_t length = 0;
   if (negative) {
-    out[length++] = u'-';
+    out[length++] = Char('-');
   }
   if (biased == 0 && fraction == 0) {
-    out[length++] = u'0';
+    out[length++] = Char('0');
     return length;
   }
 
@@ -257,10 +261,10 @@ std::size_t FormatValueTo(float value, char16_t (&out)[kMaxValueTextLength]) {
   // A whole number below 10^6 (here m * 2^e with -23 <= e <= -4) is its own
   // six digits, written without point or exponent.
   if (e >= -23 && e <= -4 && (m & ((1u << -e) - 1)) == 0 && (m >> -e) < 1000000) {
-    char16_t digits[6];
+    Char digits[6];
     int count = 0;
     for (std::uint32_t rest = m >> -e; rest != 0; rest /= 10) {
-      digits[count++] = static_cast<char16_t>(u'0' + rest % 10);
+      digits[count++] = static_cast<Char>('0' + rest % 10);
     }
     while (count > 0) {
       out[length++] = digits[--count];
@@ -269,14 +273,14 @@ std::size_t FormatValueTo(float value, char16_t (&out)[kMaxValueTextLength]) {
   }
   const SixDigits six = RoundToSixDigits(m, e);
 
-  char16_t digits[6];
+  Char digits[6];
   std::uint32_t rest = six.digits;
   for (int i = 5; i >= 0; --i) {
-    digits[i] = static_cast<char16_t>(u'0' + rest % 10);
+    digits[i] = static_cast<Char>('0' + rest % 10);
     rest /= 10;
   }
   int significant = 6;
-  while (significant > 1 && digits[significant - 1] == u'0') {
+  while (significant > 1 && digits[significant - 1] == Char('0')) {
     --significant;
   }
 
@@ -284,38 +288,48 @@ std::size_t FormatValueTo(float value, char16_t (&out)[kMaxValueTextLength]) {
   if (x < -4 || x >= 6) {
     out[length++] = digits[0];
     if (significant > 1) {
-      out[length++] = u'.';
+      out[length++] = Char('.');
       for (int i = 1; i < significant; ++i) {
         out[length++] = digits[i];
       }
     }
-    out[length++] = u'e';
-    out[length++] = x < 0 ? u'-' : u'+';
+    out[length++] = Char('e');
+    out[length++] = x < 0 ? Char('-') : Char('+');
     const int magnitude = x < 0 ? -x : x;
-    out[length++] = static_cast<char16_t>(u'0' + magnitude / 100);
-    out[length++] = static_cast<char16_t>(u'0' + magnitude / 10 % 10);
-    out[length++] = static_cast<char16_t>(u'0' + magnitude % 10);
+    out[length++] = static_cast<Char>('0' + magnitude / 100);
+    out[length++] = static_cast<Char>('0' + magnitude / 10 % 10);
+    out[length++] = static_cast<Char>('0' + magnitude % 10);
   } else if (x >= 0) {
     for (int i = 0; i <= x; ++i) {
       out[length++] = digits[i];
     }
     if (significant > x + 1) {
-      out[length++] = u'.';
+      out[length++] = Char('.');
       for (int i = x + 1; i < significant; ++i) {
         out[length++] = digits[i];
       }
     }
   } else {
-    out[length++] = u'0';
-    out[length++] = u'.';
+    out[length++] = Char('0');
+    out[length++] = Char('.');
     for (int i = 0; i < -x - 1; ++i) {
-      out[length++] = u'0';
+      out[length++] = Char('0');
     }
     for (int i = 0; i < significant; ++i) {
       out[length++] = digits[i];
     }
   }
   return length;
+}
+
+}  // namespace
+
+std::size_t FormatValueTo(float value, char16_t (&out)[kMaxValueTextLength]) {
+  return WriteValueText(value, out);
+}
+
+std::size_t FormatValueTo(float value, char (&out)[kMaxValueTextLength]) {
+  return WriteValueText(value, out);
 }
 
 std::optional<float> ParseValue(std::u16string_view text) {

@@ -20,6 +20,8 @@ std::u16string FormatValue(float value);
 
 // Writes FormatValue(value) into `out` without allocating; returns its length.
 std::size_t FormatValueTo(float value, char16_t (&out)[kMaxValueTextLength]);
+// The same text in ASCII characters.
+std::size_t FormatValueTo(float value, char (&out)[kMaxValueTextLength]);
 
 // Defined here, so that a program that only calls FormatValueTo links no
 // string code.

@@ -506,6 +506,9 @@ TEST(FormatValue, Values) {
     char16_t buffer[kMaxValueTextLength];
     const std::size_t length = FormatValueTo(row.value, buffer);
     EXPECT_EQ(std::u16string(buffer, length), row.text);
+    char ascii[kMaxValueTextLength];
+    const std::size_t asciiLength = FormatValueTo(row.value, ascii);
+    EXPECT_EQ(std::u16string(ascii, ascii + asciiLength), row.text);
   }
 }
 
@@ -583,6 +586,10 @@ TEST(FormatValue, SweepReadsBackStably) {
     ASSERT_TRUE(back.has_value()) << std::hex << bits;
     char16_t again[kMaxValueTextLength];
     const std::u16string_view again_view(again, FormatValueTo(*back, again));
+    // The ASCII writer gives the same text.
+    char narrow[kMaxValueTextLength];
+    const std::size_t narrowLength = FormatValueTo(value, narrow);
+    ASSERT_TRUE(std::equal(text, text + length, narrow, narrow + narrowLength)) << std::hex << bits;
     if (IsFinite(bits)) {
       char ascii[kMaxValueTextLength + 1] = {};
       std::copy(text, text + length, ascii);
