@@ -1,0 +1,181 @@
+// Whole-process figures of dravelin-cli: the wall time of one question
+// against that of /bin/true, and the CPU time of a batch of a million rows.
+// Each iteration starts the program with its output going to /dev/null and
+// reports the child's own time as the iteration's (manual) time.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/goals.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr long kBatchRows = 1000000;
+
+struct ChildTimes {
+  double wallSeconds = 0;
+  double cpuSeconds = 0;  // user and system
+  bool succeeded = false;
+};
+
+double Seconds(const timeval& time) {
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
+}
+
+// Runs `args` (the program's path first) with standard output and error
+// going to /dev/null, and waits for it.
+ChildTimes RunChild(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& arg : args) {
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  }
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  ChildTimes times;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    return times;
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) {
+    return times;
+  }
+  times.wallSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  times.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+  times.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return times;
+}
+
+// Times one program start per iteration by its wall time.
+void RunEachIteration(benchmark::State& state, const std::vector<std::string>& args) {
+  for (auto _ : state) {
+    const ChildTimes times = RunChild(args);
+    if (!times.succeeded) {
+      state.SkipWithError(("cannot run " + args.front()).c_str());
+      return;
+    }
+    state.SetIterationTime(times.wallSeconds);
+  }
+}
+
+void BM_CliQuestion(benchmark::State& state) {
+  RunEachIteration(
+      state, {DRAVELIN_CLI_PATH, "size", "--bitrate", "512", "--channels", "4", "--days", "7"});
+}
+BENCHMARK(BM_CliQuestion)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_SystemTrue(benchmark::State& state) {
+  RunEachIteration(state, {"/bin/true"});
+}
+BENCHMARK(BM_SystemTrue)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A batch file of kBatchRows rows, a third of each mode, with varied values;
+// removed when the benchmark ends.
+class BatchFile {
+ public:
+  BatchFile() {
+    char name[] = "/tmp/dravelin-bench-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) {
+      return;
+    }
+    close(fd);
+    path_ = name;
+    std::FILE* file = std::fopen(name, "w");
+    if (file == nullptr) {
+      return;
+    }
+    static const char* const kBitrates[] = {"256", "512", "768", "1024", "2048", "384.5", "4096"};
+    std::uint64_t state = 7;
+    const auto next = [&state](std::uint64_t range) {
+      state = state * 6364136223846793005u + 1442695040888963407u;
+      return (state >> 33) % range;
+    };
+    std::fputs("mode,bitrate,channels,days,hours,minutes,gb,mb\n", file);
+    for (long row = 0; row < kBatchRows; ++row) {
+      const char* bitrate = kBitrates[next(7)];
+      const unsigned channels = static_cast<unsigned>(1 + next(32));
+      switch (row % 3) {
+        case 0:
+          std::fprintf(file, "size,%s,%u,%u,,,,\n", bitrate, channels,
+                       static_cast<unsigned>(1 + next(90)));
+          break;
+        case 1:
+          std::fprintf(file, "time,%s,%u,,,,%u,\n", bitrate, channels,
+                       static_cast<unsigned>(100 + next(15900)));
+          break;
+        default:
+          std::fprintf(file, "bitrate,,%u,,%u,,,%u\n", channels,
+                       static_cast<unsigned>(1 + next(2000)),
+                       static_cast<unsigned>(1000 + next(899000)));
+          break;
+      }
+    }
+    written_ = std::fclose(file) == 0;
+  }
+  ~BatchFile() {
+    if (!path_.empty()) {
+      std::remove(path_.c_str());
+    }
+  }
+  BatchFile(const BatchFile&) = delete;
+  BatchFile& operator=(const BatchFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  bool written() const { return written_; }
+
+ private:
+  std::string path_;
+  bool written_ = false;
+};
+
+// A million rows by the CPU time of the process that answers them: at most
+// one second means at least a million rows a second on one core.
+void BM_CliBatchMillionRows(benchmark::State& state) {
+  static const BatchFile file;
+  if (!file.written()) {
+    state.SkipWithError("cannot write the batch file");
+    return;
+  }
+  for (auto _ : state) {
+    const ChildTimes times = RunChild({DRAVELIN_CLI_PATH, "batch", file.path()});
+    if (!times.succeeded) {
+      state.SkipWithError("the batch failed");
+      return;
+    }
+    state.SetIterationTime(times.cpuSeconds);
+  }
+  state.counters["rows_per_cpu_s"] =
+      benchmark::Counter(static_cast<double>(kBatchRows) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CliBatchMillionRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunWithGoals(argc, argv, [](GoalReporter& goals) {
+    goals.AddRatio("BM_CliQuestion", "BM_SystemTrue", 1.2, GoalClock::Manual);
+    goals.AddTime("BM_CliBatchMillionRows", 1e9, GoalClock::Manual);
+  });
+}
