@@ -5,19 +5,6 @@
 // Every product and quotient below is one double operation in the order
 // written; values are rounded to single only through RoundToSingle.
 
-float RoundToSingle(double value) {
-  // Halfway between FLT_MAX and 2^128: from here on, round-to-nearest gives
-  // infinity. Below it the conversion is in range and well defined.
-  constexpr double kOverflow = 0x1.ffffffp127;
-  if (value >= kOverflow) {
-    return std::numeric_limits<float>::infinity();
-  }
-  if (value <= -kOverflow) {
-    return -std::numeric_limits<float>::infinity();
-  }
-  return static_cast<float>(value);
-}
-
 float DurationSeconds(const CCalcValues& values) {
   double seconds = 0.0;
   switch (values.m_nTimeSource) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 
 #include "core/calc_values.h"
 
@@ -10,8 +11,20 @@ inline constexpr std::array<double, kHddCount> kHddCapacitiesGB = {160.0, 250.0,
                                                                    500.0, 750.0, 1000.0};
 
 // Rounds a double to the nearest single (ties to even). A magnitude beyond
-// the single range becomes an infinity of its sign; NaN stays NaN.
-float RoundToSingle(double value);
+// the single range becomes an infinity of its sign; NaN stays NaN. Inline:
+// the text rules call it for every field they read.
+inline float RoundToSingle(double value) {
+  // Halfway between FLT_MAX and 2^128: from here on, round-to-nearest gives
+  // infinity. Below it the conversion is in range and well defined.
+  constexpr double kOverflow = 0x1.ffffffp127;
+  if (value >= kOverflow) {
+    return std::numeric_limits<float>::infinity();
+  }
+  if (value <= -kOverflow) {
+    return -std::numeric_limits<float>::infinity();
+  }
+  return static_cast<float>(value);
+}
 
 // The duration that m_nTimeSource names, in seconds, rounded to single;
 // 0 for TimeSource::None and any value outside 1 to 3.

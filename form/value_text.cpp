@@ -339,7 +339,9 @@ std::optional<float> ParseValue(std::u16string_view text) {
   const char16_t* p = text.data();
   const char16_t* const end = p + text.size();
 
-  while (p != end && IsFieldSpace(*p)) {
+  // No unit from '!' to U+009F is white space: the usual first unit is
+  // decided by one comparison.
+  while (p != end && (*p <= u' ' || *p >= u'\u00A0') && IsFieldSpace(*p)) {
     ++p;
   }
   bool negative = false;
