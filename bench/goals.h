@@ -14,10 +14,12 @@
 #include <vector>
 
 // The console output, then one line per goal: a ratio of two benchmarks'
-// CPU times per iteration, or one benchmark's CPU time per iteration in
+// times per iteration, or one benchmark's time per iteration in
 // nanoseconds, from the fastest repetitions and from the median ones, and
 // whether the goal holds on the median ones (a single lucky repetition of
-// either side moves the fastest).
+// either side moves the fastest). A benchmark's time is its CPU time, or its
+// manual time when it measures its own (UseManualTime: e.g. the CPU time of a
+// child process).
 class GoalReporter : public benchmark::ConsoleReporter {
  public:
   GoalReporter() : ConsoleReporter(OO_Tabular) {}
@@ -34,15 +36,17 @@ class GoalReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        const double time = run.run_name.time_type == "manual_time" ? run.GetAdjustedRealTime()
+                                                                    : run.GetAdjustedCPUTime();
         m_times[run.run_name.function_name].push_back(
-            run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9);
+            time / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9);
       }
     }
   }
 
   // Prints the goals whose benchmarks ran.
   void PrintGoals() const {
-    std::printf("\nGoals (CPU time; fastest repetitions, then median ones):\n");
+    std::printf("\nGoals (CPU or manual time; fastest repetitions, then median ones):\n");
     for (const Goal& goal : m_goals) {
       const auto ours = Stats(goal.ours);
       if (ours.first <= 0) {
