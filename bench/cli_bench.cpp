@@ -175,7 +175,7 @@ BENCHMARK(BM_CliBatchMillionRows)->UseManualTime()->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv) {
   return RunWithGoals(argc, argv, [](GoalReporter& goals) {
-    goals.AddRatio("BM_CliQuestion", "BM_SystemTrue", 1.2, GoalClock::Manual);
-    goals.AddTime("BM_CliBatchMillionRows", 1e9, GoalClock::Manual);
+    goals.AddRatio("BM_CliQuestion", "BM_SystemTrue", 1.2);
+    goals.AddTime("BM_CliBatchMillionRows", 1e9);
   });
 }

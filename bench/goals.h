@@ -13,65 +13,58 @@
 #include <utility>
 #include <vector>
 
-// Which time per iteration a goal reads: the CPU time of the benchmark's
-// thread, or the time the benchmark reports itself (UseManualTime), such as
-// the wall or CPU time of a child process.
-enum class GoalClock { Cpu, Manual };
-
 // The console output, then one line per goal: a ratio of two benchmarks'
 // times per iteration, or one benchmark's time per iteration in
 // nanoseconds, from the fastest repetitions and from the median ones, and
 // whether the goal holds on the median ones (a single lucky repetition of
-// either side moves the fastest).
+// either side moves the fastest). A benchmark's time is its CPU time, or its
+// manual time when it measures its own (UseManualTime: e.g. the CPU time of a
+// child process).
 class GoalReporter : public benchmark::ConsoleReporter {
  public:
   GoalReporter() : ConsoleReporter(OO_Tabular) {}
 
   // Goal: ours / theirs <= limit.
-  void AddRatio(std::string ours, std::string theirs, double limit,
-                GoalClock clock = GoalClock::Cpu) {
-    m_goals.push_back({std::move(ours), std::move(theirs), limit, clock});
+  void AddRatio(std::string ours, std::string theirs, double limit) {
+    m_goals.push_back({std::move(ours), std::move(theirs), limit});
   }
 
   // Goal: the time of `name` <= limit nanoseconds.
-  void AddTime(std::string name, double limit, GoalClock clock = GoalClock::Cpu) {
-    m_goals.push_back({std::move(name), "", limit, clock});
-  }
+  void AddTime(std::string name, double limit) { m_goals.push_back({std::move(name), "", limit}); }
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        const double toNanoseconds = 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        Times& times = m_times[run.run_name.function_name];
-        times.cpu.push_back(run.GetAdjustedCPUTime() * toNanoseconds);
-        times.manual.push_back(run.GetAdjustedRealTime() * toNanoseconds);
+        const double time = run.run_name.time_type == "manual_time" ? run.GetAdjustedRealTime()
+                                                                    : run.GetAdjustedCPUTime();
+        m_times[run.run_name.function_name].push_back(
+            time / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9);
       }
     }
   }
 
   // Prints the goals whose benchmarks ran.
   void PrintGoals() const {
-    std::printf("\nGoals (CPU time unless marked; fastest repetitions, then median ones):\n");
+    std::printf("\nGoals (CPU or manual time; fastest repetitions, then median ones):\n");
     for (const Goal& goal : m_goals) {
-      const auto ours = Stats(goal.ours, goal.clock);
+      const auto ours = Stats(goal.ours);
       if (ours.first <= 0) {
         continue;
       }
-      const char* const marked = goal.clock == GoalClock::Manual ? " (own time)" : "";
       if (goal.theirs.empty()) {
-        const std::string name = goal.ours + marked;
-        std::printf("  %-42s %9.4g ns  %9.4g ns  goal <= %g ns: %s\n", name.c_str(), ours.first,
-                    ours.second, goal.limit, ours.second <= goal.limit ? "holds" : "MISSED");
+        std::printf("  %-42s %9.1f ns  %9.1f ns  goal <= %g ns: %s\n", goal.ours.c_str(),
+                    ours.first, ours.second, goal.limit,
+                    ours.second <= goal.limit ? "holds" : "MISSED");
         continue;
       }
-      const auto theirs = Stats(goal.theirs, goal.clock);
+      const auto theirs = Stats(goal.theirs);
       if (theirs.first <= 0) {
         continue;
       }
       const double fastest = ours.first / theirs.first;
       const double median = ours.second / theirs.second;
-      const std::string name = goal.ours + " / " + goal.theirs + marked;
+      const std::string name = goal.ours + " / " + goal.theirs;
       std::printf("  %-42s %9.3f     %9.3f     goal <= %g: %s\n", name.c_str(), fastest, median,
                   goal.limit, median <= goal.limit ? "holds" : "MISSED");
     }
@@ -82,23 +75,16 @@ class GoalReporter : public benchmark::ConsoleReporter {
     std::string ours;
     std::string theirs;  // empty for a time goal
     double limit;
-    GoalClock clock;
   };
 
-  // A benchmark's times per iteration in nanoseconds, one per repetition.
-  struct Times {
-    std::vector<double> cpu;
-    std::vector<double> manual;  // the adjusted real time: the manual time when one is set
-  };
-
-  // The fastest and the median time of benchmark `name` by `clock`; zeros
-  // when it did not run.
-  std::pair<double, double> Stats(const std::string& name, GoalClock clock) const {
+  // The fastest and the median time of benchmark `name`; zeros when it did
+  // not run.
+  std::pair<double, double> Stats(const std::string& name) const {
     const auto it = m_times.find(name);
-    if (it == m_times.end() || it->second.cpu.empty()) {
+    if (it == m_times.end() || it->second.empty()) {
       return {0, 0};
     }
-    std::vector<double> times = clock == GoalClock::Cpu ? it->second.cpu : it->second.manual;
+    std::vector<double> times = it->second;
     std::sort(times.begin(), times.end());
     const std::size_t n = times.size();
     const double median = n % 2 == 1 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
@@ -106,7 +92,7 @@ class GoalReporter : public benchmark::ConsoleReporter {
   }
 
   std::vector<Goal> m_goals;
-  std::map<std::string, Times> m_times;
+  std::map<std::string, std::vector<double>> m_times;
 };
 
 // The main function of a benchmark executable whose goals `add` declares on

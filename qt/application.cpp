@@ -3,12 +3,19 @@
 #include <QApplication>
 #include <QColor>
 #include <QFileInfo>
+#include <QIconEngine>
 #include <QLinearGradient>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
 #include <QPixmap>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOption>
+#include <array>
+#include <cstddef>
+#include <iterator>
 
 namespace {
 
@@ -77,12 +84,108 @@ QImage RenderAppIcon(int size) {
   return image;
 }
 
-QIcon AppIcon() {
-  QIcon icon;
-  for (const int size : kAppIconSizes) {
-    icon.addPixmap(QPixmap::fromImage(RenderAppIcon(size)));
+namespace {
+
+constexpr std::size_t kAppIconSizeCount = std::size(kAppIconSizes);
+
+// The application icon, drawn at each size of kAppIconSizes only when one
+// of its pixmaps is first asked for, and kept for the icon's lifetime (its
+// copies share it). Answers every request as a QIcon holding the pixmaps of
+// all kAppIconSizes, in Normal mode and Off state, does: a request picks the
+// smallest of those sizes that covers it (else the largest), scales it down
+// smoothly to fit, and leaves the style to generate the other modes.
+class CAppIconEngine : public QIconEngine {
+ public:
+  CAppIconEngine() = default;
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    const QPaintDevice* device = painter->device();
+    const qreal ratio = device != nullptr ? device->devicePixelRatio() : qApp->devicePixelRatio();
+    painter->drawPixmap(rect, scaledPixmap(rect.size() * ratio, mode, state, ratio));
   }
-  return icon;
+
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+    return FittedSize(kAppIconSizes[BestIndex(size)], size);
+  }
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return scaledPixmap(size, mode, state, 1.0);
+  }
+
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal) override {
+    const std::size_t index = BestIndex(size);
+    QPixmap pixmap = Drawn(index);
+    const QSize fitted = FittedSize(kAppIconSizes[index], size);
+    if (pixmap.size() != fitted) {
+      pixmap = pixmap.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    if (mode != QIcon::Normal) {
+      if (const QStyle* style = QApplication::style()) {
+        QStyleOption option(0);
+        option.palette = QGuiApplication::palette();
+        const QPixmap generated = style->generatedIconPixmap(mode, pixmap, &option);
+        if (!generated.isNull()) {
+          pixmap = generated;
+        }
+      }
+    }
+    return pixmap;
+  }
+
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    QList<QSize> sizes;
+    if (mode == QIcon::Normal && state == QIcon::Off) {
+      for (const int size : kAppIconSizes) {
+        sizes.push_back(QSize(size, size));
+      }
+    }
+    return sizes;
+  }
+
+  QString key() const override { return QStringLiteral("DravelinAppIcon"); }
+  QIconEngine* clone() const override { return new CAppIconEngine(*this); }
+  bool isNull() override { return false; }
+
+ private:
+  CAppIconEngine(const CAppIconEngine&) = default;
+
+  // The index in kAppIconSizes of the smallest size whose area covers that
+  // of `size`, or of the largest size when none does.
+  static std::size_t BestIndex(const QSize& size) {
+    const long long wanted = static_cast<long long>(size.width()) * size.height();
+    for (std::size_t i = 0; i < kAppIconSizeCount; ++i) {
+      if (static_cast<long long>(kAppIconSizes[i]) * kAppIconSizes[i] >= wanted) {
+        return i;
+      }
+    }
+    return kAppIconSizeCount - 1;
+  }
+
+  // A square of `side` pixels, scaled down to fit into `bounds` when it is
+  // larger, keeping its aspect ratio.
+  static QSize FittedSize(int side, const QSize& bounds) {
+    QSize size(side, side);
+    if (size.width() > bounds.width() || size.height() > bounds.height()) {
+      size.scale(bounds, Qt::KeepAspectRatio);
+    }
+    return size;
+  }
+
+  const QPixmap& Drawn(std::size_t index) {
+    QPixmap& pixmap = m_pixmaps[index];
+    if (pixmap.isNull()) {
+      pixmap = QPixmap::fromImage(RenderAppIcon(kAppIconSizes[index]));
+    }
+    return pixmap;
+  }
+
+  std::array<QPixmap, kAppIconSizeCount> m_pixmaps;
+};
+
+}  // namespace
+
+QIcon AppIcon() {
+  return QIcon(new CAppIconEngine);
 }
 
 QString ApplicationNameFromPath(const QString& path) {

@@ -14,8 +14,10 @@ inline constexpr int kAppIconSizes[] = {16, 32, 48, 64, 128, 256};
 // `size` × `size` pixels on a transparent background.
 QImage RenderAppIcon(int size);
 
-// The application icon at every size of kAppIconSizes. Needs a
-// QGuiApplication.
+// The application icon at every size of kAppIconSizes, drawn at a size when
+// a pixmap of that size is first taken from the icon (or a copy of it): the
+// same pixmaps, at every size, mode and scale, as an icon holding
+// RenderAppIcon at every size of kAppIconSizes. Needs a QGuiApplication.
 QIcon AppIcon();
 
 // The application's name for a program started as `path`: the file name

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QIcon>
 #include <QKeyEvent>
@@ -102,6 +103,15 @@ const LayoutControl* EnclosingGroup(const LayoutControl& control) {
     }
   }
   return nullptr;
+}
+
+// The width of `text` laid out on one line with `metrics`: the width that a
+// label without frame, margin or indent needs to show it whole (its size hint
+// lays the text out three times to find the same).
+int OneLineTextWidth(const QFontMetrics& metrics, const QString& text) {
+  constexpr int kRoom = 2000;
+  return metrics.boundingRect(QRect(0, 0, kRoom, kRoom), Qt::AlignLeft | Qt::TextSingleLine, text)
+      .width();
 }
 
 // A group box drawn as on Windows: a plain frame with the title on its top
@@ -208,7 +218,10 @@ void CDravelinDlg::CreateControls() {
     // Texts wider than their template box (a wider font than the template
     // was drawn for) keep their full width instead of being cut.
     if (control.kind == ControlKind::Label || control.kind == ControlKind::Radio) {
-      rect.setWidth(std::max(rect.width(), widget->sizeHint().width()));
+      const int needed = control.kind == ControlKind::Label
+                             ? OneLineTextWidth(widget->fontMetrics(), text)
+                             : widget->sizeHint().width();
+      rect.setWidth(std::max(rect.width(), needed));
       // Such a text moves left rather than touch its group's frame.
       if (const LayoutControl* group = EnclosingGroup(control)) {
         const int limit = units.X(group->x + group->cx) - units.X(3);

@@ -294,6 +294,8 @@ void CalcDialogTest::keepsTemplateArrangement() {
     QVERIFY2(control->height() == box.height(), qPrintable(where));
     QVERIFY2(control->width() == box.width() || (control->width() > box.width() && isText),
              qPrintable(where));
+    // A text is never cut: a label or radio is at least as wide as it hints.
+    QVERIFY2(!isText || control->width() >= control->sizeHint().width(), qPrintable(where));
     QVERIFY2(control->x() == box.x() || (control->x() < box.x() && control->width() > box.width() &&
                                          control->x() >= box.x() - units.X(4)),
              qPrintable(where));
