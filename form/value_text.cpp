@@ -111,7 +111,9 @@ struct SixDigits {
   int exponent;
 };
 
-SixDigits RoundToSixDigits(std::uint32_t m, int e) {
+// Inlined into both writers (char and char16_t): as a call it costs the
+// writer about a tenth of its time.
+[[gnu::always_inline]] inline SixDigits RoundToSixDigits(std::uint32_t m, int e) {
   // floor(log2 v), and from it an estimate of floor(log10 v) that is exact
   // or one too low (then T has 19 digits), or for tiny values possibly one
   // too high (then T is below 10^17 and is computed again).
