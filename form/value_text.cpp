@@ -341,6 +341,35 @@ std::optional<float> ParseValue(std::u16string_view text) {
   const char16_t* p = text.data();
   const char16_t* const end = p + text.size();
 
+  // The usual text: from its first unit, at most kShortDigits digits with at
+  // most one point, not followed by an exponent. Its digits form an exact
+  // double and so does the power of ten, so a single correctly rounded
+  // division gives the nearest double, as the general reading below does for
+  // the same number.
+  {
+    constexpr int kShortDigits = 15;  // 10^15 < 2^53
+    std::uint64_t digits = 0;
+    int count = 0;
+    int decimals = -1;  // digits after the point; -1 before a point
+    const char16_t* q = p;
+    for (; q != end && count <= kShortDigits; ++q) {
+      const unsigned digit = static_cast<unsigned>(*q) - u'0';
+      if (digit <= 9) {
+        digits = digits * 10 + digit;
+        ++count;
+        decimals += decimals >= 0 ? 1 : 0;
+      } else if (*q == u'.' && decimals < 0) {
+        decimals = 0;
+      } else {
+        break;
+      }
+    }
+    if (count > 0 && count <= kShortDigits && (q == end || (*q != u'e' && *q != u'E'))) {
+      const auto exact = static_cast<double>(digits);
+      return RoundToSingle(decimals > 0 ? exact / kExactPow10[decimals] : exact);
+    }
+  }
+
   // No unit from '!' to U+009F is white space: the usual first unit is
   // decided by one comparison.
   while (p != end && (*p <= u' ' || *p >= u'\u00A0') && IsFieldSpace(*p)) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <random>
@@ -349,6 +350,61 @@ TEST(ParseValue, AgreesWithReferenceOnDigitStrings) {
   }
 }
 
+// The short texts that the reader takes in one step (digits and a point,
+// no exponent) and their neighbours: up to 17 digits, a point anywhere and
+// a tail that ends the number, starts an exponent or adds a second point.
+TEST(ParseValue, AgreesWithReferenceOnShortTexts) {
+  std::mt19937_64 random(20261216);
+  const char* const tails[] = {"", "x", "e", "E", "e3", "E-2", ".", ".5", "-", " 7"};
+  std::size_t failures = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const int digits = 1 + static_cast<int>(random() % 17);
+    std::string text;
+    for (int d = 0; d < digits; ++d) {
+      text += random() % 3 == 0 ? '0' : static_cast<char>('0' + random() % 10);
+    }
+    if (random() % 2 == 0) {
+      text.insert(random() % (text.size() + 1), ".");
+    }
+    text += tails[random() % std::size(tails)];
+    const float expected = ReferenceParse(text.c_str());
+    const std::optional<float> actual = ParseValue(Widen(text));
+    if (!actual || Bits(*actual) != Bits(expected)) {
+      ADD_FAILURE() << text << " read as 0x" << std::hex << (actual ? Bits(*actual) : 0u)
+                    << ", expected 0x" << Bits(expected);
+      if (++failures > 20) {
+        return;
+      }
+    }
+  }
+}
+
+// Texts without exponent of 13 to 17 significant digits next to the
+// midpoints between two singles from 10^-3 to 10^14: the one-step reading
+// and its neighbours must round exactly there.
+TEST(ParseValue, ShortTextsNearMidpoints) {
+  std::size_t failures = 0;
+  for (std::uint32_t bits = 0x3A83126Fu; bits < 0x56B5E621u; bits += 4099) {
+    const double low = static_cast<double>(FromBits(bits));
+    const double high = static_cast<double>(FromBits(bits + 1));
+    const double midpoint = low + (high - low) / 2;
+    const int whole = midpoint >= 1 ? static_cast<int>(std::floor(std::log10(midpoint))) + 1 : 0;
+    for (int digits = 13; digits <= 17; ++digits) {
+      char text[48];
+      std::snprintf(text, sizeof text, "%.*f", std::max(digits - whole, 0), midpoint);
+      const std::optional<float> actual = ParseValue(Widen(text));
+      const float expected = ReferenceParse(text);
+      if (!actual || Bits(*actual) != Bits(expected)) {
+        ADD_FAILURE() << text << " read as 0x" << std::hex << (actual ? Bits(*actual) : 0u)
+                      << ", expected 0x" << Bits(expected);
+        if (++failures > 20) {
+          return;
+        }
+      }
+    }
+  }
+}
+
 // Texts of 12 to 17 significant digits next to the midpoints between two
 // singles, below 10^-17 and above 10^22, where the reader decides from an
 // approximate product or falls back to the exact conversion.
@@ -399,6 +455,14 @@ TEST(ParseValue, ExactPathBoundaries) {
       "1.0000000000000000000000000e-40",
       "45035996273704985e1",
       "4503599627370497.5",
+      "999999999999999",
+      "9999999999999999",
+      "0.00000000000001",
+      "0.000000000000001",
+      ".123456789012345",
+      "123456789012345.",
+      "16777217",
+      "0.1",
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
