@@ -143,6 +143,15 @@ ShortText ReferenceFormat(float value) {
 
 // An independent reader for texts that are plain numbers: glibc's strtod
 // (the nearest double), then the hardware's rounding to single.
+// `digits` with a "." inserted before position `at`. (Built by appending:
+// GCC 12 at -O3 warns falsely about inserting into a string here.)
+std::string WithPointAt(const std::string& digits, std::size_t at) {
+  std::string text = digits.substr(0, at);
+  text += '.';
+  text += digits.substr(at);
+  return text;
+}
+
 float ReferenceParse(const char* text) {
   return static_cast<float>(std::strtod(text, nullptr));
 }
@@ -331,10 +340,11 @@ TEST(ParseValue, AgreesWithReferenceOnDigitStrings) {
       text += random() % 3 == 0 ? '0' : static_cast<char>('0' + random() % 10);
     }
     if (random() % 2 == 0) {
-      text.insert(random() % (text.size() + 1), ".");
+      text = WithPointAt(text, random() % (text.size() + 1));
     }
     const int exponent = static_cast<int>(random() % 100) - 70;  // up to 1e29 * 1e9 digits
-    text += "e" + std::to_string(exponent);
+    text += 'e';
+    text += std::to_string(exponent);
     if (std::strtod(text.c_str(), nullptr) >= 3.4e38) {
       continue;  // the reference's conversion to single is defined in range only
     }
@@ -364,7 +374,7 @@ TEST(ParseValue, AgreesWithReferenceOnShortTexts) {
       text += random() % 3 == 0 ? '0' : static_cast<char>('0' + random() % 10);
     }
     if (random() % 2 == 0) {
-      text.insert(random() % (text.size() + 1), ".");
+      text = WithPointAt(text, random() % (text.size() + 1));
     }
     text += tails[random() % std::size(tails)];
     const float expected = ReferenceParse(text.c_str());
