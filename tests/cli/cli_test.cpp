@@ -491,6 +491,7 @@ TEST(CliRun, AFailedRowKeepsItsNameModeAndInputsAsGiven) {
 
 TEST(CliText, QuotedCutsLongTextsAndEscapesWhatIsNotPrintableUtf8) {
   const std::string forty(40, 'a');
+  const std::string xs(39, 'x');
   // clang-format off
   struct { std::string text; std::string quoted; } const cases[] = {
     {"12abc",                  "\"12abc\""},
@@ -499,8 +500,8 @@ TEST(CliText, QuotedCutsLongTextsAndEscapesWhatIsNotPrintableUtf8) {
     {forty,                    "\"" + forty + "\""},
     {forty + "b",              "\"" + forty + "...\""},
     {"\xC3\xA9t\xC3\xA9",          "\"\xC3\xA9t\xC3\xA9\""},             // UTF-8 kept
-    {std::string(41, 'x').replace(39, 1, "\xE2\x82\xAC"),
-     "\"" + std::string(39, 'x') + "\xE2\x82\xAC...\""},              // cut after a whole character
+    {xs + "\xE2\x82\xAC" + "x",
+     "\"" + xs + "\xE2\x82\xAC...\""},              // cut after a whole character
     {"size\xff",               "\"size\\xff\""},                  // not UTF-8
     {"\xC3",                   "\"\\xc3\""},                      // a cut sequence
     {"\xC0\xAF",               "\"\\xc0\\xaf\""},                // an overlong form

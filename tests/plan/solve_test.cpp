@@ -99,7 +99,8 @@ Project Generated(int seed) {
   p.groups.clear();
   for (int g = 0; g < 1 + seed % 4; ++g) {
     Group group;
-    group.name = "G" + std::to_string(g);
+    group.name = "G";
+    group.name += std::to_string(g);
     group.cameras = 1 + (seed * 7 + g * 13) % 40;
     for (int s = 0; s < 1 + (seed + g) % 2; ++s) {
       Stream stream;
