@@ -3,74 +3,26 @@
 // Each iteration starts the program with its output going to /dev/null and
 // reports the child's own time as the iteration's (manual) time.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/child_process.h"
 #include "bench/goals.h"
-
-extern char** environ;
 
 namespace {
 
 constexpr long kBatchRows = 1000000;
 
-struct ChildTimes {
-  double wallSeconds = 0;
-  double cpuSeconds = 0;  // user and system
-  bool succeeded = false;
-};
-
-double Seconds(const timeval& time) {
-  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
-}
-
-// Runs `args` (the program's path first) with standard output and error
-// going to /dev/null, and waits for it.
-ChildTimes RunChild(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) {
-    argv.push_back(const_cast<char*>(arg.c_str()));
-  }
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  ChildTimes times;
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    return times;
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) {
-    return times;
-  }
-  times.wallSeconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  times.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-  times.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return times;
-}
-
 // Times one program start per iteration by its wall time.
 void RunEachIteration(benchmark::State& state, const std::vector<std::string>& args) {
   for (auto _ : state) {
     const ChildTimes times = RunChild(args);
-    if (!times.succeeded) {
+    if (!times.ok) {
       state.SkipWithError(("cannot run " + args.front()).c_str());
       return;
     }
@@ -159,7 +111,7 @@ void BM_CliBatchMillionRows(benchmark::State& state) {
   }
   for (auto _ : state) {
     const ChildTimes times = RunChild({DRAVELIN_CLI_PATH, "batch", file.path()});
-    if (!times.succeeded) {
+    if (!times.ok) {
       state.SkipWithError("the batch failed");
       return;
     }

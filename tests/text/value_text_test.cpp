@@ -156,6 +156,19 @@ float ReferenceParse(const char* text) {
   return static_cast<float>(std::strtod(text, nullptr));
 }
 
+// Whether ParseValue reads `text` as the reference does; adds a failure
+// naming both results when it does not.
+bool ReadsAsReference(const std::string& text) {
+  const float expected = ReferenceParse(text.c_str());
+  const std::optional<float> actual = ParseValue(Widen(text));
+  if (actual && Bits(*actual) == Bits(expected)) {
+    return true;
+  }
+  ADD_FAILURE() << text << " read as 0x" << std::hex << (actual ? Bits(*actual) : 0u)
+                << ", expected 0x" << Bits(expected);
+  return false;
+}
+
 // ---------------------------------------------------------------------------
 
 TEST(ParseValue, FieldTexts) {
@@ -348,14 +361,8 @@ TEST(ParseValue, AgreesWithReferenceOnDigitStrings) {
     if (std::strtod(text.c_str(), nullptr) >= 3.4e38) {
       continue;  // the reference's conversion to single is defined in range only
     }
-    const float expected = ReferenceParse(text.c_str());
-    const std::optional<float> actual = ParseValue(Widen(text));
-    if (!actual || Bits(*actual) != Bits(expected)) {
-      ADD_FAILURE() << text << " read as 0x" << std::hex << (actual ? Bits(*actual) : 0u)
-                    << ", expected 0x" << Bits(expected);
-      if (++failures > 20) {
-        return;
-      }
+    if (!ReadsAsReference(text) && ++failures > 20) {
+      return;
     }
   }
 }
@@ -377,14 +384,8 @@ TEST(ParseValue, AgreesWithReferenceOnShortTexts) {
       text = WithPointAt(text, random() % (text.size() + 1));
     }
     text += tails[random() % std::size(tails)];
-    const float expected = ReferenceParse(text.c_str());
-    const std::optional<float> actual = ParseValue(Widen(text));
-    if (!actual || Bits(*actual) != Bits(expected)) {
-      ADD_FAILURE() << text << " read as 0x" << std::hex << (actual ? Bits(*actual) : 0u)
-                    << ", expected 0x" << Bits(expected);
-      if (++failures > 20) {
-        return;
-      }
+    if (!ReadsAsReference(text) && ++failures > 20) {
+      return;
     }
   }
 }
@@ -402,14 +403,8 @@ TEST(ParseValue, ShortTextsNearMidpoints) {
     for (int digits = 13; digits <= 17; ++digits) {
       char text[48];
       std::snprintf(text, sizeof text, "%.*f", std::max(digits - whole, 0), midpoint);
-      const std::optional<float> actual = ParseValue(Widen(text));
-      const float expected = ReferenceParse(text);
-      if (!actual || Bits(*actual) != Bits(expected)) {
-        ADD_FAILURE() << text << " read as 0x" << std::hex << (actual ? Bits(*actual) : 0u)
-                      << ", expected 0x" << Bits(expected);
-        if (++failures > 20) {
-          return;
-        }
+      if (!ReadsAsReference(text) && ++failures > 20) {
+        return;
       }
     }
   }
@@ -429,14 +424,8 @@ TEST(ParseValue, AgreesWithReferenceNearMidpoints) {
       for (int digits = 12; digits <= 17; ++digits) {
         char text[40];
         std::snprintf(text, sizeof text, "%.*e", digits - 1, midpoint);
-        const std::optional<float> actual = ParseValue(Widen(text));
-        const float expected = ReferenceParse(text);
-        if (!actual || Bits(*actual) != Bits(expected)) {
-          ADD_FAILURE() << text << " read as 0x" << std::hex << (actual ? Bits(*actual) : 0u)
-                        << ", expected 0x" << Bits(expected);
-          if (++failures > 20) {
-            return;
-          }
+        if (!ReadsAsReference(text) && ++failures > 20) {
+          return;
         }
       }
     }

@@ -1,0 +1,59 @@
+// Whole-process figures for the benchmarks: runs a program and reports the
+// child's own times.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+struct ChildTimes {
+  bool ok = false;  // the program ran and exited with 0
+  double wallSeconds = 0;
+  double cpuSeconds = 0;  // user and system
+};
+
+// Runs `args` (the program's path first) in `environment` (null-terminated;
+// this process's by default), with standard output and error going to
+// /dev/null, and waits for it.
+inline ChildTimes RunChild(const std::vector<std::string>& args,
+                           char* const* environment = environ) {
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
+  for (const std::string& arg : args) {
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  }
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  ChildTimes times;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environment);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    return times;
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) {
+    return times;
+  }
+  const auto seconds = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
+  };
+  times.wallSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  times.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  times.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return times;
+}
