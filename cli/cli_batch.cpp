@@ -221,7 +221,7 @@ std::string ReadRow(const std::vector<std::string_view>& cells, const Columns& c
 
 // Reads the lines of a scenario file, numbered from 1, without a UTF-8 byte
 // order mark at the start. A line ends at a line feed, a carriage return and
-// line feed, or a carriage return alone. Reads the input in large blocks.
+// line feed, or a carriage return alone.
 class LineReader {
  public:
   explicit LineReader(std::istream& in) : in_(in) {}
@@ -229,27 +229,23 @@ class LineReader {
   // Moves to the next line; false at the end of the input or when it cannot
   // be read (then error() tells why).
   bool Next() {
-    std::size_t end = FindLineEnd();
-    while (end == std::string::npos && !atEnd_) {
-      Fill();
-      end = FindLineEnd();
-    }
-    if (end == std::string::npos) {
-      if (start_ == data_.size()) {
+    if (next_ == text_.size()) {
+      errno = 0;
+      if (!std::getline(in_, text_)) {
+        error_ = in_.bad() ? errno : 0;
+        text_.clear();
+        next_ = 0;
         return false;
       }
-      end = data_.size();  // the last line, without a line end
+      if (!text_.empty() && text_.back() == '\r') {
+        text_.pop_back();
+      }
+      text_ += '\n';  // marks the end of what getline read
+      next_ = number_ == 0 && text_.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     }
-    line_ = std::string_view(data_).substr(start_, end - start_);
-    start_ = end;
-    if (start_ < data_.size()) {
-      const bool crlf =
-          data_[start_] == '\r' && start_ + 1 < data_.size() && data_[start_ + 1] == '\n';
-      start_ += crlf ? 2 : 1;
-    }
-    if (number_ == 0 && line_.starts_with("\xEF\xBB\xBF")) {
-      line_.remove_prefix(3);
-    }
+    const std::size_t end = text_.find_first_of("\r\n", next_);
+    line_ = std::string_view(text_).substr(next_, end - next_);
+    next_ = text_[end] == '\n' ? text_.size() : end + 1;
     ++number_;
     return true;
   }
@@ -261,45 +257,16 @@ class LineReader {
   // Why the input could not be read: an errno value, or 0 when unknown.
   int error() const { return error_; }
 
+  // Whether the next line can be had without waiting for the input: it is
+  // read already, or the stream holds text it has read ahead (a file's
+  // buffer, not a terminal or pipe that has given what it has).
+  bool Ready() const { return next_ < text_.size() || in_.rdbuf()->in_avail() > 0; }
+
  private:
-  static constexpr std::size_t kBlock = 64 * 1024;
-
-  // Where the line at start_ ends, or npos when the text read so far does
-  // not tell: no line end yet, or a carriage return that a line feed may
-  // still follow.
-  std::size_t FindLineEnd() const {
-    for (std::size_t i = start_; i < data_.size(); ++i) {
-      const char c = data_[i];
-      if (c == '\n') {
-        return i;
-      }
-      if (c == '\r') {
-        return i + 1 < data_.size() || atEnd_ ? i : std::string::npos;
-      }
-    }
-    return std::string::npos;
-  }
-
-  // Drops the lines already read and appends the next block of the input.
-  void Fill() {
-    data_.erase(0, start_);
-    start_ = 0;
-    const std::size_t kept = data_.size();
-    data_.resize(kept + kBlock);
-    errno = 0;
-    in_.read(data_.data() + kept, static_cast<std::streamsize>(kBlock));
-    data_.resize(kept + static_cast<std::size_t>(in_.gcount()));
-    if (!in_) {
-      atEnd_ = true;
-      error_ = in_.bad() ? errno : 0;
-    }
-  }
-
   std::istream& in_;
-  std::string data_;       // the text read and not yet dropped
-  std::size_t start_ = 0;  // where the next line starts in data_
+  std::string text_;      // the text getline read, ending in '\n'
+  std::size_t next_ = 0;  // where the next line starts in text_
   std::string_view line_;
-  bool atEnd_ = false;
   long number_ = 0;
   int error_ = 0;
 };
@@ -364,9 +331,10 @@ int RunBatch(const Options& options, std::string_view prefix, std::istream& in, 
     return kExitUsage;
   }
 
-  // The output is gathered and written in blocks of whole rows; what is
+  // The output is gathered and written in blocks of whole rows. What is
   // gathered goes out before each error line, so that a reader of both
-  // streams sees them in order.
+  // streams sees them in order, and whenever the next row would have to
+  // wait for the input, so that rows typed or piped in are answered at once.
   std::string output;
   output.reserve(kOutputBlock + 4096);
   const auto writeOutput = [&]() {
@@ -375,6 +343,9 @@ int RunBatch(const Options& options, std::string_view prefix, std::istream& in, 
   };
   if (!options.json) {
     WriteCsvHeader(output, options.disks, columns.nameColumn);
+    if (!lines.Ready()) {
+      writeOutput();
+    }
   }
   long failed = 0;
   RowId id{0, columns.nameColumn, {}};
@@ -414,7 +385,7 @@ int RunBatch(const Options& options, std::string_view prefix, std::istream& in, 
     } else {
       WriteCsvRow(output, id, scenario, options.disks, answer);
     }
-    if (output.size() >= kOutputBlock) {
+    if (output.size() >= kOutputBlock || !lines.Ready()) {
       writeOutput();
     }
   }

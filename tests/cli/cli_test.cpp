@@ -417,10 +417,8 @@ TEST(CliRun, BatchReadsEveryLineEndSeparatorAndHeaderCaseLikePlainLines) {
   }
 }
 
-// The file is read in blocks: a line end may fall anywhere in a block, a
-// carriage return at the end of one and its line feed at the start of the
-// next among them. Lines around 64 KiB long move every end across the first
-// block boundaries and give what the same rows give with line feeds.
+// Lines of any length, around 64 KiB here (the size of an output block), with
+// every kind of line end, give what the same rows give with line feeds.
 TEST(CliRun, BatchLinesAcrossReadBlocksAreReadWhole) {
   for (const char* end : {"\r\n", "\r"}) {
     for (std::size_t length = 65440; length <= 65560; ++length) {
@@ -443,6 +441,56 @@ TEST(CliRun, BatchLinesAcrossReadBlocksAreReadWhole) {
       ASSERT_EQ(run.err, expected.err);
       ASSERT_NE(expected.err.find("<stdin>:4: "), std::string::npos) << expected.err;
     }
+  }
+}
+
+// Input that arrives a line at a time, as typed or piped in: hands out one
+// line each time the reader asks, and notes how much output had been
+// written by then.
+class LineAtATime : public std::streambuf {
+ public:
+  LineAtATime(std::vector<std::string> lines, const std::ostringstream& out)
+      : lines_(std::move(lines)), out_(out) {}
+
+  // The output's length when each line was asked for.
+  const std::vector<std::size_t>& written() const { return written_; }
+
+ protected:
+  int_type underflow() override {
+    if (next_ == lines_.size()) {
+      return traits_type::eof();
+    }
+    written_.push_back(out_.str().size());
+    std::string& line = lines_[next_++];
+    setg(line.data(), line.data(), line.data() + line.size());
+    return traits_type::to_int_type(line.front());
+  }
+
+ private:
+  std::vector<std::string> lines_;
+  std::size_t next_ = 0;
+  const std::ostringstream& out_;
+  std::vector<std::size_t> written_;
+};
+
+// Each row is answered before the next line is waited for, not when a block
+// of output has filled.
+TEST(CliRun, BatchAnswersEachRowBeforeWaitingForTheNext) {
+  std::ostringstream out;
+  std::ostringstream err;
+  LineAtATime input({"mode,bitrate,days\n", "size,512,30\n", "time,512,\n", "size,1024,7\n"}, out);
+  std::istream in(&input);
+  EXPECT_EQ(cli::RunCli({"batch", "-"}, in, out, err), cli::kExitFailed);
+  const std::string text = out.str();
+  // Where each output line ends: the header's, then one per row.
+  std::vector<std::size_t> ends;
+  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+    ends.push_back(at + 1);
+  }
+  ASSERT_EQ(ends.size(), 4u) << text;
+  ASSERT_EQ(input.written().size(), 4u);
+  for (std::size_t row = 1; row < 4; ++row) {
+    EXPECT_EQ(input.written()[row], ends[row - 1]) << "output before line " << row + 1;
   }
 }
 
