@@ -1,5 +1,6 @@
 // Whole-process figures of dravelin-cli: the wall time of one question
-// against that of /bin/true, and the CPU time of a batch of a million rows.
+// against that of /bin/true, run in pairs, and the CPU time of a batch of a
+// million rows.
 // Each iteration starts the program with its output going to /dev/null and
 // reports the child's own time as the iteration's (manual) time.
 #include <benchmark/benchmark.h>
@@ -18,28 +19,37 @@ namespace {
 
 constexpr long kBatchRows = 1000000;
 
-// Times one program start per iteration by its wall time.
-void RunEachIteration(benchmark::State& state, const std::vector<std::string>& args) {
+// One question against /bin/true: each iteration starts both, one right
+// after the other and in alternating order, and reports the question's wall
+// time, and the ratio of the two as the counter the paired goal reads.
+void BM_CliQuestion(benchmark::State& state) {
+  const std::vector<std::string> question = {DRAVELIN_CLI_PATH, "size", "--bitrate", "512",
+                                             "--channels",      "4",    "--days",    "7"};
+  const std::vector<std::string> systemTrue = {"/bin/true"};
+  double ratios = 0;
+  bool questionFirst = true;
   for (auto _ : state) {
-    const ChildTimes times = RunChild(args);
-    if (!times.ok) {
-      state.SkipWithError(("cannot run " + args.front()).c_str());
+    ChildTimes ours;
+    ChildTimes theirs;
+    if (questionFirst) {
+      ours = RunChild(question);
+      theirs = RunChild(systemTrue);
+    } else {
+      theirs = RunChild(systemTrue);
+      ours = RunChild(question);
+    }
+    questionFirst = !questionFirst;
+    if (!ours.ok || !theirs.ok) {
+      state.SkipWithError("cannot run dravelin-cli or /bin/true");
       return;
     }
-    state.SetIterationTime(times.wallSeconds);
+    state.SetIterationTime(ours.wallSeconds);
+    ratios += ours.wallSeconds / theirs.wallSeconds;
   }
-}
-
-void BM_CliQuestion(benchmark::State& state) {
-  RunEachIteration(
-      state, {DRAVELIN_CLI_PATH, "size", "--bitrate", "512", "--channels", "4", "--days", "7"});
+  state.counters[GoalReporter::kPairedRatio] =
+      benchmark::Counter(ratios, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_CliQuestion)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
-void BM_SystemTrue(benchmark::State& state) {
-  RunEachIteration(state, {"/bin/true"});
-}
-BENCHMARK(BM_SystemTrue)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A batch file of kBatchRows rows, a third of each mode, with varied values;
 // removed when the benchmark ends.
@@ -127,7 +137,7 @@ BENCHMARK(BM_CliBatchMillionRows)->UseManualTime()->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv) {
   return RunWithGoals(argc, argv, [](GoalReporter& goals) {
-    goals.AddRatio("BM_CliQuestion", "BM_SystemTrue", 1.2);
+    goals.AddPairedRatio("BM_CliQuestion", 1.2);
     goals.AddTime("BM_CliBatchMillionRows", 1e9);
   });
 }

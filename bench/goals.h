@@ -36,6 +36,16 @@ class GoalReporter : public benchmark::ConsoleReporter {
   // Goal: the time of `name` <= limit nanoseconds.
   void AddTime(std::string name, double limit) { m_goals.push_back({std::move(name), "", limit}); }
 
+  // Goal: the counter kPairedRatio of `name` <= limit. A benchmark that
+  // times two things back to back in each iteration, in alternating order,
+  // reports the mean of their ratios there; pairing already cancels the
+  // machine's slow periods, so this goal is judged on the median repetition.
+  void AddPairedRatio(std::string name, double limit) {
+    m_goals.push_back({std::move(name), std::string(kPairedRatio), limit});
+  }
+
+  static constexpr const char* kPairedRatio = "paired_ratio";
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
@@ -44,6 +54,9 @@ class GoalReporter : public benchmark::ConsoleReporter {
                                                                     : run.GetAdjustedCPUTime();
         m_times[run.run_name.function_name].push_back(
             time / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9);
+        if (const auto ratio = run.counters.find(kPairedRatio); ratio != run.counters.end()) {
+          m_pairedRatios[run.run_name.function_name].push_back(ratio->second.value);
+        }
       }
     }
   }
@@ -52,6 +65,16 @@ class GoalReporter : public benchmark::ConsoleReporter {
   void PrintGoals() const {
     std::printf("\nGoals (CPU or manual time; fastest repetitions, then median ones):\n");
     for (const Goal& goal : m_goals) {
+      if (goal.theirs == kPairedRatio) {
+        const auto it = m_pairedRatios.find(goal.ours);
+        if (it != m_pairedRatios.end()) {
+          const auto ratio = LowestAndMedian(it->second);
+          const std::string name = goal.ours + " (paired)";
+          std::printf("  %-42s %9.3f     %9.3f     goal <= %g: %s\n", name.c_str(), ratio.first,
+                      ratio.second, goal.limit, ratio.second <= goal.limit ? "holds" : "MISSED");
+        }
+        continue;
+      }
       const auto ours = Stats(goal.ours);
       if (ours.first <= 0) {
         continue;
@@ -77,7 +100,7 @@ class GoalReporter : public benchmark::ConsoleReporter {
  private:
   struct Goal {
     std::string ours;
-    std::string theirs;  // empty for a time goal
+    std::string theirs;  // empty for a time goal; kPairedRatio for a paired ratio
     double limit;
   };
 
@@ -88,7 +111,11 @@ class GoalReporter : public benchmark::ConsoleReporter {
     if (it == m_times.end() || it->second.empty()) {
       return {0, 0};
     }
-    std::vector<double> times = it->second;
+    return LowestAndMedian(it->second);
+  }
+
+  // The lowest and the median of `values`, which is not empty.
+  static std::pair<double, double> LowestAndMedian(std::vector<double> times) {
     std::sort(times.begin(), times.end());
     const std::size_t n = times.size();
     const double median = n % 2 == 1 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
@@ -97,6 +124,7 @@ class GoalReporter : public benchmark::ConsoleReporter {
 
   std::vector<Goal> m_goals;
   std::map<std::string, std::vector<double>> m_times;
+  std::map<std::string, std::vector<double>> m_pairedRatios;
 };
 
 // The main function of a benchmark executable whose goals `add` declares on
