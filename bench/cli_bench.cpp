@@ -21,12 +21,13 @@ constexpr long kBatchRows = 1000000;
 
 // One question against /bin/true: each iteration starts both, one right
 // after the other and in alternating order, and reports the question's wall
-// time, and the ratio of the two as the counter the paired goal reads.
+// time, and the ratio of their total times as the counter the paired goal reads.
 void BM_CliQuestion(benchmark::State& state) {
   const std::vector<std::string> question = {DRAVELIN_CLI_PATH, "size", "--bitrate", "512",
                                              "--channels",      "4",    "--days",    "7"};
   const std::vector<std::string> systemTrue = {"/bin/true"};
-  double ratios = 0;
+  double oursTotal = 0;
+  double theirsTotal = 0;
   bool questionFirst = true;
   for (auto _ : state) {
     ChildTimes ours;
@@ -44,10 +45,10 @@ void BM_CliQuestion(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(ours.wallSeconds);
-    ratios += ours.wallSeconds / theirs.wallSeconds;
+    oursTotal += ours.wallSeconds;
+    theirsTotal += theirs.wallSeconds;
   }
-  state.counters[GoalReporter::kPairedRatio] =
-      benchmark::Counter(ratios, benchmark::Counter::kAvgIterations);
+  state.counters[GoalReporter::kPairedRatio] = oursTotal / theirsTotal;
 }
 BENCHMARK(BM_CliQuestion)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -38,8 +38,9 @@ class GoalReporter : public benchmark::ConsoleReporter {
 
   // Goal: the counter kPairedRatio of `name` <= limit. A benchmark that
   // times two things back to back in each iteration, in alternating order,
-  // reports the mean of their ratios there; pairing already cancels the
-  // machine's slow periods, so this goal is judged on the median repetition.
+  // reports the ratio of their total times there; pairing already cancels
+  // the machine's slow periods, so this goal is judged on the median
+  // repetition.
   void AddPairedRatio(std::string name, double limit) {
     m_goals.push_back({std::move(name), std::string(kPairedRatio), limit});
   }

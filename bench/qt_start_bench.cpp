@@ -1,9 +1,9 @@
 // The start of the desktop program against that of a bare dialog: each
-// iteration runs one start program (qt_start_program.cpp) from exec until it
-// has painted its window and ended, on Qt's offscreen platform (or the one
-// named by $DRAVELIN_START_PLATFORM, e.g. xcb under Xvfb), with its output
-// discarded. The time reported is the child's CPU time (user and system),
-// as manual time.
+// iteration runs both start programs (qt_start_program.cpp), each from exec
+// until it has painted its window and ended, on Qt's offscreen platform (or
+// the one named by $DRAVELIN_START_PLATFORM, e.g. xcb under Xvfb), with its
+// output discarded. The times are the children's CPU times (user and
+// system).
 
 #include <cstdlib>
 #include <string>
@@ -31,7 +31,11 @@ std::vector<std::string> ChildEnvironment() {
   return environment;
 }
 
-void RunStart(benchmark::State& state, const char* program) {
+// The desktop program's start against the bare dialog's: each iteration
+// starts both, one right after the other and in alternating order, and
+// reports the program's CPU time, its wall time as a counter, and the ratio
+// of their total CPU times as the counter the paired goal reads.
+void BM_DravelinStart(benchmark::State& state) {
   std::vector<std::string> environment = ChildEnvironment();
   std::vector<char*> envp;
   for (std::string& entry : environment) {
@@ -39,32 +43,39 @@ void RunStart(benchmark::State& state, const char* program) {
   }
   envp.push_back(nullptr);
   double wall = 0;
+  double oursTotal = 0;
+  double theirsTotal = 0;
+  bool oursFirst = true;
   for (auto _ : state) {
-    const ChildTimes run = RunChild({program}, envp.data());
-    if (!run.ok) {
-      state.SkipWithError("the start program failed");
-      break;
+    ChildTimes ours;
+    ChildTimes bare;
+    if (oursFirst) {
+      ours = RunChild({DRAVELIN_START_CALCULATOR_PROGRAM}, envp.data());
+      bare = RunChild({DRAVELIN_START_BARE_PROGRAM}, envp.data());
+    } else {
+      bare = RunChild({DRAVELIN_START_BARE_PROGRAM}, envp.data());
+      ours = RunChild({DRAVELIN_START_CALCULATOR_PROGRAM}, envp.data());
     }
-    state.SetIterationTime(run.cpuSeconds);
-    wall += run.wallSeconds;
+    oursFirst = !oursFirst;
+    if (!ours.ok || !bare.ok) {
+      state.SkipWithError("a start program failed");
+      return;
+    }
+    state.SetIterationTime(ours.cpuSeconds);
+    wall += ours.wallSeconds;
+    oursTotal += ours.cpuSeconds;
+    theirsTotal += bare.cpuSeconds;
   }
   state.counters["wall_ms"] = benchmark::Counter(wall * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters[GoalReporter::kPairedRatio] = oursTotal / theirsTotal;
 }
-
-void BM_DravelinStart(benchmark::State& state) {
-  RunStart(state, DRAVELIN_START_CALCULATOR_PROGRAM);
-}
-BENCHMARK(BM_DravelinStart)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void BM_BareDialogStart(benchmark::State& state) {
-  RunStart(state, DRAVELIN_START_BARE_PROGRAM);
-}
-BENCHMARK(BM_BareDialogStart)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Each iteration takes about a tenth of a second: a longer repetition
+// averages over more pairs.
+BENCHMARK(BM_DravelinStart)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return RunWithGoals(argc, argv, [](GoalReporter& goals) {
-    goals.AddRatio("BM_DravelinStart", "BM_BareDialogStart", 1.2);
-  });
+  return RunWithGoals(argc, argv,
+                      [](GoalReporter& goals) { goals.AddPairedRatio("BM_DravelinStart", 1.2); });
 }
