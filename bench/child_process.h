@@ -1,6 +1,8 @@
 // Whole-process figures for the benchmarks: runs a program and reports the
-// child's own times.
+// child's own times, alone or paired with another program.
 #pragma once
+
+#include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -11,6 +13,8 @@
 #include <chrono>
 #include <string>
 #include <vector>
+
+#include "bench/goals.h"
 
 extern char** environ;
 
@@ -56,4 +60,36 @@ inline ChildTimes RunChild(const std::vector<std::string>& args,
   times.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   times.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return times;
+}
+
+// Times `ours` against `theirs` in pairs: each iteration starts both, one
+// right after the other and in alternating order. The iteration's time is
+// the `time` of `ours` (&ChildTimes::wallSeconds or &ChildTimes::cpuSeconds),
+// and the ratio of the two programs' totals of it goes to the counter that
+// GoalReporter::AddPairedRatio reads. Returns the total wall time of `ours`;
+// stops the benchmark with an error when either program fails.
+inline double RunPairs(benchmark::State& state, const std::vector<std::string>& ours,
+                       const std::vector<std::string>& theirs, double ChildTimes::*time,
+                       char* const* environment = environ) {
+  double oursTotal = 0;
+  double theirsTotal = 0;
+  double oursWall = 0;
+  bool oursFirst = true;
+  for (auto _ : state) {
+    const ChildTimes first = RunChild(oursFirst ? ours : theirs, environment);
+    const ChildTimes second = RunChild(oursFirst ? theirs : ours, environment);
+    const ChildTimes& oursRun = oursFirst ? first : second;
+    const ChildTimes& theirsRun = oursFirst ? second : first;
+    oursFirst = !oursFirst;
+    if (!oursRun.ok || !theirsRun.ok) {
+      state.SkipWithError(("cannot run " + (oursRun.ok ? theirs : ours).front()).c_str());
+      return oursWall;
+    }
+    state.SetIterationTime(oursRun.*time);
+    oursTotal += oursRun.*time;
+    theirsTotal += theirsRun.*time;
+    oursWall += oursRun.wallSeconds;
+  }
+  state.counters[GoalReporter::kPairedRatio] = oursTotal / theirsTotal;
+  return oursWall;
 }

@@ -19,36 +19,10 @@ namespace {
 
 constexpr long kBatchRows = 1000000;
 
-// One question against /bin/true: each iteration starts both, one right
-// after the other and in alternating order, and reports the question's wall
-// time, and the ratio of their total times as the counter the paired goal reads.
+// One question against /bin/true, started in pairs, by wall time.
 void BM_CliQuestion(benchmark::State& state) {
-  const std::vector<std::string> question = {DRAVELIN_CLI_PATH, "size", "--bitrate", "512",
-                                             "--channels",      "4",    "--days",    "7"};
-  const std::vector<std::string> systemTrue = {"/bin/true"};
-  double oursTotal = 0;
-  double theirsTotal = 0;
-  bool questionFirst = true;
-  for (auto _ : state) {
-    ChildTimes ours;
-    ChildTimes theirs;
-    if (questionFirst) {
-      ours = RunChild(question);
-      theirs = RunChild(systemTrue);
-    } else {
-      theirs = RunChild(systemTrue);
-      ours = RunChild(question);
-    }
-    questionFirst = !questionFirst;
-    if (!ours.ok || !theirs.ok) {
-      state.SkipWithError("cannot run dravelin-cli or /bin/true");
-      return;
-    }
-    state.SetIterationTime(ours.wallSeconds);
-    oursTotal += ours.wallSeconds;
-    theirsTotal += theirs.wallSeconds;
-  }
-  state.counters[GoalReporter::kPairedRatio] = oursTotal / theirsTotal;
+  RunPairs(state, {DRAVELIN_CLI_PATH, "size", "--bitrate", "512", "--channels", "4", "--days", "7"},
+           {"/bin/true"}, &ChildTimes::wallSeconds);
 }
 BENCHMARK(BM_CliQuestion)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -31,10 +31,8 @@ std::vector<std::string> ChildEnvironment() {
   return environment;
 }
 
-// The desktop program's start against the bare dialog's: each iteration
-// starts both, one right after the other and in alternating order, and
-// reports the program's CPU time, its wall time as a counter, and the ratio
-// of their total CPU times as the counter the paired goal reads.
+// The desktop program's start against the bare dialog's, started in pairs,
+// by CPU time; the program's wall time is shown as a counter.
 void BM_DravelinStart(benchmark::State& state) {
   std::vector<std::string> environment = ChildEnvironment();
   std::vector<char*> envp;
@@ -42,32 +40,9 @@ void BM_DravelinStart(benchmark::State& state) {
     envp.push_back(entry.data());
   }
   envp.push_back(nullptr);
-  double wall = 0;
-  double oursTotal = 0;
-  double theirsTotal = 0;
-  bool oursFirst = true;
-  for (auto _ : state) {
-    ChildTimes ours;
-    ChildTimes bare;
-    if (oursFirst) {
-      ours = RunChild({DRAVELIN_START_CALCULATOR_PROGRAM}, envp.data());
-      bare = RunChild({DRAVELIN_START_BARE_PROGRAM}, envp.data());
-    } else {
-      bare = RunChild({DRAVELIN_START_BARE_PROGRAM}, envp.data());
-      ours = RunChild({DRAVELIN_START_CALCULATOR_PROGRAM}, envp.data());
-    }
-    oursFirst = !oursFirst;
-    if (!ours.ok || !bare.ok) {
-      state.SkipWithError("a start program failed");
-      return;
-    }
-    state.SetIterationTime(ours.cpuSeconds);
-    wall += ours.wallSeconds;
-    oursTotal += ours.cpuSeconds;
-    theirsTotal += bare.cpuSeconds;
-  }
+  const double wall = RunPairs(state, {DRAVELIN_START_CALCULATOR_PROGRAM},
+                               {DRAVELIN_START_BARE_PROGRAM}, &ChildTimes::cpuSeconds, envp.data());
   state.counters["wall_ms"] = benchmark::Counter(wall * 1e3, benchmark::Counter::kAvgIterations);
-  state.counters[GoalReporter::kPairedRatio] = oursTotal / theirsTotal;
 }
 // Each iteration takes about a tenth of a second: a longer repetition
 // averages over more pairs.
