@@ -343,13 +343,16 @@ int RunBatch(const Options& options, std::string_view prefix, std::istream& in, 
   };
   if (!options.json) {
     WriteCsvHeader(output, options.disks, columns.nameColumn);
-    if (!lines.Ready()) {
-      writeOutput();
-    }
   }
   long failed = 0;
   RowId id{0, columns.nameColumn, {}};
-  while (lines.Next()) {
+  while (true) {
+    if (output.size() >= kOutputBlock || !lines.Ready()) {
+      writeOutput();
+    }
+    if (!lines.Next()) {
+      break;
+    }
     if (IsBlank(lines.line())) {
       continue;
     }
@@ -384,9 +387,6 @@ int RunBatch(const Options& options, std::string_view prefix, std::istream& in, 
       WriteJson(output, scenario, options.disks, answer, id);
     } else {
       WriteCsvRow(output, id, scenario, options.disks, answer);
-    }
-    if (output.size() >= kOutputBlock || !lines.Ready()) {
-      writeOutput();
     }
   }
   writeOutput();

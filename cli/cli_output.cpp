@@ -82,9 +82,8 @@ void AppendCsvField(std::string& out, std::string_view cell) {
 }
 
 void AppendNumber(std::string& out, long number) {
-  char digits[24];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
-  out.append(digits, end);
+  char digits[24];  // room for any long
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
 }
 
 // The line of a batch row, and its name when the file has a name column.

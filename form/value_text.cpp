@@ -224,10 +224,6 @@ std::optional<float> ScaledToSingle(std::uint64_t integer, int scale) {
   return RoundToSingle(value);
 }
 
-}  // namespace
-
-namespace {
-
 // FormatValueTo for either character type: the text is ASCII.
 template <typename Char>
 std::size_t WriteValueText(float value, Char* out) {
