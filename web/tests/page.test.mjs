@@ -58,13 +58,19 @@ async function typeInto(page, id, text) {
   await page.keyboard.type(text);
 }
 
+// Enters the worked example by clicks and keys (the Day field, 30, 512, 4,
+// Enter) and waits for its answer.
+async function enterWorkedExample(page) {
+  await typeInto(page, "IDC_DAYS", "30");
+  await typeInto(page, "IDC_BITRATE", "512");
+  await typeInto(page, "IDC_CHANNELS", "4");
+  await page.keyboard.press("Enter");
+  await until(page, () => document.getElementById("IDC_SIZE_MB").value !== "0");
+}
+
 test("the worked example by clicks and keys: Day field, 30, 512, 4, Enter", async () => {
   await withPage(async (page) => {
-    await typeInto(page, "IDC_DAYS", "30");
-    await typeInto(page, "IDC_BITRATE", "512");
-    await typeInto(page, "IDC_CHANNELS", "4");
-    await page.keyboard.press("Enter");
-    await until(page, () => document.getElementById("IDC_SIZE_MB").value !== "0");
+    await enterWorkedExample(page);
     await expectTexts(page, workedExample);
     await page.screenshot({ path: `${shotDir}/dravelin-web.png`, fullPage: true });
   });
@@ -193,11 +199,7 @@ test("Cancel starts over with the values the page opened with", async () => {
 
 test("360 pixels wide: every control on screen, nothing scrolls sideways", async () => {
   await withPage(async (page) => {
-    await typeInto(page, "IDC_DAYS", "30");
-    await typeInto(page, "IDC_BITRATE", "512");
-    await typeInto(page, "IDC_CHANNELS", "4");
-    await page.keyboard.press("Enter");
-    await until(page, () => document.getElementById("IDC_SIZE_MB").value !== "0");
+    await enterWorkedExample(page);
     const overflow = await page.evaluate(() => {
       const outside = [...document.querySelectorAll("#calc-form input, #calc-form button, #calc-form .label")]
         .filter((e) => {
