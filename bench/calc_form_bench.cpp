@@ -14,7 +14,7 @@
 #include "form/calc_form.h"
 #include "form/form_window.h"
 #include "form/value_exchange.h"
-#include "form/value_text.h"
+#include "text/value_text.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/goals.h"
-#include "form/value_text.h"
+#include "text/value_text.h"
 
 namespace {
 

@@ -23,14 +23,7 @@ bool IsBlank(std::string_view text) {
   return text.find_first_not_of(" \t") == std::string_view::npos;
 }
 
-std::string_view Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  const std::size_t last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
+using dravelin::text::Trimmed;
 
 // The cells of one CSV line, as views of the line or, for a quoted cell with
 // a doubled quote, of the splitter's own storage. Valid until the next Split.

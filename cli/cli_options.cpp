@@ -141,14 +141,7 @@ std::string UnknownOption(std::string_view option, const std::vector<std::string
   return message + "try 'dravelin-cli " + std::string(command) + " --help'";
 }
 
-// Trims spaces and tabs from both ends.
-std::string_view Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
+using dravelin::text::Trimmed;
 
 // Whether `text` ends with `suffix`, ignoring the case of ASCII letters.
 bool EndsWithNoCase(std::string_view text, std::string_view suffix) {

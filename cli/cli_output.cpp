@@ -64,22 +64,7 @@ void WriteJsonLine(std::string& out, const Json& object) {
   out += '\n';
 }
 
-// Appends `cell` as a CSV field: quoted when it holds a comma, quote or line
-// break.
-void AppendCsvField(std::string& out, std::string_view cell) {
-  if (cell.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out += cell;
-    return;
-  }
-  out += '"';
-  for (char c : cell) {
-    if (c == '"') {
-      out += '"';
-    }
-    out += c;
-  }
-  out += '"';
-}
+using dravelin::text::AppendCsvField;
 
 void AppendNumber(std::string& out, long number) {
   char digits[24];  // room for any long

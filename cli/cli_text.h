@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/quoting.h"
+
 namespace cli {
 
 // Why a number text was refused; None when it was accepted.
@@ -28,14 +30,9 @@ NumberReading ReadNumber(std::string_view text);
 // and so on for the other problems. `name` is "--bitrate" or "bitrate".
 std::string DescribeProblem(std::string_view name, std::string_view text, NumberProblem problem);
 
-// The most characters of a text that Quoted shows.
-inline constexpr std::size_t kQuotedLimit = 40;
-
-// `text` in double quotes, readable on one line of an error message: quotes
-// and backslashes escaped with a backslash, control characters and bytes
-// that are not UTF-8 as \xNN; a text of more than kQuotedLimit characters
-// (UTF-8 sequences) is cut to its first kQuotedLimit, followed by "...".
-std::string Quoted(std::string_view text);
+// Quoting of outside texts, shared with the planner.
+using dravelin::text::kQuotedLimit;
+using dravelin::text::Quoted;
 
 // FormatValue's text of a value, as the window shows it, in ASCII.
 std::string ValueText(float value);

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "form/value_text.h"
+#include "text/value_text.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <limits>
 #include <string>
 
-#include "form/value_text.h"
+#include "text/value_text.h"
 
 namespace {
 

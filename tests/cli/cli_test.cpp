@@ -19,7 +19,7 @@
 #include "cli/cli_scenario.h"
 #include "cli/cli_text.h"
 #include "core/storage_calc.h"
-#include "form/value_text.h"
+#include "text/value_text.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "form/value_exchange.h"
-#include "form/value_text.h"
 #include "tests/form/fake_window.h"
+#include "text/value_text.h"
 
 namespace {
 

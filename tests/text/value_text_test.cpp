@@ -1,4 +1,4 @@
-#include "form/value_text.h"
+#include "text/value_text.h"
 
 #include <gtest/gtest.h>
 
