@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "form/calc_layout.h"
-#include "form/value_text.h"
+#include "text/value_text.h"
 #include "win/about_dlg.h"
 #include "win/resource.h"
 #include "win/shell_rules.h"
