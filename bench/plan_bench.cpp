@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "plan/ask.h"
 #include "plan/project_file.h"
 #include "plan/report.h"
-#include "plan/solve.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ const Project& Generated() {
 void BM_PlanSize(benchmark::State& state) {
   const Project& p = Generated();
   for (auto _ : state) {
-    auto plan = PlanSize(p);
+    auto plan = Ask(p, Question::kSize, {});
     benchmark::DoNotOptimize(plan);
   }
 }
@@ -75,7 +75,7 @@ void BM_PlanTime(benchmark::State& state) {
   StorageChoice disks;
   disks.disks = 2000;
   for (auto _ : state) {
-    auto plan = PlanTime(p, disks);
+    auto plan = Ask(p, Question::kTime, disks);
     benchmark::DoNotOptimize(plan);
   }
 }
@@ -86,7 +86,7 @@ void BM_PlanBitrate(benchmark::State& state) {
   StorageChoice disks;
   disks.disks = 2000;
   for (auto _ : state) {
-    auto plan = PlanBitrate(p, disks);
+    auto plan = Ask(p, Question::kBitrate, disks);
     benchmark::DoNotOptimize(plan);
   }
 }
@@ -119,7 +119,7 @@ void BM_ReadProject(benchmark::State& state) {
 BENCHMARK(BM_ReadProject)->Unit(benchmark::kMillisecond);
 
 void BM_JsonReport(benchmark::State& state) {
-  const auto plan = PlanSize(Generated());
+  const auto plan = Ask(Generated(), Question::kSize, {});
   for (auto _ : state) {
     const std::string text = JsonReport(*plan);
     benchmark::DoNotOptimize(text.data());

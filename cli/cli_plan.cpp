@@ -9,9 +9,10 @@
 
 #include "cli/cli_app.h"
 #include "cli/cli_text.h"
+#include "plan/ask.h"
+#include "plan/names.h"
 #include "plan/project_file.h"
 #include "plan/report.h"
-#include "plan/solve.h"
 
 namespace cli {
 
@@ -54,16 +55,6 @@ Exit status: 0 answered; 1 the plan cannot be computed or the report not
 written; 2 the command line or the project file was refused.
 )";
 
-// A positive whole number of disks.
-std::optional<std::int64_t> ReadCount(std::string_view text) {
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value <= 0) {
-    return std::nullopt;
-  }
-  return value;
-}
-
 // A positive finite size, read as a double.
 std::optional<double> ReadSize(std::string_view text) {
   double value = 0;
@@ -84,16 +75,6 @@ struct PlanOptions {
   std::optional<std::string> html;
   bool binary = false;
 };
-
-std::optional<plan::Question> QuestionNamed(std::string_view name) {
-  for (const plan::Question question : {plan::Question::kSize, plan::Question::kTime,
-                                        plan::Question::kBitrate, plan::Question::kCheck}) {
-    if (plan::QuestionName(question) == name) {
-      return question;
-    }
-  }
-  return std::nullopt;
-}
 
 // Reads the arguments after "plan" into `options`; returns a one-line error
 // message, or an empty string.
@@ -149,10 +130,10 @@ std::string ParsePlanOptions(const std::vector<std::string>& args, PlanOptions& 
   if (positionals.empty()) {
     return "the question is missing: give size, time, bitrate or check, then the project file";
   }
-  const std::optional<plan::Question> question = QuestionNamed(positionals[0]);
+  const std::optional<plan::Question> question = plan::FromKey<plan::Question>(positionals[0]);
   if (!question) {
-    return "unknown question " + Quoted(positionals[0]) +
-           "; the questions are size, time, bitrate and check";
+    return "unknown question " + Quoted(positionals[0]) + "; the questions are " +
+           plan::KeyList<plan::Question>("and", false);
   }
   options.question = *question;
   if (positionals.size() < 2) {
@@ -169,10 +150,11 @@ std::string ParsePlanOptions(const std::vector<std::string>& args, PlanOptions& 
     return "give one of --disks, --usable-tb and --usable-tib";
   }
   if (!disks.empty()) {
-    options.storage.disks = ReadCount(disks[0]);
-    if (!options.storage.disks) {
-      return "--disks: " + Quoted(disks[0]) + " is not a whole number of disks more than 0";
+    const plan::Expected<std::int64_t> count = plan::ReadDiskCount(disks[0]);
+    if (!count) {
+      return "--disks: " + count.error().message;
     }
+    options.storage.disks = *count;
   }
   for (const auto& [values, name, unit] : {std::tuple{&usableTB, "--usable-tb", 1e12},
                                            std::tuple{&usableTiB, "--usable-tib", 0x1p40}}) {
@@ -183,15 +165,6 @@ std::string ParsePlanOptions(const std::vector<std::string>& args, PlanOptions& 
       }
       options.storage.usable_bytes = *size * unit;
     }
-  }
-  const std::string_view questionName = plan::QuestionName(options.question);
-  if (options.question == plan::Question::kSize && storageGiven > 0) {
-    return "size finds the storage itself: --disks, --usable-tb and --usable-tib do not apply";
-  }
-  if ((options.question == plan::Question::kTime || options.question == plan::Question::kBitrate) &&
-      storageGiven == 0) {
-    return std::string(questionName) +
-           " needs the storage: give --disks, --usable-tb or --usable-tib";
   }
   if (json->count() > 0 && csv->count() > 0) {
     return "give one of --json and --csv";
@@ -205,18 +178,13 @@ std::string ParsePlanOptions(const std::vector<std::string>& args, PlanOptions& 
   return {};
 }
 
-plan::Expected<plan::Plan> Answer(const plan::Project& project, const PlanOptions& options) {
-  switch (options.question) {
-    case plan::Question::kSize:
-      return plan::PlanSize(project);
-    case plan::Question::kTime:
-      return plan::PlanTime(project, options.storage);
-    case plan::Question::kBitrate:
-      return plan::PlanBitrate(project, options.storage);
-    case plan::Question::kCheck:
-      break;
+// The command line's words for a storage that does not fit `question`.
+std::string StorageRefused(plan::Question question) {
+  const std::string name(plan::KeyOf(question));
+  if (plan::StorageUseOf(question) == plan::StorageUse::kNone) {
+    return name + " finds the storage itself: --disks, --usable-tb and --usable-tib do not apply";
   }
-  return plan::PlanCheck(project, options.storage);
+  return name + " needs the storage: give --disks, --usable-tb or --usable-tib";
 }
 
 }  // namespace
@@ -239,7 +207,11 @@ int RunPlan(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     err << kPrefix << options.file << ": " << project.error().message << '\n';
     return kExitUsage;
   }
-  const plan::Expected<plan::Plan> answer = Answer(*project, options);
+  const plan::Expected<plan::Plan> answer = plan::Ask(*project, options.question, options.storage);
+  if (!answer && answer.error().kind == plan::ErrorKind::kStorageChoice) {
+    err << kPrefix << StorageRefused(options.question) << '\n';
+    return kExitUsage;
+  }
   if (!answer) {
     err << kPrefix << options.file << ": " << answer.error().message << '\n';
     return kExitFailed;

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "plan/ask.h"
 #include "plan/project_file.h"
 #include "plan/report.h"
-#include "plan/solve.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!again || !(*again == *project)) {
     Fail("a written project does not read back equal");
   }
-  const auto size_plan = PlanSize(*project);
+  const auto size_plan = Ask(*project, Question::kSize, {});
   if (!size_plan) {
     return 0;
   }
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   StorageChoice disks;
   disks.disks = size_plan->layout->total_disks;
-  const auto time_plan = PlanTime(*project, disks);
+  const auto time_plan = Ask(*project, Question::kTime, disks);
   if (!time_plan) {
     Fail("the time plan refuses the recommended disks");
   }
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Fail("the recommended disks keep less than a retention");
     }
   }
-  const auto bitrate_plan = PlanBitrate(*project, disks);
+  const auto bitrate_plan = Ask(*project, Question::kBitrate, disks);
   if (bitrate_plan) {
     for (const StreamResult& s : bitrate_plan->streams) {
       if (!(s.result_video_kbps >= s.video_kbps)) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace dravelin::plan {
 
@@ -27,13 +26,6 @@ constexpr double kMjpegFactor = 10;     // MJPEG against H.264 at equal quality 
 // OpenCV's fitted kbps at medium activity: (a MP + b) fps^0.6.
 double FittedKbps(double megapixels, double fps, double a, double b) {
   return (a * megapixels + b) * std::pow(fps, 0.6);
-}
-
-// `value` in the shortest %g form.
-std::string Short(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%g", value);
-  return buffer;
 }
 
 char Lower(char c) {
@@ -69,6 +61,8 @@ Estimate EstimateBitrate(const EstimateInput& input) {
   const double kush_h264_kbps = pixels * input.fps * rank * kKushConstant / 1000;
   const double fit_h264_kbps = FittedKbps(megapixels, input.fps, 140, 19) * rank / 2;
   Estimate e;
+  e.input = input;
+  e.motion_rank = rank;
   switch (input.codec) {
     case Codec::kH264:
     case Codec::kH265: {
@@ -81,29 +75,22 @@ Estimate EstimateBitrate(const EstimateInput& input) {
       e.low_kbps = std::min(fit, kush);
       e.high_kbps = std::max(fit, kush);
       e.typical_kbps = std::sqrt(e.low_kbps * e.high_kbps);
-      e.basis = input.codec == Codec::kH264
-                    ? "H.264: OpenCV MFX fit (140 MP + 19) fps^0.6 x rank/2 kbps and Kush "
-                      "gauge W x H x fps x rank x 0.07 bit/s; typical = geometric mean"
-                    : "H.265: OpenCV MFX fit (63 MP + 45) fps^0.6 x rank/2 kbps and Kush "
-                      "gauge times the H.265/H.264 fit ratio; typical = geometric mean";
+      e.model = input.codec == Codec::kH264 ? EstimateModel::kH264FitAndGauge
+                                            : EstimateModel::kH265FitAndGauge;
       break;
     }
     case Codec::kMjpeg:
       e.typical_kbps = kush_h264_kbps * kMjpegFactor;
       e.low_kbps = e.typical_kbps / 2;
       e.high_kbps = e.typical_kbps * 2;
-      e.basis =
-          "MJPEG: Kush gauge times 10 (assumed intra-only factor); low/high one motion rank "
-          "below/above";
+      e.model = EstimateModel::kMjpegGauge;
+      e.mjpeg_factor = kMjpegFactor;
       break;
   }
-  e.basis += "; motion rank " + Short(rank) + " (" + std::string(ActivityName(input.activity)) +
-             " activity)";
   if (input.smart_factor != 1) {
     e.low_kbps *= input.smart_factor;
     e.typical_kbps *= input.smart_factor;
     e.high_kbps *= input.smart_factor;
-    e.basis += "; smart codec factor " + Short(input.smart_factor);
   }
   return e;
 }
@@ -152,42 +139,6 @@ std::optional<FrameSize> ParseResolution(std::string_view text) {
     return std::nullopt;
   }
   return FrameSize{*width, *height};
-}
-
-std::string_view CodecName(Codec codec) {
-  switch (codec) {
-    case Codec::kMjpeg:
-      return "mjpeg";
-    case Codec::kH264:
-      return "h264";
-    case Codec::kH265:
-      return "h265";
-  }
-  return "h264";
-}
-
-std::string_view ActivityName(SceneActivity activity) {
-  switch (activity) {
-    case SceneActivity::kLow:
-      return "low";
-    case SceneActivity::kMedium:
-      return "medium";
-    case SceneActivity::kHigh:
-      return "high";
-  }
-  return "medium";
-}
-
-std::string_view LevelName(EstimateLevel level) {
-  switch (level) {
-    case EstimateLevel::kLow:
-      return "low";
-    case EstimateLevel::kTypical:
-      return "typical";
-    case EstimateLevel::kHigh:
-      return "high";
-  }
-  return "typical";
 }
 
 }  // namespace dravelin::plan

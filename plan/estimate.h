@@ -9,20 +9,12 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
 
+#include "plan/plan.h"
 #include "plan/project.h"
 
 namespace dravelin::plan {
-
-struct Estimate {
-  double low_kbps = 0;
-  double typical_kbps = 0;
-  double high_kbps = 0;
-  // How the three values were found, with the assumptions named.
-  std::string basis;
-};
 
 // The estimate for `input`, whose values are in range (width and height 16 to
 // 16384, fps more than 0 and at most 240, smart_factor more than 0 and at
@@ -34,7 +26,8 @@ struct Estimate {
 //  - MJPEG: typical is the Kush gauge times 10 (intra-only coding; an
 //    assumption, no published fit), low and high one motion rank below and
 //    above (half and double).
-// Every value is multiplied by smart_factor.
+// Every value is multiplied by smart_factor. The estimate keeps its input,
+// the model and the motion rank, for the reports to name.
 Estimate EstimateBitrate(const EstimateInput& input);
 
 // The value of `estimate` at `level`.
@@ -48,10 +41,5 @@ struct FrameSize {
   int height = 0;
 };
 std::optional<FrameSize> ParseResolution(std::string_view text);
-
-// The names the project file uses for each value.
-std::string_view CodecName(Codec codec);
-std::string_view ActivityName(SceneActivity activity);
-std::string_view LevelName(EstimateLevel level);
 
 }  // namespace dravelin::plan

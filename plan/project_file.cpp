@@ -15,7 +15,10 @@
 
 #include "core/edit_distance.h"
 #include "plan/estimate.h"
+#include "plan/json_syntax.h"
+#include "plan/names.h"
 #include "plan/storage.h"
+#include "plan/storage_json.h"
 
 namespace dravelin::plan {
 
@@ -44,22 +47,6 @@ std::string Join(const std::string& path, std::string_view key) {
 
 std::string Index(const std::string& path, std::size_t i) {
   return path + "[" + std::to_string(i) + "]";
-}
-
-// The line and column (both from 1) of byte `offset` of `text`.
-std::string Position(std::string_view text, std::size_t offset) {
-  offset = std::min(offset, text.size());
-  std::size_t line = 1;
-  std::size_t column = 1;
-  for (std::size_t i = 0; i < offset; ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
 // The offset of the first array or object opened deeper than kMaxNesting,
@@ -176,37 +163,23 @@ std::string Text(const json& v, const std::string& path) {
   return v.get<std::string>();
 }
 
-// The index of `v` among `names`.
-template <std::size_t N>
-std::size_t Choice(const json& v, const std::string& path, const std::string_view (&names)[N]) {
-  std::string list;
-  for (std::size_t i = 0; i < N; ++i) {
-    list += (i == 0 ? "\"" : i + 1 == N ? " or \"" : ", \"") + std::string(names[i]) + "\"";
-  }
+// The value of E whose key `v` is.
+template <class E>
+E Choice(const json& v, const std::string& path) {
   if (v.is_string()) {
-    const std::string s = v.get<std::string>();
-    for (std::size_t i = 0; i < N; ++i) {
-      if (s == names[i]) {
-        return i;
-      }
+    if (const std::optional<E> value = FromKey<E>(v.get<std::string>())) {
+      return *value;
     }
   }
-  Fail(path, "must be " + list);
+  Fail(path, "must be " + KeyList<E>("or", true));
 }
-
-constexpr std::string_view kModes[] = {"continuous", "schedule", "event"};
-constexpr std::string_view kCodecs[] = {"mjpeg", "h264", "h265"};
-constexpr std::string_view kActivities[] = {"low", "medium", "high"};
-constexpr std::string_view kLevels[] = {"low", "typical", "high"};
-constexpr std::string_view kRaids[] = {"none",  "raid0",  "raid1",  "raid5",
-                                       "raid6", "raid10", "raid50", "raid60"};
 
 Recording ReadRecording(const json& value, const std::string& path) {
   const Object o(value, path,
                  {"mode", "hours_per_day", "week_hours", "activity_percent", "pre_record_s",
                   "post_record_s", "events_per_hour"});
   Recording r;
-  r.mode = static_cast<RecordingMode>(Choice(o.Need("mode"), o.PathOf("mode"), kModes));
+  r.mode = Choice<RecordingMode>(o.Need("mode"), o.PathOf("mode"));
   static constexpr struct {
     std::string_view key;
     RecordingMode mode;
@@ -217,8 +190,7 @@ Recording ReadRecording(const json& value, const std::string& path) {
   };
   for (const auto& k : kModeKeys) {
     if (k.mode != r.mode && o.Find(k.key) != nullptr) {
-      Fail(o.PathOf(k.key),
-           "is only for mode \"" + std::string(kModes[static_cast<int>(k.mode)]) + "\"");
+      Fail(o.PathOf(k.key), "is only for mode \"" + std::string(KeyOf(k.mode)) + "\"");
     }
   }
   if (r.mode == RecordingMode::kSchedule) {
@@ -299,13 +271,12 @@ Stream ReadStream(const json& value, const std::string& path) {
     if (codec == nullptr) {
       Fail(o.PathOf("codec"), "is missing (an estimate needs resolution, fps and codec)");
     }
-    e.codec = static_cast<Codec>(Choice(*codec, o.PathOf("codec"), kCodecs));
+    e.codec = Choice<Codec>(*codec, o.PathOf("codec"));
     if (smart != nullptr) {
       e.smart_factor = Ranged(*smart, o.PathOf("smart_factor"), 0, false, 1);
     }
     if (activity != nullptr) {
-      e.activity =
-          static_cast<SceneActivity>(Choice(*activity, o.PathOf("scene_activity"), kActivities));
+      e.activity = Choice<SceneActivity>(*activity, o.PathOf("scene_activity"));
     }
     s.estimate = e;
   } else {
@@ -319,7 +290,7 @@ Stream ReadStream(const json& value, const std::string& path) {
     if (!s.estimate) {
       Fail(o.PathOf("estimate"), "needs resolution (an estimate needs resolution, fps and codec)");
     }
-    s.estimate_level = static_cast<EstimateLevel>(Choice(*v, o.PathOf("estimate"), kLevels));
+    s.estimate_level = Choice<EstimateLevel>(*v, o.PathOf("estimate"));
   }
   if (!s.bitrate_kbps && !s.estimate) {
     Fail(path, "needs bitrate_kbps, bitrate_mbps or an estimate (resolution, fps and codec)");
@@ -381,7 +352,7 @@ Storage ReadStorage(const json& value, const std::string& path) {
   s.disk_binary = tib != nullptr;
   s.disk_size = Ranged(tb != nullptr ? *tb : *tib, o.PathOf(tb != nullptr ? "disk_tb" : "disk_tib"),
                        0, false, 1000);
-  s.raid = static_cast<RaidLevel>(Choice(o.Need("raid"), o.PathOf("raid"), kRaids));
+  s.raid = Choice<RaidLevel>(o.Need("raid"), o.PathOf("raid"));
   const bool nested = s.raid == RaidLevel::kRaid50 || s.raid == RaidLevel::kRaid60;
   const json* set = o.Find("raid_set_size");
   if (nested) {
@@ -426,7 +397,7 @@ Project ReadRoot(const json& value) {
     p.name = Text(*v, "name");
   }
   if (const json* v = o.Find("estimate")) {
-    p.estimate_level = static_cast<EstimateLevel>(Choice(*v, "estimate", kLevels));
+    p.estimate_level = Choice<EstimateLevel>(*v, "estimate");
   }
   const json& groups = o.Need("groups");
   if (!groups.is_array() || groups.empty() || groups.size() > kMaxGroups) {
@@ -450,18 +421,19 @@ Expected<Project> ReadProject(std::string_view text) {
     return Error{"the file is larger than " + std::to_string(kMaxProjectFileBytes) + " bytes"};
   }
   if (const std::size_t deep = TooDeep(text); deep != std::string_view::npos) {
-    return Error{Position(text, deep) + ": nested deeper than " + std::to_string(kMaxNesting) +
+    return Error{TextPosition(text, deep) + ": nested deeper than " + std::to_string(kMaxNesting) +
                  " levels"};
+  }
+  if (const auto syntax = JsonSyntaxError(text)) {
+    return Error{*syntax};
   }
   json value;
   try {
     value = json::parse(text.begin(), text.end());
   } catch (const json::parse_error& e) {
-    // e.byte counts from 1 and points just past the last byte read.
-    std::string what = e.what();
-    const std::size_t detail = what.find(": ", what.find("column"));
-    what = detail == std::string::npos ? what : what.substr(detail + 2);
-    return Error{Position(text, e.byte == 0 ? 0 : e.byte - 1) + ": " + what};
+    // What the syntax check lets through and nlohmann/json still refuses
+    // (an unpaired surrogate in a \u escape).
+    return Error{TextPosition(text, e.byte == 0 ? 0 : e.byte - 1) + ": not valid JSON text"};
   } catch (const json::exception& e) {
     // Numbers too large for a double.
     std::string what = e.what();
@@ -471,7 +443,7 @@ Expected<Project> ReadProject(std::string_view text) {
       const std::string token = what.substr(quote + 1, what.rfind('\'') - quote - 1);
       at = text.find(token);
     }
-    return Error{(at == std::string_view::npos ? std::string("input") : Position(text, at)) +
+    return Error{(at == std::string_view::npos ? std::string("input") : TextPosition(text, at)) +
                  ": number too large"};
   }
   try {
@@ -513,7 +485,7 @@ std::string WriteProject(const Project& project) {
   root["format"] = project.format;
   root["name"] = project.name;
   if (project.estimate_level != EstimateLevel::kTypical) {
-    root["estimate"] = LevelName(project.estimate_level);
+    root["estimate"] = KeyOf(project.estimate_level);
   }
   root["groups"] = ordered::array();
   for (const Group& g : project.groups) {
@@ -530,21 +502,21 @@ std::string WriteProject(const Project& project) {
         const EstimateInput& e = *s.estimate;
         stream["resolution"] = e.resolution;
         stream["fps"] = e.fps;
-        stream["codec"] = CodecName(e.codec);
+        stream["codec"] = KeyOf(e.codec);
         if (e.smart_factor != 1) {
           stream["smart_factor"] = e.smart_factor;
         }
-        stream["scene_activity"] = ActivityName(e.activity);
+        stream["scene_activity"] = KeyOf(e.activity);
       }
       if (s.estimate_level) {
-        stream["estimate"] = LevelName(*s.estimate_level);
+        stream["estimate"] = KeyOf(*s.estimate_level);
       }
       if (s.audio_kbps != 0) {
         stream["audio_kbps"] = s.audio_kbps;
       }
       const Recording& r = s.recording;
       ordered recording;
-      recording["mode"] = kModes[static_cast<int>(r.mode)];
+      recording["mode"] = KeyOf(r.mode);
       if (r.mode == RecordingMode::kSchedule) {
         if (r.hours_per_day) {
           recording["hours_per_day"] = *r.hours_per_day;
@@ -578,23 +550,7 @@ std::string WriteProject(const Project& project) {
     }
     root["groups"].push_back(std::move(group));
   }
-  const Storage& st = project.storage;
-  ordered storage;
-  storage[st.disk_binary ? "disk_tib" : "disk_tb"] = st.disk_size;
-  storage["raid"] = RaidName(st.raid);
-  if (st.raid == RaidLevel::kRaid50 || st.raid == RaidLevel::kRaid60) {
-    storage["raid_set_size"] = st.raid_set_size;
-  }
-  storage["max_disks_per_array"] = st.max_disks_per_array;
-  storage["hot_spares"] = st.hot_spares;
-  storage["reserve_percent"] = st.reserve_percent;
-  if (st.fill_target_percent) {
-    storage["fill_target_percent"] = *st.fill_target_percent;
-  }
-  if (st.bays_per_recorder) {
-    storage["bays_per_recorder"] = *st.bays_per_recorder;
-  }
-  root["storage"] = storage;
+  root["storage"] = StorageJson(project.storage);
   return root.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 

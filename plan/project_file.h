@@ -20,7 +20,8 @@ inline constexpr std::size_t kMaxStreamsPerGroup = 16;
 inline constexpr std::int64_t kMaxCamerasPerGroup = 100'000;
 
 // The project in `text`, or one error: "line L, column C: ..." for a JSON
-// syntax error, "PATH: must be ..." for a bad value (for example
+// syntax error ("line 2, column 5: expected a key in double quotes, found
+// '}'"), "PATH: must be ..." for a bad value (for example
 // "groups[1].streams[0].fps: must be more than 0"), "PATH: unknown key; did
 // you mean \"NAME\"?" for a key the format does not have, or a message
 // naming the limit a text above kMaxProjectFileBytes or kMaxNesting breaks.

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "plan/plan.h"
 #include "plan/result.h"
-#include "plan/solve.h"
 
 namespace dravelin::plan {
 
@@ -19,8 +19,8 @@ struct ReportOptions {
   bool binary = false;  // GiB and TiB instead of GB and TB
 };
 
-// A table of the streams and groups, then the storage and the assumptions;
-// numbers to 6 significant digits.
+// A table of the streams, the groups and the total, then the storage and
+// the assumptions; numbers to 6 significant digits.
 std::string TextReport(const Plan& plan, const ReportOptions& options = {});
 
 // One JSON object (with a final newline) whose numbers read back exactly
@@ -31,18 +31,17 @@ std::string JsonReport(const Plan& plan, const ReportOptions& options = {});
 // column "row" says which); numbers read back exactly.
 std::string CsvReport(const Plan& plan, const ReportOptions& options = {});
 
-// A self-contained HTML page (no outside resources) with the tables, inline
-// SVG charts of the storage and the bandwidth by group, and the assumptions.
+// A self-contained HTML page (no outside resources) with the tables (the
+// streams, the groups and the total; the storage), inline SVG charts of the
+// storage and the bandwidth (average and peak) by group, and the
+// assumptions; numbers to 6 significant digits.
 std::string HtmlReport(const Plan& plan, const ReportOptions& options = {});
 
 // Writes `content` to a new file beside `path`, then renames it to `path`,
-// so that `path` is either untouched or complete. The error says what
-// failed; nothing is left behind on failure.
+// so that `path` is either untouched or complete. The error names `path`
+// (in UTF-8) and the system's reason, never the temporary file; nothing is
+// left behind on failure.
 std::optional<Error> WriteFileAtomically(const std::filesystem::path& path,
                                          std::string_view content);
-
-// The name of a question as the command line and the reports spell it:
-// "size", "time", "bitrate", "check".
-std::string_view QuestionName(Question question);
 
 }  // namespace dravelin::plan

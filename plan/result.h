@@ -8,11 +8,18 @@
 
 namespace dravelin::plan {
 
+// What an error refuses.
+enum class ErrorKind {
+  kFailed,         // the input was read, but no answer can be computed from it
+  kStorageChoice,  // the storage given does not fit the question (Ask)
+};
+
 // One error for the user: a JSON syntax error with "line L, column C: ...",
 // a bad value with its path ("groups[1].streams[0].fps: must be more than
 // 0"), or a result that cannot be computed.
 struct Error {
   std::string message;
+  ErrorKind kind = ErrorKind::kFailed;
 };
 
 // Either a T or an Error.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "plan/names.h"
+
 namespace dravelin::plan {
 
 namespace {
@@ -84,25 +86,6 @@ Error StorageError(const char* key, const std::string& what) {
 
 }  // namespace
 
-int MinArrayDisks(RaidLevel level, int set_size) {
-  switch (level) {
-    case RaidLevel::kNone:
-      return 1;
-    case RaidLevel::kRaid0:
-    case RaidLevel::kRaid1:
-      return 2;
-    case RaidLevel::kRaid5:
-      return 3;
-    case RaidLevel::kRaid6:
-    case RaidLevel::kRaid10:
-      return 4;
-    case RaidLevel::kRaid50:
-    case RaidLevel::kRaid60:
-      return 2 * set_size;
-  }
-  return 1;
-}
-
 Expected<ArrayRule> RuleOf(const Storage& storage) {
   ArrayRule rule;
   const int set = storage.raid_set_size;
@@ -132,7 +115,7 @@ Expected<ArrayRule> RuleOf(const Storage& storage) {
       const int least = storage.raid == RaidLevel::kRaid50 ? 3 : 4;
       if (set < least) {
         return StorageError("raid_set_size", "must be at least " + std::to_string(least) + " for " +
-                                                 std::string(RaidName(storage.raid)));
+                                                 std::string(KeyOf(storage.raid)));
       }
       rule.unit_disks = set;
       rule.data_per_unit = set - (storage.raid == RaidLevel::kRaid50 ? 1 : 2);
@@ -154,7 +137,7 @@ Expected<ArrayRule> RuleOf(const Storage& storage) {
     return StorageError("fill_target_percent", "must be more than 0 and at most 100");
   }
   const int min_disks = rule.min_units * rule.unit_disks;
-  const std::string level(RaidName(storage.raid));
+  const std::string level(KeyOf(storage.raid));
   if (storage.max_disks_per_array < min_disks) {
     return StorageError("max_disks_per_array",
                         "must be at least " + std::to_string(min_disks) + " for " + level);
@@ -250,7 +233,7 @@ Expected<Layout> LayoutForDisks(const Storage& storage, std::int64_t disks) {
   consider(units);
   if (best_data == 0) {
     return Error{"disks: " + std::to_string(disks) + " disks hold no " +
-                 std::string(RaidTitle(storage.raid)) + " array: it needs at least " +
+                 std::string(TitleOf(storage.raid)) + " array: it needs at least " +
                  std::to_string(r.min_units * r.unit_disks) + " disks, plus " +
                  std::to_string(storage.hot_spares) + " hot spare" +
                  (storage.hot_spares == 1 ? "" : "s")};
@@ -260,50 +243,6 @@ Expected<Layout> LayoutForDisks(const Storage& storage, std::int64_t disks) {
   l.total_disks = disks;
   l.raw_bytes = static_cast<double>(disks) * storage.DiskBytes();
   return l;
-}
-
-std::string_view RaidName(RaidLevel level) {
-  switch (level) {
-    case RaidLevel::kNone:
-      return "none";
-    case RaidLevel::kRaid0:
-      return "raid0";
-    case RaidLevel::kRaid1:
-      return "raid1";
-    case RaidLevel::kRaid5:
-      return "raid5";
-    case RaidLevel::kRaid6:
-      return "raid6";
-    case RaidLevel::kRaid10:
-      return "raid10";
-    case RaidLevel::kRaid50:
-      return "raid50";
-    case RaidLevel::kRaid60:
-      return "raid60";
-  }
-  return "none";
-}
-
-std::string_view RaidTitle(RaidLevel level) {
-  switch (level) {
-    case RaidLevel::kNone:
-      return "single-disk";
-    case RaidLevel::kRaid0:
-      return "RAID 0";
-    case RaidLevel::kRaid1:
-      return "RAID 1";
-    case RaidLevel::kRaid5:
-      return "RAID 5";
-    case RaidLevel::kRaid6:
-      return "RAID 6";
-    case RaidLevel::kRaid10:
-      return "RAID 10";
-    case RaidLevel::kRaid50:
-      return "RAID 50";
-    case RaidLevel::kRaid60:
-      return "RAID 60";
-  }
-  return "single-disk";
 }
 
 }  // namespace dravelin::plan

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
+#include "plan/plan.h"
 #include "plan/project.h"
 #include "plan/result.h"
 
@@ -30,26 +30,6 @@ struct ArrayRule {
 // missing or too small set size).
 Expected<ArrayRule> RuleOf(const Storage& storage);
 
-// The fewest disks a level's array has (raid50 and raid60: for the set size).
-int MinArrayDisks(RaidLevel level, int set_size);
-
-// How disks are arranged: `arrays` arrays, `larger_arrays` of them one unit
-// larger than the others, so that the arrays differ by at most one unit.
-struct Layout {
-  std::int64_t arrays = 0;
-  std::int64_t larger_arrays = 0;
-  std::int64_t disks_per_array = 0;     // in the smaller arrays
-  std::int64_t larger_array_disks = 0;  // in the larger ones (0 when there are none)
-  std::int64_t array_disks = 0;         // in all arrays
-  std::int64_t hot_spares = 0;
-  std::int64_t unused_disks = 0;  // given, but in no array and no spare
-  std::int64_t total_disks = 0;
-  std::int64_t data_disks = 0;  // disks' worth of data the arrays hold
-  std::int64_t recorders = 0;   // 0 when bays_per_recorder is not given
-  double raw_bytes = 0;         // total_disks disks as sold
-  double usable_bytes = 0;      // UsableBytes(storage, data_disks)
-};
-
 // What `data_disks` disks' worth of data hold for recordings: their size
 // less the reserve, times the fill target.
 double UsableBytes(const Storage& storage, std::int64_t data_disks);
@@ -65,10 +45,5 @@ Expected<Layout> LayoutForNeed(const Storage& storage, double needed_bytes);
 // an impossible rule, fewer disks than one array and the spares need, or
 // more than kMaxDisks.
 Expected<Layout> LayoutForDisks(const Storage& storage, std::int64_t disks);
-
-// The project file's name of a level ("none", "raid0", ..., "raid60") and
-// the name a reader knows ("RAID 6"; "no RAID").
-std::string_view RaidName(RaidLevel level);
-std::string_view RaidTitle(RaidLevel level);
 
 }  // namespace dravelin::plan

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
+
+#include "plan/json_syntax.h"
 
 namespace dravelin::plan {
 namespace {
@@ -26,11 +29,9 @@ TEST(ProjectFile, RefusesBadInputWithOneClearMessage) {
     std::string message;
   } cases[] = {
       {"syntax error: line and column", "{\n  \"format\": 1,\n  \"name\": tru\n}",
-       "line 3, column 14: syntax error while parsing value - invalid literal; last read: "
-       "'\"name\": tru<U+000A>'"},
+       "line 3, column 14: expected \"true\", found the end of the line"},
       {"truncated", "{\"format\": 1",
-       "line 1, column 13: syntax error while parsing object - "
-       "unexpected end of input; expected '}'"},
+       "line 1, column 13: expected ',' or '}', found the end of the file"},
       {"nesting", std::string(40, '[') + std::string(40, ']'),
        "line 1, column 17: nested deeper than 16 levels"},
       {"number too large", "{\"format\": 1,\n \"name\": 1e999}",
@@ -100,6 +101,68 @@ TEST(ProjectFile, RefusesBadInputWithOneClearMessage) {
     ASSERT_FALSE(project);
     EXPECT_EQ(project.error().message, c.message);
   }
+}
+
+// Syntax errors in this program's words, at the byte where the text stops
+// being JSON; nlohmann/json refuses each text too, and reads the good ones.
+TEST(ProjectFile, SyntaxErrorsSayWhatWasExpectedWhere) {
+  struct {
+    const char* text;
+    const char* message;  // null: the text is JSON
+  } cases[] = {
+      // clang-format off
+      {"", "line 1, column 1: expected a value, found the end of the file"},
+      {"  \n ", "line 2, column 2: expected a value, found the end of the file"},
+      {"{\"a\": 1,}", "line 1, column 9: expected a key in double quotes, found '}'"},
+      {"{\"a\" 1}", "line 1, column 6: expected ':' after the key, found '1'"},
+      {"{\"a\": 1 \"b\": 2}", "line 1, column 9: expected ',' or '}', found '\"'"},
+      {"[1, 2", "line 1, column 6: expected ',' or ']', found the end of the file"},
+      {"[1,]", "line 1, column 4: expected a value, found ']'"},
+      {"{'a': 1}", "line 1, column 2: expected a key in double quotes, found '''"},
+      {"{\"a\": 01}", "line 1, column 8: expected ',' or '}', found '1'"},
+      {"{\"a\": -x}", "line 1, column 8: expected a digit, found 'x'"},
+      {"{\"a\": 1.}", "line 1, column 9: expected a digit after the decimal point, found '}'"},
+      {"{\"a\": 1e}", "line 1, column 9: expected a digit in the exponent, found '}'"},
+      {"{\"a\": nul}", "line 1, column 10: expected \"null\", found '}'"},
+      {"{\"a\": \"x}", "line 1, column 10: expected '\"' to end the string, found the end of the file"},
+      {"{\"a\": \"x\ny\"}", "line 1, column 9: expected '\"' to end the string (a control character in a string is written as an escape), found the end of the line"},
+      {"{\"a\": \"\\q\"}", "line 1, column 9: expected an escape (\\\", \\\\, \\/, \\b, \\f, \\n, \\r, \\t or \\uXXXX), found 'q'"},
+      {"{\"a\": \"\\u12g4\"}", "line 1, column 12: expected a hexadecimal digit of a \\u escape, found 'g'"},
+      {"{\"a\": \"\xff\"}", "line 1, column 8: expected UTF-8 text, found a byte that is not UTF-8"},
+      {"{\"a\": é}", "line 1, column 7: expected a value, found 'é'"},
+      {"{} x", "line 1, column 4: expected the end of the file, found 'x'"},
+      {"\xEF\xBB\xBF{\"a\": [1, -2.5e+3, true, false, null, \"\\u00e9\\n\"]}", nullptr},
+      // clang-format on
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto message = JsonSyntaxError(c.text);
+    bool nlohmann_reads = true;
+    try {
+      nlohmann_reads = !nlohmann::json::parse(c.text).is_discarded();
+    } catch (const nlohmann::json::exception&) {
+      nlohmann_reads = false;
+    }
+    if (c.message == nullptr) {
+      EXPECT_FALSE(message) << *message;
+      EXPECT_TRUE(nlohmann_reads);
+    } else {
+      ASSERT_TRUE(message);
+      EXPECT_EQ(*message, c.message);
+      EXPECT_FALSE(nlohmann_reads);
+    }
+  }
+}
+
+// The nesting limit counts brackets outside strings only: an escaped quote
+// does not end a string.
+TEST(ProjectFile, NestingCountsNoBracketInAString) {
+  const std::string name = "\\\"" + std::string(40, '[') + "\\\"" + std::string(40, '{');
+  const auto project = ReadProject(R"({"format": 1, "name": ")" + name + R"(", "groups": [
+    {"name": "A", "cameras": 1, "streams": [{"bitrate_kbps": 1, "retention_days": 1}]}],
+    "storage": {"disk_tb": 1, "raid": "none"}})");
+  ASSERT_TRUE(project) << project.error().message;
+  EXPECT_EQ(project->name, "\"" + std::string(40, '[') + "\"" + std::string(40, '{'));
 }
 
 TEST(ProjectFile, RefusesFilesAboveTheSizeLimit) {

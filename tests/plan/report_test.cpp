@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "plan/ask.h"
 #include "plan/project_file.h"
 
 namespace dravelin::plan {
@@ -24,7 +25,7 @@ Project Example(const char* file) {
 Plan Time(const Project& p, std::int64_t disks) {
   StorageChoice c;
   c.disks = disks;
-  const auto plan = PlanTime(p, c);
+  const auto plan = Ask(p, Question::kTime, c);
   EXPECT_TRUE(plan) << plan.error().message;
   return *plan;
 }
@@ -39,14 +40,14 @@ TEST(TextReport, WorkedExampleFigures) {
     std::vector<std::string> lines;  // each appears in the report
   } cases[] = {
       {"size",
-       PlanSize(p),
+       Ask(p, Question::kSize, {}),
        {"Entrances  1       16       continuous            4000                30         691.2",
         "Yard       1       8        event 25%             2000                30          43.2",
         "734.4       22.032              68           80",
         "Disks:    6 = 1 array of 5 disks + 1 hot spare (3 data disks)", "Raw:      48 TB",
         "Ingress:  68 Mbps average, 80 Mbps peak", "(SI units: 1 GB = 10^9 bytes"}},
-      {"time", PlanTime(p, six), {"31.0458", "Retention (days)", "Target (days)"}},
-      {"bitrate", PlanBitrate(p, six), {"4139.43", "2069.72", "Given (kbps)"}},
+      {"time", Ask(p, Question::kTime, six), {"31.0458", "Retention (days)", "Target (days)"}},
+      {"bitrate", Ask(p, Question::kBitrate, six), {"4139.43", "2069.72", "Given (kbps)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -59,7 +60,7 @@ TEST(TextReport, WorkedExampleFigures) {
 }
 
 TEST(TextReport, BinaryUnitsOnRequest) {
-  const std::string text = TextReport(*PlanSize(Example("warehouse.json")), {true});
+  const std::string text = TextReport(*Ask(Example("warehouse.json"), Question::kSize, {}), {true});
   EXPECT_NE(text.find("Per day (GiB)"), std::string::npos);
   EXPECT_NE(text.find("Stored (TiB)"), std::string::npos);
   // 48 TB are 43.6557 TiB: never shown larger than the disks deliver.
@@ -87,7 +88,7 @@ TEST(JsonReport, OneObjectWhoseNumbersReadBackExactly) {
 
 TEST(CsvReport, RowsPerStreamGroupAndTotalReadBackExactly) {
   const Project p = Example("dual-stream.json");
-  const Plan plan = *PlanSize(p);
+  const Plan plan = *Ask(p, Question::kSize, {});
   std::istringstream in(CsvReport(plan));
   std::string header;
   std::getline(in, header);
@@ -125,7 +126,7 @@ TEST(CsvReport, RowsPerStreamGroupAndTotalReadBackExactly) {
 TEST(HtmlReport, SelfContainedWithChartsAndAssumptions) {
   Project p = Example("warehouse.json");
   p.groups[0].name = "Gate <A> & \"B\"";
-  const std::string html = HtmlReport(*PlanSize(p));
+  const std::string html = HtmlReport(*Ask(p, Question::kSize, {}));
   EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
   EXPECT_EQ(html.find("<script"), std::string::npos);
   EXPECT_EQ(html.find("src="), std::string::npos);
@@ -144,6 +145,25 @@ TEST(HtmlReport, SelfContainedWithChartsAndAssumptions) {
   EXPECT_NE(html.find("@media print"), std::string::npos);
 }
 
+// The HTML table ends with the total row, as the text, JSON and CSV reports
+// do, and the bandwidth chart draws each group's average and its peak.
+TEST(HtmlReport, TotalRowAndPeakBars) {
+  const Plan plan = *Ask(Example("warehouse.json"), Question::kSize, {});
+  const std::string html = HtmlReport(plan);
+  EXPECT_NE(
+      html.find("<tr class=\"total\"><td>Total</td><td></td><td class=\"n\">24</td><td></td>"
+                "<td class=\"n\"></td><td class=\"n\"></td><td class=\"n\">734.4</td>"
+                "<td class=\"n\">22.032</td><td class=\"n\">68</td><td class=\"n\">80</td></tr>"),
+      std::string::npos)
+      << html;
+  // Yard: 4 Mbps on average, 16 at peak; Entrances 64 both.
+  for (const char* bar :
+       {"<title>Yard average: 4 Mbps</title>", "<title>Yard peak: 16 Mbps</title>",
+        "<title>Entrances peak: 64 Mbps</title>", "<title>Entrances stored: 20.736 TB</title>"}) {
+    EXPECT_NE(html.find(bar), std::string::npos) << bar;
+  }
+}
+
 TEST(WriteFileAtomically, ReplacesWholeOrLeavesAlone) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / "dravelin-plan-report-test";
@@ -159,7 +179,9 @@ TEST(WriteFileAtomically, ReplacesWholeOrLeavesAlone) {
   // Into a folder that does not exist: an error, and nothing written.
   const auto error = WriteFileAtomically(dir / "missing" / "report.html", "x");
   ASSERT_TRUE(error);
-  EXPECT_EQ(error->message.rfind("cannot create ", 0), 0u) << error->message;
+  // The target's name and the system's reason, never the temporary name.
+  EXPECT_EQ(error->message, "cannot write " + (dir / "missing" / "report.html").string() +
+                                ": No such file or directory");
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) {
     ++files;

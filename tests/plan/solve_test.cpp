@@ -1,10 +1,11 @@
-#include "plan/solve.h"
+#include "plan/ask.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
+#include "plan/estimate.h"
 #include "plan/project_file.h"
 
 namespace dravelin::plan {
@@ -35,7 +36,7 @@ StorageChoice Disks(std::int64_t n) {
 }
 
 TEST(WorkedExample, Size) {
-  const auto plan = PlanSize(Warehouse());
+  const auto plan = Ask(Warehouse(), Question::kSize, {});
   ASSERT_TRUE(plan) << plan.error().message;
   EXPECT_EQ(plan->groups[0].daily_bytes, 691.2e9);
   EXPECT_EQ(plan->groups[1].daily_bytes, 43.2e9);
@@ -53,9 +54,9 @@ TEST(WorkedExample, Size) {
 }
 
 TEST(WorkedExample, TimeAndBitrateOnSixDisks) {
-  const auto time = PlanTime(Warehouse(), Disks(6));
+  const auto time = Ask(Warehouse(), Question::kTime, Disks(6));
   ASSERT_TRUE(time) << time.error().message;
-  const auto bitrate = PlanBitrate(Warehouse(), Disks(6));
+  const auto bitrate = Ask(Warehouse(), Question::kBitrate, Disks(6));
   ASSERT_TRUE(bitrate) << bitrate.error().message;
   const double factor = 22.8e12 / 22.032e12;
   for (int g = 0; g < 2; ++g) {
@@ -136,7 +137,7 @@ TEST(Properties, MoreCamerasOrLongerRetentionNeverNeedFewerDisks) {
   for (int seed = 0; seed < 60; ++seed) {
     SCOPED_TRACE(seed);
     const Project base = Generated(seed);
-    const auto before = PlanSize(base);
+    const auto before = Ask(base, Question::kSize, {});
     ASSERT_TRUE(before) << before.error().message;
     for (int step = 1; step <= 40; ++step) {
       Project more = base;
@@ -144,7 +145,7 @@ TEST(Properties, MoreCamerasOrLongerRetentionNeverNeedFewerDisks) {
       Project longer = base;
       longer.groups.back().streams[0].retention_days += step * 3;
       for (const Project* p : {&more, &longer}) {
-        const auto after = PlanSize(*p);
+        const auto after = Ask(*p, Question::kSize, {});
         ASSERT_TRUE(after) << after.error().message;
         EXPECT_GE(after->layout->total_disks, before->layout->total_disks);
         EXPECT_GE(after->layout->data_disks, before->layout->data_disks);
@@ -157,9 +158,9 @@ TEST(Properties, TimeOnTheRecommendedDisksKeepsEveryRetention) {
   for (int seed = 0; seed < 200; ++seed) {
     SCOPED_TRACE(seed);
     const Project p = Generated(seed);
-    const auto size = PlanSize(p);
+    const auto size = Ask(p, Question::kSize, {});
     ASSERT_TRUE(size) << size.error().message;
-    const auto time = PlanTime(p, Disks(size->layout->total_disks));
+    const auto time = Ask(p, Question::kTime, Disks(size->layout->total_disks));
     ASSERT_TRUE(time) << time.error().message;
     EXPECT_EQ(time->layout->data_disks, size->layout->data_disks);
     for (const StreamResult& s : time->streams) {
@@ -172,16 +173,16 @@ TEST(Properties, BitrateAtTheNeededStorageGivesBackTheBitrates) {
   for (int seed = 0; seed < 200; ++seed) {
     SCOPED_TRACE(seed);
     const Project p = Generated(seed);
-    const auto size = PlanSize(p);
+    const auto size = Ask(p, Question::kSize, {});
     ASSERT_TRUE(size) << size.error().message;
     StorageChoice exact;
     exact.usable_bytes = size->needed_bytes;
-    const auto bitrate = PlanBitrate(p, exact);
+    const auto bitrate = Ask(p, Question::kBitrate, exact);
     ASSERT_TRUE(bitrate) << bitrate.error().message;
     for (const StreamResult& s : bitrate->streams) {
       EXPECT_DOUBLE_EQ(s.result_video_kbps, s.video_kbps);
     }
-    const auto time = PlanTime(p, exact);
+    const auto time = Ask(p, Question::kTime, exact);
     ASSERT_TRUE(time) << time.error().message;
     for (const StreamResult& s : time->streams) {
       EXPECT_EQ(s.result_retention_days, s.retention_days);
@@ -193,7 +194,7 @@ TEST(Check, MeasuredWritesExplainAShortRetention) {
   Project p = Warehouse();
   // Entrances wrote 1105.92 GB a day: 6400 kbps per camera instead of 4000.
   p.groups[0].measured = Measurement{1105.92, 24, false};
-  const auto check = PlanCheck(p, {});
+  const auto check = Ask(p, Question::kCheck, {});
   ASSERT_TRUE(check) << check.error().message;
   const MeasuredResult& m = *check->groups[0].measured;
   EXPECT_DOUBLE_EQ(m.measured_kbps_per_camera, 6400);
@@ -206,7 +207,7 @@ TEST(Check, MeasuredWritesExplainAShortRetention) {
   EXPECT_FALSE(check->groups[1].measured);
 
   p.groups[0].measured = Measurement{691.2 / 16, 24, true};
-  const auto per_camera = PlanCheck(p, Disks(6));
+  const auto per_camera = Ask(p, Question::kCheck, Disks(6));
   ASSERT_TRUE(per_camera) << per_camera.error().message;
   EXPECT_DOUBLE_EQ(per_camera->groups[0].measured->ratio, 1);
   EXPECT_DOUBLE_EQ(per_camera->groups[0].result_retention_days, 30 * 22.8e12 / 22.032e12);
@@ -223,15 +224,15 @@ TEST(Questions, ErrorsInsteadOfInfinities) {
     Expected<Plan> plan;
     const char* message;
   } cases[] = {
-      {"audio larger than the storage", PlanBitrate(audio, small),
+      {"audio larger than the storage", Ask(audio, Question::kBitrate, small),
        "the audio alone needs more than the storage holds"},
-      {"no storage given", PlanTime(Warehouse(), {}),
-       "storage: give a number of disks or a usable size"},
-      {"zero usable size", PlanTime(Warehouse(), StorageChoice{std::nullopt, 0.0}),
+      {"no storage given", Ask(Warehouse(), Question::kTime, {}),
+       "time needs the storage: give a number of disks or a usable size"},
+      {"zero usable size", Ask(Warehouse(), Question::kTime, StorageChoice{std::nullopt, 0.0}),
        "usable size: must be more than 0 and at most 1000000000 TB"},
-      {"too few disks", PlanTime(Warehouse(), Disks(4)),
+      {"too few disks", Ask(Warehouse(), Question::kTime, Disks(4)),
        "disks: 4 disks hold no RAID 6 array: it needs at least 4 disks, plus 1 hot spare"},
-      {"nothing measured", PlanCheck(unmeasured, {}),
+      {"nothing measured", Ask(unmeasured, Question::kCheck, {}),
        "check: no group has a measurement (\"measured\": written_gb, hours)"},
   };
   for (const auto& c : cases) {
@@ -259,13 +260,13 @@ TEST(Questions, EstimatedStreamsPlanWithTheChosenValue) {
   for (const auto& c : cases) {
     s.estimate_level = c.stream_level;
     p.estimate_level = c.project_level;
-    const auto plan = PlanSize(p);
+    const auto plan = Ask(p, Question::kSize, {});
     ASSERT_TRUE(plan) << plan.error().message;
     EXPECT_EQ(plan->streams[1].video_kbps, c.kbps);
   }
   // A given bitrate overrides the estimate, which is still shown.
   s.bitrate_kbps = 1234;
-  const auto plan = PlanSize(p);
+  const auto plan = Ask(p, Question::kSize, {});
   ASSERT_TRUE(plan);
   EXPECT_EQ(plan->streams[1].video_kbps, 1234);
   EXPECT_FALSE(plan->streams[1].estimate_used);
@@ -313,7 +314,7 @@ TEST(Estimate, PublishedModels) {
     EXPECT_NEAR(e.high_kbps, c.high, c.high * 1e-9);
     const double typical = c.typical != 0 ? c.typical : std::sqrt(c.low * c.high);
     EXPECT_NEAR(e.typical_kbps, typical, typical * 1e-9);
-    EXPECT_FALSE(e.basis.empty());
+    EXPECT_EQ(e.input, c.input);
   }
 }
 

@@ -1,21 +1,23 @@
-#include "plan/solve.h"
+#include "plan/ask.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <string>
+#include <system_error>
 #include <utility>
+#include <vector>
+
+#include "plan/estimate.h"
+#include "plan/names.h"
+#include "plan/storage.h"
+#include "text/quoting.h"
 
 namespace dravelin::plan {
 
 namespace {
 
 constexpr double kSecondsPerDay = 86400;
-
-std::string Short(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%g", value);
-  return buffer;
-}
 
 std::string StreamPath(std::size_t g, std::size_t s) {
   return "groups[" + std::to_string(g) + "].streams[" + std::to_string(s) + "]";
@@ -130,41 +132,11 @@ Expected<Plan> Base(const Project& project, Question question) {
     return Error{"the storage needed is out of range"};
   }
 
-  const Storage& st = project.storage;
-  plan.assumptions.push_back(
-      "Recording: a day is 86400 s at each stream's average rate: continuous all day, a "
-      "schedule for its hours, events for their activity share plus pre- and post-record time "
-      "per event.");
-  plan.assumptions.push_back(
-      "Peak ingress: every camera of every stream recording at once; average ingress: the "
-      "recorded share of the time.");
-  std::string disks = "Disks: " + Short(st.disk_size) + (st.disk_binary ? " TiB" : " TB") +
-                      " as sold; usable capacity is the data disks of each array (parity, "
-                      "mirrors and hot spares hold no recordings) less the " +
-                      Short(st.reserve_percent) + "% reserve";
-  if (st.fill_target_percent) {
-    disks += ", filled to " + Short(*st.fill_target_percent) + "%";
-  }
-  plan.assumptions.push_back(disks + ".");
-  for (const StreamResult& r : plan.streams) {
-    if (!r.estimate) {
-      continue;
-    }
-    const EstimateInput& in = *project.groups[r.group].streams[r.stream].estimate;
-    std::string line = project.groups[r.group].name + ", stream " + std::to_string(r.stream + 1) +
-                       ": estimate from " + in.resolution + " at " + Short(in.fps) + " fps, " +
-                       std::string(CodecName(in.codec)) + ": low " + Short(r.estimate->low_kbps) +
-                       ", typical " + Short(r.estimate->typical_kbps) + ", high " +
-                       Short(r.estimate->high_kbps) + " kbps (" + r.estimate->basis + "); ";
-    line += r.estimate_used
-                ? "planned with the " + std::string(LevelName(*r.estimate_used)) + " value."
-                : "the given bitrate overrides it.";
-    plan.assumptions.push_back(line);
-  }
   return plan;
 }
 
-// The usable capacity of `choice`, and its layout when it is disks.
+// The usable capacity of `choice` (a number of disks or a usable size),
+// and its layout when it is disks.
 Expected<double> Capacity(const Project& project, const StorageChoice& choice, Plan& plan) {
   if (choice.disks) {
     auto layout = LayoutForDisks(project.storage, *choice.disks);
@@ -174,90 +146,51 @@ Expected<double> Capacity(const Project& project, const StorageChoice& choice, P
     plan.layout = *layout;
     return layout->usable_bytes;
   }
-  if (choice.usable_bytes) {
-    if (!Positive(*choice.usable_bytes) || *choice.usable_bytes > 1e21) {
-      return Error{"usable size: must be more than 0 and at most 1000000000 TB"};
-    }
-    plan.layout.reset();
-    return *choice.usable_bytes;
+  if (!Positive(*choice.usable_bytes) || *choice.usable_bytes > kMaxUsableBytes) {
+    return Error{"usable size: must be more than 0 and at most 1000000000 TB"};
   }
-  return Error{"storage: give a number of disks or a usable size"};
+  plan.layout.reset();
+  return *choice.usable_bytes;
 }
 
-}  // namespace
-
-double RecordedShare(const Recording& recording) {
-  switch (recording.mode) {
-    case RecordingMode::kContinuous:
-      return 1;
-    case RecordingMode::kSchedule:
-      if (recording.hours_per_day) {
-        return *recording.hours_per_day / 24;
+// Refuses a storage choice that does not fit `question`.
+std::optional<Error> CheckStorageChoice(Question question, const StorageChoice& storage) {
+  const bool given = storage.disks || storage.usable_bytes;
+  const std::string name(KeyOf(question));
+  if (storage.disks && storage.usable_bytes) {
+    return Error{"give a number of disks or a usable size, not both", ErrorKind::kStorageChoice};
+  }
+  switch (StorageUseOf(question)) {
+    case StorageUse::kNone:
+      if (given) {
+        return Error{
+            name + " finds the storage itself: a number of disks or a usable size does not apply",
+            ErrorKind::kStorageChoice};
       }
-      if (recording.week_hours) {
-        double hours = 0;
-        for (double h : *recording.week_hours) {
-          hours += h;
-        }
-        return hours / 168;
+      break;
+    case StorageUse::kRequired:
+      if (!given) {
+        return Error{name + " needs the storage: give a number of disks or a usable size",
+                     ErrorKind::kStorageChoice};
       }
-      return 0;
-    case RecordingMode::kEvent: {
-      const double share =
-          recording.activity_percent / 100 +
-          recording.events_per_hour * (recording.pre_record_s + recording.post_record_s) / 3600;
-      return std::min(share, 1.0);
-    }
+      break;
+    case StorageUse::kOptional:
+      break;
   }
-  return 0;
+  return std::nullopt;
 }
 
-Expected<Plan> PlanSize(const Project& project) {
-  auto base = Base(project, Question::kSize);
-  if (!base) {
-    return base;
-  }
-  Plan plan = std::move(base).value();
-  auto layout = LayoutForNeed(project.storage, plan.needed_bytes);
-  if (!layout) {
-    return layout.error();
-  }
-  plan.layout = *layout;
-  plan.capacity_bytes = layout->usable_bytes;
-  plan.factor = plan.capacity_bytes / plan.needed_bytes;
-  return Total(std::move(plan));
-}
-
-Expected<Plan> PlanTime(const Project& project, const StorageChoice& storage) {
-  auto base = Base(project, Question::kTime);
-  if (!base) {
-    return base;
-  }
-  Plan plan = std::move(base).value();
-  const auto capacity = Capacity(project, storage, plan);
-  if (!capacity) {
-    return capacity.error();
-  }
-  plan.capacity_bytes = *capacity;
-  plan.factor = plan.capacity_bytes / plan.needed_bytes;
+// Time: every retention times the factor that fills the capacity.
+void ScaleRetention(Plan& plan) {
   for (StreamResult& r : plan.streams) {
     r.result_retention_days = r.retention_days * plan.factor;
     r.stored_bytes = r.daily_bytes * r.result_retention_days;
   }
-  return Total(std::move(plan));
 }
 
-Expected<Plan> PlanBitrate(const Project& project, const StorageChoice& storage) {
-  auto base = Base(project, Question::kBitrate);
-  if (!base) {
-    return base;
-  }
-  Plan plan = std::move(base).value();
-  const auto capacity = Capacity(project, storage, plan);
-  if (!capacity) {
-    return capacity.error();
-  }
-  plan.capacity_bytes = *capacity;
+// Bitrate: every video bitrate times the factor that fills the capacity,
+// audio as given.
+std::optional<Error> ScaleBitrates(const Project& project, Plan& plan) {
   double video_bytes = 0;
   double audio_bytes = 0;
   for (const StreamResult& r : plan.streams) {
@@ -274,34 +207,13 @@ Expected<Plan> PlanBitrate(const Project& project, const StorageChoice& storage)
     SetRates(project.groups[r.group], r, r.video_kbps * plan.factor);
     r.stored_bytes = r.daily_bytes * r.retention_days;
   }
-  if (audio_bytes > 0) {
-    plan.assumptions.push_back("Audio stays at its given bitrate; only the video bitrates scale.");
-  }
-  return Total(std::move(plan));
+  plan.audio_kept = audio_bytes > 0;
+  return std::nullopt;
 }
 
-Expected<Plan> PlanCheck(const Project& project, const StorageChoice& storage) {
-  auto base = Base(project, Question::kCheck);
-  if (!base) {
-    return base;
-  }
-  Plan plan = std::move(base).value();
-  if (storage.disks || storage.usable_bytes) {
-    const auto capacity = Capacity(project, storage, plan);
-    if (!capacity) {
-      return capacity.error();
-    }
-    plan.capacity_bytes = *capacity;
-  } else {
-    auto layout = LayoutForNeed(project.storage, plan.needed_bytes);
-    if (!layout) {
-      return layout.error();
-    }
-    plan.layout = *layout;
-    plan.capacity_bytes = layout->usable_bytes;
-    plan.assumptions.push_back("Storage: the disks that the size plan recommends.");
-  }
-  // Each measured group's streams at the measured share of the plan.
+// Check: each measured group's streams at the measured share of their
+// plan, then the retention on the capacity.
+std::optional<Error> ApplyMeasurements(const Project& project, Plan& plan) {
   std::vector<double> planned_bps(plan.groups.size());
   for (const StreamResult& r : plan.streams) {
     planned_bps[r.group] += r.average_bps;
@@ -335,28 +247,106 @@ Expected<Plan> PlanCheck(const Project& project, const StorageChoice& storage) {
   }
   plan.needed_bytes = 0;
   for (StreamResult& r : plan.streams) {
+    // The peak stays every camera at the configured bitrate unless the
+    // measured average is higher: a stream never peaks below its average.
     r.average_bps *= ratio[r.group];
     r.daily_bytes *= ratio[r.group];
+    r.peak_bps = std::max(r.peak_bps, r.average_bps);
     plan.needed_bytes += r.daily_bytes * r.retention_days;
   }
   plan.factor = plan.capacity_bytes / plan.needed_bytes;
-  for (StreamResult& r : plan.streams) {
-    r.result_retention_days = r.retention_days * plan.factor;
-    r.stored_bytes = r.daily_bytes * r.result_retention_days;
-  }
-  auto total = Total(std::move(plan));
-  if (!total) {
-    return total;
-  }
-  for (GroupResult& g : total.value().groups) {
-    if (g.measured) {
-      g.measured->margin_days = g.result_retention_days - g.retention_days;
+  ScaleRetention(plan);
+  return std::nullopt;
+}
+
+}  // namespace
+
+double RecordedShare(const Recording& recording) {
+  switch (recording.mode) {
+    case RecordingMode::kContinuous:
+      return 1;
+    case RecordingMode::kSchedule:
+      if (recording.hours_per_day) {
+        return *recording.hours_per_day / 24;
+      }
+      if (recording.week_hours) {
+        double hours = 0;
+        for (double h : *recording.week_hours) {
+          hours += h;
+        }
+        return hours / 168;
+      }
+      return 0;
+    case RecordingMode::kEvent: {
+      const double share =
+          recording.activity_percent / 100 +
+          recording.events_per_hour * (recording.pre_record_s + recording.post_record_s) / 3600;
+      return std::min(share, 1.0);
     }
   }
-  total.value().assumptions.push_back(
-      "Measured: the bytes written over the hours given, as the group's average rate; groups "
-      "without a measurement at their plan.");
+  return 0;
+}
+
+Expected<Plan> Ask(const Project& project, Question question, const StorageChoice& storage) {
+  if (auto refused = CheckStorageChoice(question, storage)) {
+    return *refused;
+  }
+  auto base = Base(project, question);
+  if (!base) {
+    return base;
+  }
+  Plan plan = std::move(base).value();
+  if (storage.disks || storage.usable_bytes) {
+    const auto capacity = Capacity(project, storage, plan);
+    if (!capacity) {
+      return capacity.error();
+    }
+    plan.capacity_bytes = *capacity;
+  } else {
+    auto layout = LayoutForNeed(project.storage, plan.needed_bytes);
+    if (!layout) {
+      return layout.error();
+    }
+    plan.layout = *layout;
+    plan.capacity_bytes = layout->usable_bytes;
+    plan.storage_from_size_plan = question == Question::kCheck;
+  }
+  plan.factor = plan.capacity_bytes / plan.needed_bytes;
+  std::optional<Error> error;
+  switch (question) {
+    case Question::kSize:
+      break;
+    case Question::kTime:
+      ScaleRetention(plan);
+      break;
+    case Question::kBitrate:
+      error = ScaleBitrates(project, plan);
+      break;
+    case Question::kCheck:
+      error = ApplyMeasurements(project, plan);
+      break;
+  }
+  if (error) {
+    return *error;
+  }
+  auto total = Total(std::move(plan));
+  if (total && question == Question::kCheck) {
+    for (GroupResult& g : total.value().groups) {
+      if (g.measured) {
+        g.measured->margin_days = g.result_retention_days - g.retention_days;
+      }
+    }
+  }
   return total;
+}
+
+Expected<std::int64_t> ReadDiskCount(std::string_view text) {
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value <= 0) {
+    return Error{text::Quoted(text) + " is not a whole number of disks more than 0"};
+  }
+  return value;
 }
 
 }  // namespace dravelin::plan

@@ -1,14 +1,9 @@
-// The planner's questions about a whole project:
-//  - PlanSize: the storage each stream and group needs for its retention, and
-//    the disks that hold it;
-//  - PlanTime: the retention a storage gives, every retention scaled by one
-//    common factor;
-//  - PlanBitrate: the highest video bitrates, every stream's scaled by one
-//    common factor, that keep every retention on a storage;
-//  - PlanCheck: from measured writes, the real bitrates and the retention
-//    they give on the planned storage, against the target.
-// All in SI units: bit/s, bytes, days of 86400 s. Results that would
-// overflow or divide by zero are errors, never infinities.
+// A question to the planner and its answer, as plain values: which question,
+// on which storage, and the numbers and facts of the plan. The planner
+// (ask.h) fills them; the reports (report.h) turn them into words.
+//
+// Units: bitrates in kbps per camera (1 kbps = 1000 bit/s) or bit/s for a
+// whole group, sizes in bytes, times in days of 86400 s.
 #pragma once
 
 #include <cstddef>
@@ -17,21 +12,60 @@
 #include <string>
 #include <vector>
 
-#include "plan/estimate.h"
 #include "plan/project.h"
-#include "plan/result.h"
-#include "plan/storage.h"
 
 namespace dravelin::plan {
 
 enum class Question { kSize, kTime, kBitrate, kCheck };
 
+// Which storage a question is asked about.
+enum class StorageUse {
+  kNone,      // it finds the storage itself (size)
+  kRequired,  // a number of disks or a usable size must be given (time, bitrate)
+  kOptional,  // given, or else the disks that size recommends (check)
+};
+
 // The storage a question is asked about: a number of disks (hot spares
 // included), arranged as the project's storage says, or a usable size
-// that recordings may fill.
+// that recordings may fill; at most one of the two.
 struct StorageChoice {
   std::optional<std::int64_t> disks;
   std::optional<double> usable_bytes;
+};
+
+// Which published model a bitrate estimate comes from (estimate.h).
+enum class EstimateModel {
+  kH264FitAndGauge,  // OpenCV's H.264 fit and the Kush gauge
+  kH265FitAndGauge,  // OpenCV's H.265 fit and the gauge scaled by the fits' ratio
+  kMjpegGauge,       // the Kush gauge times the MJPEG factor
+};
+
+// A bitrate estimate: its inputs, the model and the three values.
+struct Estimate {
+  EstimateInput input;
+  EstimateModel model = EstimateModel::kH264FitAndGauge;
+  double motion_rank = 2;   // the Kush gauge's rank of the scene activity
+  double mjpeg_factor = 0;  // kMjpegGauge: the gauge's multiplier
+  double low_kbps = 0;
+  double typical_kbps = 0;
+  double high_kbps = 0;
+};
+
+// How disks are arranged: `arrays` arrays, `larger_arrays` of them one unit
+// larger than the others, so that the arrays differ by at most one unit.
+struct Layout {
+  std::int64_t arrays = 0;
+  std::int64_t larger_arrays = 0;
+  std::int64_t disks_per_array = 0;     // in the smaller arrays
+  std::int64_t larger_array_disks = 0;  // in the larger ones (0 when there are none)
+  std::int64_t array_disks = 0;         // in all arrays
+  std::int64_t hot_spares = 0;
+  std::int64_t unused_disks = 0;  // given, but in no array and no spare
+  std::int64_t total_disks = 0;
+  std::int64_t data_disks = 0;  // disks' worth of data the arrays hold
+  std::int64_t recorders = 0;   // 0 when bays_per_recorder is not given
+  double raw_bytes = 0;         // total_disks disks as sold
+  double usable_bytes = 0;      // what data_disks hold for recordings
 };
 
 // One stream of one group (all its cameras together unless "per camera").
@@ -55,7 +89,7 @@ struct StreamResult {
   double peak_bps = 0;
 };
 
-// What measurements say about a group (PlanCheck).
+// What a group's measurement says (the check).
 struct MeasuredResult {
   double measured_kbps_per_camera = 0;  // average over the time, video and audio
   double planned_kbps_per_camera = 0;   // the plan's average
@@ -89,19 +123,9 @@ struct Plan {
   double factor = 1;
   double average_bps = 0;
   double peak_bps = 0;
-  std::vector<std::string> assumptions;  // in words, for the reports
+  // What the answer rests on besides the project's values.
+  bool storage_from_size_plan = false;  // check: no storage given, the size plan's disks
+  bool audio_kept = false;              // bitrate: audio stays as given, only video scales
 };
-
-// The share of the time `recording` records: 1; hours_per_day / 24 or the
-// week's hours / 168; for events the activity share plus each event's pre-
-// and post-record time, at most 1.
-double RecordedShare(const Recording& recording);
-
-Expected<Plan> PlanSize(const Project& project);
-Expected<Plan> PlanTime(const Project& project, const StorageChoice& storage);
-Expected<Plan> PlanBitrate(const Project& project, const StorageChoice& storage);
-// Groups with a `measured` value use it; the others their plan. `storage`
-// empty: the disks PlanSize recommends.
-Expected<Plan> PlanCheck(const Project& project, const StorageChoice& storage);
 
 }  // namespace dravelin::plan

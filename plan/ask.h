@@ -1,0 +1,47 @@
+// The planner's one entry point: a question about a project, on a storage,
+// answered with a Plan (plan.h) of numbers and facts.
+//  - size: the storage each stream and group needs for its retention, and
+//    the disks that hold it;
+//  - time: the retention a storage gives, every retention scaled by one
+//    common factor;
+//  - bitrate: the highest video bitrates, every stream's scaled by one
+//    common factor, that keep every retention on a storage;
+//  - check: from measured writes, the real bitrates and the retention they
+//    give on the storage, against the target.
+// All in SI units: bit/s, bytes, days of 86400 s. Results that would
+// overflow or divide by zero are errors, never infinities.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "plan/plan.h"
+#include "plan/project.h"
+#include "plan/result.h"
+
+namespace dravelin::plan {
+
+// The answer to `question` about `project` on `storage`. The storage must
+// fit the question (StorageUseOf in names.h): none for size, a number of
+// disks or a usable size for time and bitrate, either or none for check
+// (none: the disks that size recommends); a storage that does not fit, or
+// both a number of disks and a usable size, is an error of kind
+// ErrorKind::kStorageChoice. Other errors: a project that cannot be planned,
+// a storage that cannot be arranged, a usable size out of range, a result
+// out of range.
+Expected<Plan> Ask(const Project& project, Question question, const StorageChoice& storage);
+
+// The share of the time `recording` records: 1; hours_per_day / 24 or the
+// week's hours / 168; for events the activity share plus each event's pre-
+// and post-record time, at most 1.
+double RecordedShare(const Recording& recording);
+
+// A number of disks as typed: a whole decimal number more than 0 (digits
+// only, as int64). The error says `"2.5" is not a whole number of disks
+// more than 0`; a count above the plan's limit is refused by Ask.
+Expected<std::int64_t> ReadDiskCount(std::string_view text);
+
+// The largest usable size Ask accepts, in bytes (10^9 TB).
+inline constexpr double kMaxUsableBytes = 1e21;
+
+}  // namespace dravelin::plan

@@ -1,0 +1,293 @@
+#include "plan/json_syntax.h"
+
+#include <algorithm>
+#include <string>
+
+#include "text/quoting.h"
+
+namespace dravelin::plan {
+
+namespace {
+
+// A one-pass checker: a stack of the open arrays and objects and what each
+// expects next.
+class Checker {
+ public:
+  explicit Checker(std::string_view text) : text_(text) {}
+
+  std::optional<std::string> Run() {
+    if (text_.substr(0, 3) == "\xEF\xBB\xBF") {
+      at_ = 3;
+    }
+    if (!Value()) {
+      return error_;
+    }
+    SkipSpace();
+    if (at_ < text_.size()) {
+      Fail("the end of the file");
+      return error_;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  bool Fail(const std::string& expected) {
+    error_ = TextPosition(text_, at_) + ": expected " + expected + ", found " + Found();
+    return false;
+  }
+
+  // What stands at the current byte.
+  std::string Found() const {
+    if (at_ >= text_.size()) {
+      return "the end of the file";
+    }
+    const char c = text_[at_];
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\n' || c == '\r') {
+      return "the end of the line";
+    }
+    if (u < 0x20 || u == 0x7f) {
+      return "a control character";
+    }
+    const std::size_t length = text::Utf8SequenceLength(text_.substr(at_));
+    if (length == 0) {
+      return "a byte that is not UTF-8";
+    }
+    return "'" + std::string(text_.substr(at_, length)) + "'";
+  }
+
+  void SkipSpace() {
+    while (at_ < text_.size() &&
+           (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r')) {
+      ++at_;
+    }
+  }
+
+  bool Take(char c) {
+    if (at_ < text_.size() && text_[at_] == c) {
+      ++at_;
+      return true;
+    }
+    return false;
+  }
+
+  bool Digit() const { return at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9'; }
+
+  bool Value() {
+    SkipSpace();
+    if (at_ >= text_.size()) {
+      return Fail("a value");
+    }
+    switch (text_[at_]) {
+      case '{':
+        return Object();
+      case '[':
+        return Array();
+      case '"':
+        return String();
+      case 't':
+        return Literal("true");
+      case 'f':
+        return Literal("false");
+      case 'n':
+        return Literal("null");
+      default:
+        if (text_[at_] == '-' || Digit()) {
+          return Number();
+        }
+        return Fail("a value");
+    }
+  }
+
+  bool Literal(std::string_view word) {
+    for (const char c : word) {
+      if (!Take(c)) {
+        return Fail("\"" + std::string(word) + "\"");
+      }
+    }
+    return true;
+  }
+
+  bool Number() {
+    Take('-');
+    if (!Digit()) {
+      return Fail("a digit");
+    }
+    if (!Take('0')) {
+      while (Digit()) {
+        ++at_;
+      }
+    }
+    if (Take('.')) {
+      if (!Digit()) {
+        return Fail("a digit after the decimal point");
+      }
+      while (Digit()) {
+        ++at_;
+      }
+    }
+    if (Take('e') || Take('E')) {
+      if (!Take('+')) {
+        Take('-');
+      }
+      if (!Digit()) {
+        return Fail("a digit in the exponent");
+      }
+      while (Digit()) {
+        ++at_;
+      }
+    }
+    return true;
+  }
+
+  bool Hex() {
+    if (at_ < text_.size()) {
+      const char c = text_[at_];
+      if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) {
+        ++at_;
+        return true;
+      }
+    }
+    return Fail("a hexadecimal digit of a \\u escape");
+  }
+
+  bool String() {
+    ++at_;  // the opening quote
+    while (true) {
+      if (at_ >= text_.size()) {
+        return Fail("'\"' to end the string");
+      }
+      const char c = text_[at_];
+      const auto u = static_cast<unsigned char>(c);
+      if (c == '"') {
+        ++at_;
+        return true;
+      }
+      if (c == '\\') {
+        ++at_;
+        if (at_ < text_.size() &&
+            std::string_view("\"\\/bfnrt").find(text_[at_]) != std::string_view::npos) {
+          ++at_;
+          continue;
+        }
+        if (!Take('u')) {
+          return Fail("an escape (\\\", \\\\, \\/, \\b, \\f, \\n, \\r, \\t or \\uXXXX)");
+        }
+        for (int i = 0; i < 4; ++i) {
+          if (!Hex()) {
+            return false;
+          }
+        }
+        continue;
+      }
+      if (u < 0x20) {
+        return Fail(
+            "'\"' to end the string (a control character in a string is written as an escape)");
+      }
+      const std::size_t length = text::Utf8SequenceLength(text_.substr(at_));
+      if (length == 0) {
+        return Fail("UTF-8 text");
+      }
+      at_ += length;
+    }
+  }
+
+  // Arrays and objects nest at most kMaxDepth deep, so that the checker's
+  // recursion stays bounded.
+  static constexpr int kMaxDepth = 512;
+
+  bool Enter() {
+    if (++depth_ > kMaxDepth) {
+      return Fail("at most " + std::to_string(kMaxDepth) + " levels of nesting");
+    }
+    ++at_;
+    return true;
+  }
+
+  bool Array() {
+    if (!Enter()) {
+      return false;
+    }
+    SkipSpace();
+    if (Take(']')) {
+      --depth_;
+      return true;
+    }
+    while (true) {
+      if (!Value()) {
+        return false;
+      }
+      SkipSpace();
+      if (Take(']')) {
+        --depth_;
+        return true;
+      }
+      if (!Take(',')) {
+        return Fail("',' or ']'");
+      }
+    }
+  }
+
+  bool Object() {
+    if (!Enter()) {
+      return false;
+    }
+    SkipSpace();
+    if (Take('}')) {
+      --depth_;
+      return true;
+    }
+    while (true) {
+      SkipSpace();
+      if (at_ >= text_.size() || text_[at_] != '"') {
+        return Fail("a key in double quotes");
+      }
+      if (!String()) {
+        return false;
+      }
+      SkipSpace();
+      if (!Take(':')) {
+        return Fail("':' after the key");
+      }
+      if (!Value()) {
+        return false;
+      }
+      SkipSpace();
+      if (Take('}')) {
+        --depth_;
+        return true;
+      }
+      if (!Take(',')) {
+        return Fail("',' or '}'");
+      }
+    }
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+  int depth_ = 0;
+  std::string error_;
+};
+
+}  // namespace
+
+std::string TextPosition(std::string_view text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  std::size_t line = 1;
+  std::size_t column = 1;
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+std::optional<std::string> JsonSyntaxError(std::string_view text) {
+  return Checker(text).Run();
+}
+
+}  // namespace dravelin::plan

@@ -1,0 +1,58 @@
+#include "plan/report.h"
+#include "plan/report_model.h"
+#include "text/quoting.h"
+
+namespace dravelin::plan {
+
+std::string CsvReport(const Plan& plan, const ReportOptions& options) {
+  using namespace report;
+  const SizeUnits u = UnitsOf(options);
+  const auto columns = Columns(plan, u);
+  std::string out = "row,group,stream,cameras,recording";
+  for (const Column& c : columns) {
+    out += "," + c.key;
+  }
+  out += "\n";
+  const auto line = [&](const char* kind, const std::string& group, const std::string& stream,
+                        std::int64_t cameras, const std::string& recording,
+                        const std::vector<std::optional<double>>& values) {
+    out += kind;
+    out += ',';
+    text::AppendCsvField(out, group);
+    out += "," + stream + "," + std::to_string(cameras) + ",";
+    text::AppendCsvField(out, recording);
+    for (const auto& v : values) {
+      out += ',';
+      if (v) {
+        out += Exact(*v);
+      }
+    }
+    out += "\n";
+  };
+  std::size_t next = 0;  // plan.streams lists the streams group by group
+  for (std::size_t gi = 0; gi < plan.groups.size(); ++gi) {
+    const GroupResult& g = plan.groups[gi];
+    for (; next < plan.streams.size() && plan.streams[next].group == gi; ++next) {
+      const StreamResult& s = plan.streams[next];
+      std::vector<std::optional<double>> values;
+      for (const Column& c : columns) {
+        values.push_back(c.stream(s, u));
+      }
+      line("stream", g.name, std::to_string(s.stream + 1), g.cameras, RecordingText(s.recording),
+           values);
+    }
+    std::vector<std::optional<double>> values;
+    for (const Column& c : columns) {
+      values.push_back(c.group(g, u));
+    }
+    line("group", g.name, "", g.cameras, "", values);
+  }
+  std::vector<std::optional<double>> totals;
+  for (const Column& c : columns) {
+    totals.push_back(c.total ? std::optional<double>(c.total(plan, u)) : std::nullopt);
+  }
+  line("total", "", "", TotalCameras(plan), "", totals);
+  return out;
+}
+
+}  // namespace dravelin::plan

@@ -1,0 +1,150 @@
+#include <algorithm>
+
+#include "plan/report.h"
+#include "plan/report_model.h"
+
+namespace dravelin::plan {
+
+namespace {
+
+using report::Sig6;
+
+std::string Escape(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// One series of a bar chart: a value per label.
+struct Series {
+  const char* name;
+  const char* color;
+  std::vector<double> values;
+};
+
+// A horizontal bar chart: one bar per label and series.
+std::string BarChart(const std::string& title, const std::vector<std::string>& labels,
+                     const std::vector<Series>& series, const std::string& unit) {
+  double top = 0;
+  for (const Series& s : series) {
+    for (double v : s.values) {
+      top = std::max(top, v);
+    }
+  }
+  if (!(top > 0)) {
+    top = 1;
+  }
+  const int label_width = 160;
+  const int bar_width = 380;
+  const int row = series.size() > 1 ? 40 : 24;
+  const int height = 30 + row * static_cast<int>(labels.size()) + 20;
+  std::string svg = "<figure><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"640\" height=\"" +
+                    std::to_string(height) + "\" role=\"img\" aria-label=\"" + Escape(title) +
+                    "\">\n<text x=\"0\" y=\"16\" font-weight=\"bold\">" + Escape(title) +
+                    "</text>\n";
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const int y = 30 + row * static_cast<int>(i);
+    svg += "<text x=\"0\" y=\"" + std::to_string(y + 14) + "\">" + Escape(labels[i]) + "</text>\n";
+    for (std::size_t k = 0; k < series.size(); ++k) {
+      const Series& s = series[k];
+      const double v = s.values[i];
+      const double w = v / top * bar_width;
+      const int dy = 18 * static_cast<int>(k);
+      svg += "<rect x=\"" + std::to_string(label_width) + "\" y=\"" + std::to_string(y + dy) +
+             "\" width=\"" + Sig6(w) + "\" height=\"16\" fill=\"" + s.color + "\"><title>" +
+             Escape(labels[i]) + " " + s.name + ": " + Sig6(v) + " " + unit + "</title></rect>\n";
+      svg += "<text x=\"" + Sig6(label_width + w + 6) + "\" y=\"" + std::to_string(y + dy + 13) +
+             "\">" + Sig6(v) + " " + unit + "</text>\n";
+    }
+  }
+  svg += "</svg></figure>\n";
+  return svg;
+}
+
+}  // namespace
+
+std::string HtmlReport(const Plan& plan, const ReportOptions& options) {
+  using namespace report;
+  const SizeUnits u = UnitsOf(options);
+  const auto columns = Columns(plan, u);
+  const std::string title = Title(plan);
+  std::string html =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+      Escape(title) +
+      "</title>\n<style>\n"
+      "body{font-family:sans-serif;margin:2em;color:#111}\n"
+      "table{border-collapse:collapse;margin:1em 0}\n"
+      "th,td{border:1px solid #999;padding:.25em .5em}\n"
+      "td.n{text-align:right;font-variant-numeric:tabular-nums}\n"
+      "tr.group td,tr.total td{font-weight:bold}\n"
+      "svg text{font-size:12px;font-family:sans-serif}\n"
+      "@media print{body{margin:0}figure,table{break-inside:avoid}}\n"
+      "</style>\n</head>\n<body>\n<h1>" +
+      Escape(title) + "</h1>\n<p>" + Escape(UnitsLine(options)) + "</p>\n";
+  html +=
+      "<h2>Streams and groups</h2>\n<table>\n<thead><tr><th>Group</th><th>Stream</th>"
+      "<th>Cameras</th><th>Recording</th>";
+  for (const Column& c : columns) {
+    html += "<th>" + Escape(c.heading) + "</th>";
+  }
+  html += "</tr></thead>\n<tbody>\n";
+  for (const Row& r : Rows(plan)) {
+    html += r.stream ? "<tr>" : "<tr class=\"group\">";
+    html += "<td>" + Escape(r.group->name) + "</td><td>" +
+            (r.stream ? std::to_string(r.stream->stream + 1) : std::string("all")) +
+            "</td><td class=\"n\">" + std::to_string(r.group->cameras) + "</td><td>" +
+            (r.stream ? Escape(RecordingText(r.stream->recording)) : std::string()) + "</td>";
+    for (const Column& c : columns) {
+      const std::optional<double> v = ValueAt(c, r, u);
+      html += "<td class=\"n\">" + (v ? Sig6(*v) : std::string()) + "</td>";
+    }
+    html += "</tr>\n";
+  }
+  html += "</tbody>\n<tfoot>\n<tr class=\"total\"><td>Total</td><td></td><td class=\"n\">" +
+          std::to_string(TotalCameras(plan)) + "</td><td></td>";
+  for (const Column& c : columns) {
+    html += "<td class=\"n\">" + (c.total ? Sig6(c.total(plan, u)) : std::string()) + "</td>";
+  }
+  html += "</tr>\n</tfoot>\n</table>\n<h2>Storage</h2>\n<table>\n";
+  for (const auto& [label, text] : Summary(plan, u)) {
+    html += "<tr><th>" + Escape(label) + "</th><td>" + Escape(text) + "</td></tr>\n";
+  }
+  html += "</table>\n<h2>Charts</h2>\n";
+  std::vector<std::string> names;
+  Series stored{"stored", "#3b6ea8", {}};
+  Series average{"average", "#3b6ea8", {}};
+  Series peak{"peak", "#c8783a", {}};
+  for (const GroupResult& g : plan.groups) {
+    names.push_back(g.name);
+    stored.values.push_back(g.stored_bytes / u.store_divisor);
+    average.values.push_back(g.average_bps / 1e6);
+    peak.values.push_back(g.peak_bps / 1e6);
+  }
+  html += BarChart(std::string("Storage by group (") + u.store + ")", names, {stored}, u.store);
+  html += BarChart("Bandwidth by group (Mbps, average and peak)", names, {average, peak}, "Mbps");
+  html += "<h2>Assumptions</h2>\n<ul>\n";
+  for (const std::string& a : Assumptions(plan)) {
+    html += "<li>" + Escape(a) + "</li>\n";
+  }
+  html += "</ul>\n</body>\n</html>\n";
+  return html;
+}
+
+}  // namespace dravelin::plan

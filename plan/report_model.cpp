@@ -1,0 +1,335 @@
+#include "plan/report_model.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "plan/ask.h"
+#include "plan/names.h"
+
+namespace dravelin::plan::report {
+
+namespace {
+
+std::string StorageLine(const Plan& plan) {
+  const Storage& st = plan.storage;
+  std::string line = Sig6(st.disk_size) + (st.disk_binary ? " TiB" : " TB") + " disks, " +
+                     std::string(TitleOf(st.raid));
+  if (st.raid == RaidLevel::kRaid50 || st.raid == RaidLevel::kRaid60) {
+    line += " of sets of " + std::to_string(st.raid_set_size);
+  }
+  if (st.raid != RaidLevel::kNone && st.raid != RaidLevel::kRaid1) {
+    line += ", at most " + std::to_string(st.max_disks_per_array) + " disks per array";
+  }
+  line += ", " + Plural(st.hot_spares, "hot spare", "hot spares") + ", " +
+          Sig6(st.reserve_percent) + "% reserve";
+  if (st.fill_target_percent) {
+    line += ", fill to " + Sig6(*st.fill_target_percent) + "%";
+  }
+  if (st.bays_per_recorder) {
+    line += ", " + std::to_string(*st.bays_per_recorder) + " bays per recorder";
+  }
+  return line;
+}
+
+std::string ArraysText(const Plan& plan, const Layout& l) {
+  std::string text;
+  if (plan.storage.raid == RaidLevel::kNone) {
+    text = Plural(l.array_disks, "single disk", "single disks");
+  } else if (plan.storage.raid == RaidLevel::kRaid1) {
+    text = Plural(l.arrays, "mirrored pair", "mirrored pairs");
+  } else {
+    const std::int64_t smaller = l.arrays - l.larger_arrays;
+    if (smaller > 0) {
+      text = Plural(smaller, "array", "arrays") + " of " + std::to_string(l.disks_per_array) +
+             " disks";
+    }
+    if (l.larger_arrays > 0) {
+      text += (text.empty() ? "" : " and ") + Plural(l.larger_arrays, "array", "arrays") + " of " +
+              std::to_string(l.larger_array_disks) + " disks";
+    }
+  }
+  if (l.hot_spares > 0) {
+    text += " + " + Plural(l.hot_spares, "hot spare", "hot spares");
+  }
+  if (l.unused_disks > 0) {
+    text += " + " + std::to_string(l.unused_disks) + " unused";
+  }
+  return text;
+}
+
+double TotalBytes(const Plan& plan, bool daily) {
+  double bytes = 0;
+  for (const GroupResult& g : plan.groups) {
+    bytes += daily ? g.daily_bytes : g.stored_bytes;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+SizeUnits UnitsOf(const ReportOptions& options) {
+  if (options.binary) {
+    return {1073741824.0, 1099511627776.0, "GiB", "TiB", "gib", "tib"};
+  }
+  return {1e9, 1e12, "GB", "TB", "gb", "tb"};
+}
+
+std::string UnitsLine(const ReportOptions& options) {
+  return options.binary ? "binary sizes: 1 GiB = 2^30 bytes, 1 TiB = 2^40 bytes; bitrates SI: "
+                          "1 kbps = 1000 bit/s, 1 Mbps = 10^6 bit/s"
+                        : "SI units: 1 GB = 10^9 bytes, 1 TB = 10^12 bytes, 1 kbps = 1000 bit/s, "
+                          "1 Mbps = 10^6 bit/s";
+}
+
+std::string Sig6(double value) {
+  char buffer[64];
+  if (std::fabs(value) < 1e6) {
+    std::snprintf(buffer, sizeof buffer, "%.6g", value);
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%.0f", value);
+  }
+  return buffer;
+}
+
+std::string Exact(double value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+std::string Plural(std::int64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string RecordingText(const Recording& r) {
+  const std::string mode(KeyOf(r.mode));
+  switch (r.mode) {
+    case RecordingMode::kContinuous:
+      return mode;
+    case RecordingMode::kSchedule:
+      if (r.hours_per_day) {
+        return mode + " " + Sig6(*r.hours_per_day) + " h/day";
+      }
+      return mode + " " + Sig6(RecordedShare(r) * 168) + " h/week";
+    case RecordingMode::kEvent: {
+      std::string text = mode + " " + Sig6(r.activity_percent) + "%";
+      if (r.events_per_hour > 0) {
+        text += " + " + Sig6(r.events_per_hour) + "/h x " + Sig6(r.pre_record_s + r.post_record_s) +
+                " s";
+      }
+      return text;
+    }
+  }
+  return mode;
+}
+
+std::string Title(const Plan& plan) {
+  return (plan.project_name.empty() ? std::string("Project") : plan.project_name) + ": plan " +
+         std::string(KeyOf(plan.question)) + ", " + std::string(TitleOf(plan.question));
+}
+
+std::vector<Column> Columns(const Plan& plan, const SizeUnits& u) {
+  using S = const StreamResult&;
+  using G = const GroupResult&;
+  using U = const SizeUnits&;
+  using Value = std::optional<double>;
+  const auto none = [](G, U) -> Value { return std::nullopt; };
+  const auto no_stream = [](S, U) -> Value { return std::nullopt; };
+  const Column given_kbps{"Bitrate (kbps)", "video_kbps",
+                          [](S s, U) -> Value { return s.video_kbps; }, none};
+  const Column result_kbps{"Bitrate (kbps)", "result_video_kbps",
+                           [](S s, U) -> Value { return s.result_video_kbps; }, none};
+  const Column target{"Target (days)", "retention_days",
+                      [](S s, U) -> Value { return s.retention_days; },
+                      [](G g, U) -> Value { return g.retention_days; }};
+  const Column kept{"Retention (days)", "result_retention_days",
+                    [](S s, U) -> Value { return s.result_retention_days; },
+                    [](G g, U) -> Value { return g.result_retention_days; }};
+  std::vector<Column> columns;
+  switch (plan.question) {
+    case Question::kSize:
+      columns = {given_kbps, target};
+      columns.back().heading = "Retention (days)";
+      break;
+    case Question::kTime:
+      columns = {given_kbps, target, kept};
+      break;
+    case Question::kBitrate:
+      columns = {given_kbps, result_kbps, kept};
+      columns[0].heading = "Given (kbps)";
+      break;
+    case Question::kCheck:
+      columns = {given_kbps,
+                 {"Measured (kbps/camera)", "measured_kbps_per_camera", no_stream,
+                  [](G g, U) -> Value {
+                    return g.measured ? Value(g.measured->measured_kbps_per_camera) : std::nullopt;
+                  }},
+                 target,
+                 kept,
+                 {"Margin (days)", "margin_days", no_stream, [](G g, U) -> Value {
+                    return g.measured ? Value(g.measured->margin_days) : std::nullopt;
+                  }}};
+      break;
+  }
+  const std::string day = u.day;
+  const std::string store = u.store;
+  columns.push_back({"Per day (" + day + ")", std::string("daily_") + u.day_key,
+                     [](S s, U v) -> Value { return s.daily_bytes / v.day_divisor; },
+                     [](G g, U v) -> Value { return g.daily_bytes / v.day_divisor; },
+                     [](const Plan& p, U v) { return TotalBytes(p, true) / v.day_divisor; }});
+  columns.push_back({"Stored (" + store + ")", std::string("stored_") + u.store_key,
+                     [](S s, U v) -> Value { return s.stored_bytes / v.store_divisor; },
+                     [](G g, U v) -> Value { return g.stored_bytes / v.store_divisor; },
+                     [](const Plan& p, U v) { return TotalBytes(p, false) / v.store_divisor; }});
+  columns.push_back({"Average (Mbps)", "average_mbps",
+                     [](S s, U) -> Value { return s.average_bps / 1e6; },
+                     [](G g, U) -> Value { return g.average_bps / 1e6; },
+                     [](const Plan& p, U) { return p.average_bps / 1e6; }});
+  columns.push_back({"Peak (Mbps)", "peak_mbps", [](S s, U) -> Value { return s.peak_bps / 1e6; },
+                     [](G g, U) -> Value { return g.peak_bps / 1e6; },
+                     [](const Plan& p, U) { return p.peak_bps / 1e6; }});
+  return columns;
+}
+
+std::vector<Row> Rows(const Plan& plan) {
+  std::vector<std::size_t> counts(plan.groups.size());
+  for (const StreamResult& s : plan.streams) {
+    ++counts[s.group];
+  }
+  std::vector<Row> rows;
+  for (std::size_t i = 0; i < plan.streams.size(); ++i) {
+    const StreamResult& s = plan.streams[i];
+    const bool alone = counts[s.group] == 1;
+    rows.push_back({&plan.groups[s.group], &s, alone});
+    const bool last = i + 1 == plan.streams.size() || plan.streams[i + 1].group != s.group;
+    if (last && !alone) {
+      rows.push_back({&plan.groups[s.group], nullptr, true});
+    }
+  }
+  return rows;
+}
+
+std::optional<double> ValueAt(const Column& column, const Row& row, const SizeUnits& units) {
+  std::optional<double> value = row.stream ? column.stream(*row.stream, units) : std::nullopt;
+  if (!value && row.group_values) {
+    value = column.group(*row.group, units);
+  }
+  return value;
+}
+
+std::int64_t TotalCameras(const Plan& plan) {
+  std::int64_t cameras = 0;
+  for (const GroupResult& g : plan.groups) {
+    cameras += g.cameras;
+  }
+  return cameras;
+}
+
+std::vector<std::pair<std::string, std::string>> Summary(const Plan& plan, const SizeUnits& u) {
+  std::vector<std::pair<std::string, std::string>> lines;
+  const std::string store = u.store;
+  lines.push_back({"Storage", StorageLine(plan)});
+  lines.push_back({plan.question == Question::kCheck ? "Needed at measured rates" : "Needed",
+                   Sig6(plan.needed_bytes / u.store_divisor) + " " + store + " usable"});
+  if (plan.layout) {
+    const Layout& l = *plan.layout;
+    lines.push_back({"Disks", std::to_string(l.total_disks) + " = " + ArraysText(plan, l) + " (" +
+                                  Plural(l.data_disks, "data disk", "data disks") + ")"});
+    if (l.recorders > 0) {
+      lines.push_back({"Recorders", std::to_string(l.recorders)});
+    }
+    lines.push_back({"Raw", Sig6(l.raw_bytes / u.store_divisor) + " " + store});
+  }
+  lines.push_back({"Usable", Sig6(plan.capacity_bytes / u.store_divisor) + " " + store});
+  switch (plan.question) {
+    case Question::kSize:
+      lines.push_back({"Headroom", Sig6((plan.factor - 1) * 100) + "% above the need"});
+      break;
+    case Question::kTime:
+    case Question::kCheck:
+      lines.push_back({"Retention factor", Sig6(plan.factor) + " (every retention times this)"});
+      break;
+    case Question::kBitrate:
+      lines.push_back({"Bitrate factor", Sig6(plan.factor) + " (every video bitrate times this)"});
+      break;
+  }
+  lines.push_back({"Ingress", Sig6(plan.average_bps / 1e6) + " Mbps average, " +
+                                  Sig6(plan.peak_bps / 1e6) + " Mbps peak"});
+  return lines;
+}
+
+std::string EstimateBasis(const Estimate& e) {
+  std::string basis;
+  switch (e.model) {
+    case EstimateModel::kH264FitAndGauge:
+      basis =
+          "H.264: OpenCV MFX fit (140 MP + 19) fps^0.6 x rank/2 kbps and Kush gauge W x H x fps x "
+          "rank x 0.07 bit/s; typical = geometric mean";
+      break;
+    case EstimateModel::kH265FitAndGauge:
+      basis =
+          "H.265: OpenCV MFX fit (63 MP + 45) fps^0.6 x rank/2 kbps and Kush gauge times the "
+          "H.265/H.264 fit ratio; typical = geometric mean";
+      break;
+    case EstimateModel::kMjpegGauge:
+      basis = "MJPEG: Kush gauge times " + Sig6(e.mjpeg_factor) +
+              " (assumed intra-only factor); low/high one motion rank below/above";
+      break;
+  }
+  basis += "; motion rank " + Sig6(e.motion_rank) + " (" + std::string(KeyOf(e.input.activity)) +
+           " activity)";
+  if (e.input.smart_factor != 1) {
+    basis += "; smart codec factor " + Sig6(e.input.smart_factor);
+  }
+  return basis;
+}
+
+std::vector<std::string> Assumptions(const Plan& plan) {
+  std::vector<std::string> lines;
+  lines.push_back(
+      "Recording: a day is 86400 s at each stream's average rate: continuous all day, a "
+      "schedule for its hours, events for their activity share plus pre- and post-record time "
+      "per event.");
+  lines.push_back(
+      "Peak ingress: every camera of every stream recording at once; average ingress: the "
+      "recorded share of the time.");
+  const Storage& st = plan.storage;
+  std::string disks = "Disks: " + Sig6(st.disk_size) + (st.disk_binary ? " TiB" : " TB") +
+                      " as sold; usable capacity is the data disks of each array (parity, "
+                      "mirrors and hot spares hold no recordings) less the " +
+                      Sig6(st.reserve_percent) + "% reserve";
+  if (st.fill_target_percent) {
+    disks += ", filled to " + Sig6(*st.fill_target_percent) + "%";
+  }
+  lines.push_back(disks + ".");
+  for (const StreamResult& r : plan.streams) {
+    if (!r.estimate) {
+      continue;
+    }
+    const Estimate& e = *r.estimate;
+    std::string line = plan.groups[r.group].name + ", stream " + std::to_string(r.stream + 1) +
+                       ": estimate from " + e.input.resolution + " at " + Sig6(e.input.fps) +
+                       " fps, " + std::string(KeyOf(e.input.codec)) + ": low " + Sig6(e.low_kbps) +
+                       ", typical " + Sig6(e.typical_kbps) + ", high " + Sig6(e.high_kbps) +
+                       " kbps (" + EstimateBasis(e) + "); ";
+    line += r.estimate_used ? "planned with the " + std::string(KeyOf(*r.estimate_used)) + " value."
+                            : "the given bitrate overrides it.";
+    lines.push_back(line);
+  }
+  if (plan.audio_kept) {
+    lines.push_back("Audio stays at its given bitrate; only the video bitrates scale.");
+  }
+  if (plan.storage_from_size_plan) {
+    lines.push_back("Storage: the disks that the size plan recommends.");
+  }
+  if (plan.question == Question::kCheck) {
+    lines.push_back(
+        "Measured: the bytes written over the hours given, as the group's average rate; groups "
+        "without a measurement at their plan; a measured stream's peak ingress is its cameras at "
+        "the configured bitrate, or at the measured average where that is higher.");
+  }
+  return lines;
+}
+
+}  // namespace dravelin::plan::report

@@ -1,0 +1,91 @@
+// What every report of a plan shows, before it is laid out: the units, the
+// columns of the streams and groups with their values and totals, the rows
+// in order, the storage summary and the assumptions in words. The text,
+// JSON, CSV and HTML writers (report.h) lay these out; the numbers for
+// people go through Sig6, the exact ones through Exact.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plan/plan.h"
+#include "plan/report.h"
+
+namespace dravelin::plan::report {
+
+// How sizes are shown.
+struct SizeUnits {
+  double day_divisor;     // bytes per "GB"
+  double store_divisor;   // bytes per "TB"
+  const char* day;        // "GB" or "GiB"
+  const char* store;      // "TB" or "TiB"
+  const char* day_key;    // "gb" or "gib"
+  const char* store_key;  // "tb" or "tib"
+};
+
+SizeUnits UnitsOf(const ReportOptions& options);
+
+// The line that names the units of a report.
+std::string UnitsLine(const ReportOptions& options);
+
+// `value` for people: 6 significant digits, without an exponent.
+std::string Sig6(double value);
+
+// `value` exactly: the shortest text that reads back to the same double.
+std::string Exact(double value);
+
+// "1 hot spare", "2 hot spares".
+std::string Plural(std::int64_t n, const char* one, const char* many);
+
+// A stream's recording in a few words: "continuous", "schedule 12 h/day",
+// "event 25% + 4/h x 15 s".
+std::string RecordingText(const Recording& recording);
+
+// The title of a report: the project's name, the question and what it asks.
+std::string Title(const Plan& plan);
+
+// One column of the streams and groups table: heading with its unit, key
+// (JSON and CSV, with its unit), the value of a stream row and of a group
+// row (empty when it has none), and the total row's value (null for a
+// column without a total).
+struct Column {
+  std::string heading;
+  std::string key;
+  std::optional<double> (*stream)(const StreamResult&, const SizeUnits&);
+  std::optional<double> (*group)(const GroupResult&, const SizeUnits&);
+  double (*total)(const Plan&, const SizeUnits&) = nullptr;
+};
+
+// The columns of `plan`'s question, after the group, stream, cameras and
+// recording.
+std::vector<Column> Columns(const Plan& plan, const SizeUnits& units);
+
+// The streams' and groups' rows in the order the tables list them: each
+// group's streams, then the group itself when it has more than one stream.
+struct Row {
+  const GroupResult* group;
+  const StreamResult* stream;  // null for a group's own row
+  bool group_values;           // the row shows the group's values too
+};
+std::vector<Row> Rows(const Plan& plan);
+
+// The value of `column` in `row`: the stream's, else the group's where the
+// row shows them.
+std::optional<double> ValueAt(const Column& column, const Row& row, const SizeUnits& units);
+
+// The cameras of every group.
+std::int64_t TotalCameras(const Plan& plan);
+
+// The storage summary: label and text, one line each.
+std::vector<std::pair<std::string, std::string>> Summary(const Plan& plan, const SizeUnits& units);
+
+// How an estimate's values were found, with the assumptions named.
+std::string EstimateBasis(const Estimate& estimate);
+
+// What the answer assumes, one sentence each.
+std::vector<std::string> Assumptions(const Plan& plan);
+
+}  // namespace dravelin::plan::report

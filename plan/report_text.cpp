@@ -1,0 +1,80 @@
+#include <algorithm>
+
+#include "plan/report.h"
+#include "plan/report_model.h"
+
+namespace dravelin::plan {
+
+namespace {
+
+// A text table: the first `left` columns left-aligned, the others
+// right-aligned, two spaces apart, no trailing spaces.
+std::string Table(const std::vector<std::vector<std::string>>& cells, std::size_t left) {
+  std::vector<std::size_t> width;
+  for (const auto& row : cells) {
+    width.resize(std::max(width.size(), row.size()));
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      width[c] = std::max(width[c], row[c].size());
+    }
+  }
+  std::string out;
+  for (const auto& row : cells) {
+    std::string line;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      const std::string pad(width[c] - row[c].size(), ' ');
+      line += c == 0 ? "" : "  ";
+      line += c < left ? row[c] + pad : pad + row[c];
+    }
+    while (!line.empty() && line.back() == ' ') {
+      line.pop_back();
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string TextReport(const Plan& plan, const ReportOptions& options) {
+  using namespace report;
+  const SizeUnits u = UnitsOf(options);
+  const auto columns = Columns(plan, u);
+  std::vector<std::vector<std::string>> cells;
+  std::vector<std::string> head = {"Group", "Stream", "Cameras", "Recording"};
+  for (const Column& c : columns) {
+    head.push_back(c.heading);
+  }
+  cells.push_back(head);
+  for (const Row& r : Rows(plan)) {
+    std::vector<std::string> line = {
+        r.group->name, r.stream ? std::to_string(r.stream->stream + 1) : "all",
+        std::to_string(r.group->cameras), r.stream ? RecordingText(r.stream->recording) : ""};
+    for (const Column& c : columns) {
+      const std::optional<double> v = ValueAt(c, r, u);
+      line.push_back(v ? Sig6(*v) : "");
+    }
+    cells.push_back(line);
+  }
+  std::vector<std::string> total = {"Total", "", std::to_string(TotalCameras(plan)), ""};
+  for (const Column& c : columns) {
+    total.push_back(c.total ? Sig6(c.total(plan, u)) : "");
+  }
+  cells.push_back(total);
+
+  std::string out = Title(plan) + "\n(" + UnitsLine(options) + ")\n\n" + Table(cells, 4) + "\n";
+  const auto summary = Summary(plan, u);
+  std::size_t width = 0;
+  for (const auto& [label, text] : summary) {
+    width = std::max(width, label.size());
+  }
+  for (const auto& [label, text] : summary) {
+    out += label + ":" + std::string(width - label.size() + 1, ' ') + text + "\n";
+  }
+  out += "\nAssumptions:\n";
+  for (const std::string& a : Assumptions(plan)) {
+    out += "- " + a + "\n";
+  }
+  return out;
+}
+
+}  // namespace dravelin::plan

@@ -1,0 +1,26 @@
+#include "plan/storage_json.h"
+
+#include "plan/names.h"
+
+namespace dravelin::plan {
+
+nlohmann::ordered_json StorageJson(const Storage& storage) {
+  nlohmann::ordered_json j;
+  j[storage.disk_binary ? "disk_tib" : "disk_tb"] = storage.disk_size;
+  j["raid"] = KeyOf(storage.raid);
+  if (storage.raid == RaidLevel::kRaid50 || storage.raid == RaidLevel::kRaid60) {
+    j["raid_set_size"] = storage.raid_set_size;
+  }
+  j["max_disks_per_array"] = storage.max_disks_per_array;
+  j["hot_spares"] = storage.hot_spares;
+  j["reserve_percent"] = storage.reserve_percent;
+  if (storage.fill_target_percent) {
+    j["fill_target_percent"] = *storage.fill_target_percent;
+  }
+  if (storage.bays_per_recorder) {
+    j["bays_per_recorder"] = *storage.bays_per_recorder;
+  }
+  return j;
+}
+
+}  // namespace dravelin::plan
