@@ -349,4 +349,14 @@ Expected<std::int64_t> ReadDiskCount(std::string_view text) {
   return value;
 }
 
+Expected<double> ReadUsableSize(std::string_view text, double unit_bytes) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+      !std::isfinite(value) || value <= 0) {
+    return Error{text::Quoted(text) + " is not a size more than 0"};
+  }
+  return value * unit_bytes;
+}
+
 }  // namespace dravelin::plan

@@ -41,6 +41,12 @@ double RecordedShare(const Recording& recording);
 // more than 0`; a count above the plan's limit is refused by Ask.
 Expected<std::int64_t> ReadDiskCount(std::string_view text);
 
+// A usable size as typed, in units of `unit_bytes` (1e12 for TB, 2^40 for
+// TiB): a decimal number more than 0 ("12", "0.5", "1e3"). The error says
+// `"x" is not a size more than 0`; a size above kMaxUsableBytes is refused
+// by Ask.
+Expected<double> ReadUsableSize(std::string_view text, double unit_bytes);
+
 // The largest usable size Ask accepts, in bytes (10^9 TB).
 inline constexpr double kMaxUsableBytes = 1e21;
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +19,11 @@
 #include "form/calc_layout.h"
 #include "form/form_window.h"
 #include "form/value_exchange.h"
+#include "plan/ask.h"
+#include "plan/names.h"
 #include "plan/project_file.h"
 #include "plan/report.h"
-#include "plan/solve.h"
+#include "text/quoting.h"
 
 namespace {
 
@@ -239,43 +242,106 @@ class WebCalculator {
   CCalcForm m_form;
 };
 
-// The planner's answer to `question` ("size", "time", "bitrate", "check")
-// about the project file `text`, on the storage `disks` (a count more than
-// 0) or `usableBytes` (more than 0), each ignored when 0; `binary` asks for
-// GiB and TiB. An object: `error`, the one message of the project file's
-// reader ("PATH: must be ...") or of the question (empty when answered),
-// `stage` ("project" or "plan": which of the two refused), and when
-// answered `text` and `json`, the command line's reports, and with `html`
-// also the HTML report as `html` (else an empty text); `project`
-// is the project as the planner writes its file (empty when it cannot be
-// read).
-val PlanProject(const std::string& text, const std::string& question, double disks,
-                double usableBytes, bool binary, bool html) {
-  namespace plan = dravelin::plan;
+namespace plan = dravelin::plan;
+
+// The rows of one of the planner's name tables as [{key, title}].
+template <class E>
+val NameList() {
+  val list = val::array();
+  for (const auto& name : plan::NamesOf(E{})) {
+    val item = val::object();
+    item.set("key", std::string(name.key));
+    item.set("title", std::string(name.title));
+    list.call<void>("push", item);
+  }
+  return list;
+}
+
+// The planner's names, from its tables: raid, recording, codec, activity
+// and estimate as [{key, title}]; questions as [{key, title, storage}],
+// storage "none", "required" or "optional".
+val PlanNames() {
+  val names = val::object();
+  names.set("raid", NameList<plan::RaidLevel>());
+  names.set("recording", NameList<plan::RecordingMode>());
+  names.set("codec", NameList<plan::Codec>());
+  names.set("activity", NameList<plan::SceneActivity>());
+  names.set("estimate", NameList<plan::EstimateLevel>());
+  val questions = NameList<plan::Question>();
+  for (std::size_t i = 0; i < std::size(plan::kQuestionNames); ++i) {
+    static constexpr const char* kUse[] = {"none", "required", "optional"};
+    questions[i].set("storage",
+                     std::string(kUse[static_cast<int>(plan::kQuestionNames[i].storage)]));
+  }
+  names.set("questions", questions);
+  return names;
+}
+
+// The storage the page gives: `kind` "disks" (a number of disks), "tb" (a
+// usable size in TB) or "" (none), as the text typed; an empty text gives
+// none.
+plan::Expected<plan::StorageChoice> StorageFrom(const std::string& kind, const std::string& text) {
+  plan::StorageChoice storage;
+  const std::string_view typed = dravelin::text::Trimmed(text);
+  if (kind.empty() || typed.empty()) {
+    return storage;
+  }
+  if (kind == "disks") {
+    const auto disks = plan::ReadDiskCount(typed);
+    if (!disks) {
+      return disks.error();
+    }
+    storage.disks = *disks;
+  } else if (kind == "tb") {
+    const auto bytes = plan::ReadUsableSize(typed, 1e12);
+    if (!bytes) {
+      return bytes.error();
+    }
+    storage.usable_bytes = *bytes;
+  } else {
+    return plan::Error{"unknown storage kind " + dravelin::text::Quoted(kind)};
+  }
+  return storage;
+}
+
+// The planner's answer to `question` (a key of the question table) about
+// the project file `text`, on the storage of `storageKind` and
+// `storageText` (StorageFrom); `binary` asks for GiB and TiB. An object:
+// `error`, the one message of the project file's reader ("PATH: must be
+// ..."), of the question or storage, or of the plan (empty when answered);
+// `stage` ("project", "question" or "plan": which refused); when answered
+// `text` and `json`, the command line's reports, and with `html` also the
+// HTML report as `html` (else an empty text); `project` is the project as
+// the planner writes its file (empty when it cannot be read).
+val PlanProject(const std::string& text, const std::string& question,
+                const std::string& storageKind, const std::string& storageText, bool binary,
+                bool html) {
   val out = val::object();
+  const auto refuse = [&](const std::string& message, const char* stage) {
+    out.set("error", message);
+    out.set("stage", std::string(stage));
+    return out;
+  };
   const plan::Expected<plan::Project> project = plan::ReadProject(text);
   if (!project) {
-    out.set("error", project.error().message);
-    out.set("stage", std::string("project"));
     out.set("project", std::string());
-    return out;
+    return refuse(project.error().message, "project");
   }
   out.set("project", plan::WriteProject(*project));
-  plan::StorageChoice storage;
-  if (disks > 0) {
-    storage.disks = static_cast<std::int64_t>(disks);
-  } else if (usableBytes > 0) {
-    storage.usable_bytes = usableBytes;
+  const std::optional<plan::Question> asked = plan::FromKey<plan::Question>(question);
+  if (!asked) {
+    return refuse("unknown question " + dravelin::text::Quoted(question) + "; the questions are " +
+                      plan::KeyList<plan::Question>("and", false),
+                  "question");
   }
-  const plan::Expected<plan::Plan> answer =
-      question == "time"      ? plan::PlanTime(*project, storage)
-      : question == "bitrate" ? plan::PlanBitrate(*project, storage)
-      : question == "check"   ? plan::PlanCheck(*project, storage)
-                              : plan::PlanSize(*project);
+  const plan::Expected<plan::StorageChoice> storage = StorageFrom(storageKind, storageText);
+  if (!storage) {
+    return refuse(storage.error().message, "question");
+  }
+  const plan::Expected<plan::Plan> answer = plan::Ask(*project, *asked, *storage);
   if (!answer) {
-    out.set("error", answer.error().message);
-    out.set("stage", std::string("plan"));
-    return out;
+    return refuse(answer.error().message,
+                  answer.error().kind == plan::ErrorKind::kStorageChoice ? "question" : "plan");
   }
   const plan::ReportOptions options{.binary = binary};
   out.set("error", std::string());
@@ -290,6 +356,7 @@ val PlanProject(const std::string& text, const std::string& question, double dis
 EMSCRIPTEN_BINDINGS(dravelin) {
   emscripten::function("calcLayout", &CalcLayout);
   emscripten::function("calcWindow", &CalcWindow);
+  emscripten::function("planNames", &PlanNames);
   emscripten::function("planProject", &PlanProject);
   emscripten::class_<WebCalculator>("Calculator")
       .constructor<val>()

@@ -213,6 +213,31 @@ TEST(Check, MeasuredWritesExplainAShortRetention) {
   EXPECT_DOUBLE_EQ(per_camera->groups[0].result_retention_days, 30 * 22.8e12 / 22.032e12);
 }
 
+// A measurement above the configured bitrate raises the peak to the
+// measured average; one below it leaves the peak at the configured bitrate.
+TEST(Check, ThePeakIsNeverBelowTheAverage) {
+  struct {
+    const char* name;
+    double written_gb;  // by the 16 entrance cameras, in 24 hours
+    double peak_mbps;   // of the group
+  } cases[] = {
+      {"above the plan", 1400, 1400e9 * 8 / 86400 / 1e6},  // 129.63 Mbps on 64 Mbps planned
+      {"below the plan", 345.6, 64},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project p = Warehouse();
+    p.groups[0].measured = Measurement{c.written_gb, 24, false};
+    const auto check = Ask(p, Question::kCheck, {});
+    ASSERT_TRUE(check) << check.error().message;
+    const GroupResult& g = check->groups[0];
+    EXPECT_DOUBLE_EQ(g.average_bps, c.written_gb * 1e9 * 8 / 86400);
+    EXPECT_DOUBLE_EQ(g.peak_bps, c.peak_mbps * 1e6);
+    EXPECT_GE(g.peak_bps, g.average_bps);
+    EXPECT_DOUBLE_EQ(check->peak_bps, g.peak_bps + 16e6);  // and the yard's 16 Mbps
+  }
+}
+
 TEST(Questions, ErrorsInsteadOfInfinities) {
   Project audio = Warehouse();
   audio.groups[0].streams[0].audio_kbps = 1e6;

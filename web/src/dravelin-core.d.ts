@@ -52,22 +52,45 @@ declare module "dravelin-core" {
   // The planner's answer (web/bindings.cpp, PlanProject).
   export interface PlanAnswer {
     error: string;
-    stage?: "project" | "plan";
+    stage?: "project" | "question" | "plan";
     project: string;
     text?: string;
     json?: string;
     html?: string;
   }
 
+  // One row of a planner name table: the key the project file uses and the
+  // title for people.
+  export interface PlanName {
+    key: string;
+    title: string;
+  }
+
+  export interface PlanQuestion extends PlanName {
+    storage: "none" | "required" | "optional";
+  }
+
+  // The planner's names (web/bindings.cpp, PlanNames).
+  export interface PlanNames {
+    raid: PlanName[];
+    recording: PlanName[];
+    codec: PlanName[];
+    activity: PlanName[];
+    estimate: PlanName[];
+    questions: PlanQuestion[];
+  }
+
   export interface DravelinModule {
     calcLayout(): LayoutControl[];
     calcWindow(): CalcWindow;
     Calculator: new (host: FormHost) => Calculator;
+    planNames(): PlanNames;
+    // storageKind: "disks", "tb" (usable TB) or "" (none); storageText as typed.
     planProject(
       text: string,
       question: string,
-      disks: number,
-      usableBytes: number,
+      storageKind: string,
+      storageText: string,
       binary: boolean,
       html: boolean,
     ): PlanAnswer;

@@ -5,16 +5,11 @@
 // does not show (estimates, schedules by weekday, measurements) is kept
 // as it came.
 
-import type { DravelinModule, PlanAnswer } from "dravelin-core";
+import type { DravelinModule, PlanAnswer, PlanNames } from "dravelin-core";
 
 type Json = null | boolean | number | string | Json[] | { [key: string]: Json };
 type JsonObject = { [key: string]: Json };
 
-const questions = ["size", "time", "bitrate", "check"] as const;
-type QuestionName = (typeof questions)[number];
-
-const raidLevels = ["none", "raid0", "raid1", "raid5", "raid6", "raid10", "raid50", "raid60"];
-const recordingModes = ["continuous", "schedule", "event"];
 
 // A path of the project file as its reader names it: "groups[1].streams[0].fps".
 type Path = (string | number)[];
@@ -150,7 +145,8 @@ function barChart(title: string, unit: string, rows: ChartRow[]): SVGSVGElement 
 
 export class PlannerView {
   private project: JsonObject;
-  private question: QuestionName = "size";
+  private readonly names: PlanNames;
+  private question = "size";
   private storageText = "";
   private storageUnit: "disks" | "tb" = "disks";
   private binary = false;
@@ -161,6 +157,7 @@ export class PlannerView {
     private readonly root: HTMLElement,
     example: string,
   ) {
+    this.names = core.planNames();
     this.project = JSON.parse(example) as JsonObject;
     const shared = /^#project=([A-Za-z0-9_-]+)$/.exec(location.hash);
     if (shared !== null) {
@@ -181,34 +178,27 @@ export class PlannerView {
       : `${JSON.stringify(this.project, null, 2)}\n`;
   }
 
+  // Whether the question being asked takes a storage.
+  private takesStorage(): boolean {
+    return this.names.questions.find((q) => q.key === this.question)?.storage !== "none";
+  }
+
   // The planner's answer on the project as it stands, with the HTML report
   // when `html`.
   private ask(html: boolean): PlanAnswer {
-    const storage = typedValue(this.storageText);
-    const amount = typeof storage === "number" ? storage : 0;
     return this.core.planProject(
       JSON.stringify(this.project),
       this.question,
-      this.storageUnit === "disks" && this.question !== "size" ? amount : 0,
-      this.storageUnit === "tb" && this.question !== "size" ? amount * 1e12 : 0,
+      this.takesStorage() ? this.storageUnit : "",
+      this.storageText,
       this.binary,
       html,
     );
   }
 
   private update(): void {
-    const storage = typedValue(this.storageText);
-    const amount = typeof storage === "number" ? storage : 0;
-    const needsStorage = this.question === "time" || this.question === "bitrate";
     this.answer = this.ask(false);
-    let error = this.answer.error;
-    if (error === "" && needsStorage && !(amount > 0)) {
-      error = `${this.question} needs the storage: give the disks or the usable TB`;
-    }
-    if (error === "" && this.storageUnit === "disks" && amount > 0 && !Number.isInteger(amount)) {
-      error = `"${this.storageText}" is not a whole number of disks more than 0`;
-    }
-    this.showResult(error);
+    this.showResult(this.answer.error);
   }
 
   private showResult(error: string): void {
@@ -285,12 +275,14 @@ export class PlannerView {
     return input;
   }
 
-  private select(path: Path, label: string, values: string[], onChange?: () => void): HTMLSelectElement {
+  // A choice among the planner's names for the value at `path`; each option
+  // shows its key, the value the project file holds.
+  private select(path: Path, label: string, names: { key: string; title: string }[], onChange?: () => void): HTMLSelectElement {
     const select = element("select", { "data-path": pathText(path), "aria-label": label });
-    const current = String(getAt(this.project, path) ?? values[0]);
-    for (const value of values) {
-      const option = element("option", { value }, value);
-      option.selected = value === current;
+    const current = String(getAt(this.project, path) ?? names[0].key);
+    for (const name of names) {
+      const option = element("option", { value: name.key, title: name.title }, name.key);
+      option.selected = name.key === current;
       select.append(option);
     }
     select.addEventListener("change", () => {
@@ -365,7 +357,7 @@ export class PlannerView {
           element(
             "td",
             {},
-            this.select(at("recording", "mode"), `${name} stream ${s + 1}: recording`, recordingModes, () => {
+            this.select(at("recording", "mode"), `${name} stream ${s + 1}: recording`, this.names.recording, () => {
               const recording = getAt(this.project, at("recording")) as JsonObject;
               for (const key of ["hours_per_day", "week_hours", "activity_percent", "pre_record_s", "post_record_s", "events_per_hour"]) {
                 delete recording[key];
@@ -414,27 +406,21 @@ export class PlannerView {
       { class: "plan-storage" },
       element("legend", {}, "Storage"),
       this.labelled("Disk size (TB)", this.field(["storage", "disk_tb"], "Disk size (TB)")),
-      this.labelled("RAID", this.select(["storage", "raid"], "RAID", raidLevels)),
+      this.labelled("RAID", this.select(["storage", "raid"], "RAID", this.names.raid)),
       this.labelled("Disks per array, at most", this.field(["storage", "max_disks_per_array"], "Disks per array, at most")),
       this.labelled("Hot spares", this.field(["storage", "hot_spares"], "Hot spares")),
       this.labelled("Reserve (%)", this.field(["storage", "reserve_percent"], "Reserve (%)")),
     );
 
     const questionBox = element("fieldset", { class: "plan-question" }, element("legend", {}, "Question"));
-    const labels: Record<QuestionName, string> = {
-      size: "Size: the storage every retention needs",
-      time: "Time: the retention a storage gives",
-      bitrate: "Bitrate: the bitrates that fit a storage",
-      check: "Check: measured writes against the plan",
-    };
-    for (const q of questions) {
-      const radio = element("input", { type: "radio", name: "plan-question", value: q, id: `plan-question-${q}` });
-      radio.checked = q === this.question;
+    for (const { key, title } of this.names.questions) {
+      const radio = element("input", { type: "radio", name: "plan-question", value: key, id: `plan-question-${key}` });
+      radio.checked = key === this.question;
       radio.addEventListener("change", () => {
-        this.question = q;
+        this.question = key;
         this.update();
       });
-      questionBox.append(element("label", { class: "choice" }, radio, ` ${labels[q]}`));
+      questionBox.append(element("label", { class: "choice" }, radio, ` ${key[0].toUpperCase()}${key.slice(1)}: ${title}`));
     }
     const amount = element("input", {
       type: "text",
@@ -471,7 +457,14 @@ export class PlannerView {
       element(
         "div",
         { class: "plan-amount" },
-        element("label", { for: "plan-storage-amount" }, "Storage (time, bitrate, check): "),
+        element(
+          "label",
+          { for: "plan-storage-amount" },
+          `Storage (${this.names.questions
+            .filter((q) => q.storage !== "none")
+            .map((q) => q.key)
+            .join(", ")}): `,
+        ),
         amount,
         unit,
       ),
@@ -544,7 +537,7 @@ export class PlannerView {
     try {
       this.project = JSON.parse(text) as JsonObject;
     } catch {
-      const answer = this.core.planProject(text, "size", 0, 0, false, false);
+      const answer = this.core.planProject(text, "size", "", "", false, false);
       const status = this.root.querySelector<HTMLElement>("#plan-error");
       if (status !== null) {
         status.textContent = answer.error;

@@ -111,8 +111,8 @@ function goldenPlans() {
       file,
       question: command[1],
       project,
-      disks: Number(option("disks")?.[1] ?? 0),
-      usableBytes: Number(option("usable-tb")?.[1] ?? 0) * 1e12,
+      storageKind: option("disks") ? "disks" : option("usable-tb") ? "tb" : "",
+      storageText: option("disks")?.[1] ?? option("usable-tb")?.[1] ?? "",
       binary: option("binary") !== null,
       json: option("json") !== null,
       stdout,
@@ -126,10 +126,43 @@ test("the planner's golden files: the same reports and the same errors", () => {
   const cases = goldenPlans();
   assert.ok(cases.length >= 12, `only ${cases.length} planner golden files found`);
   for (const c of cases) {
-    const answer = core.planProject(c.project, c.question, c.disks, c.usableBytes, c.binary, false);
+    const answer = core.planProject(c.project, c.question, c.storageKind, c.storageText, c.binary, false);
     assert.equal(answer.error, c.error, c.file);
     if (c.error === "") {
       assert.equal(c.json ? answer.json : answer.text, c.stdout, c.file);
     }
+  }
+});
+
+test("the planner's names and its checks of the question and the storage typed on the page", () => {
+  const names = core.planNames();
+  assert.deepEqual(
+    names.questions.map((q) => [q.key, q.storage]),
+    [["size", "none"], ["time", "required"], ["bitrate", "required"], ["check", "optional"]],
+  );
+  assert.deepEqual(names.raid.map((r) => r.key), ["none", "raid0", "raid1", "raid5", "raid6", "raid10", "raid50", "raid60"]);
+  assert.equal(names.raid.find((r) => r.key === "raid6").title, "RAID 6");
+  assert.deepEqual(names.recording.map((r) => r.key), ["continuous", "schedule", "event"]);
+  assert.deepEqual(names.codec.map((r) => r.key), ["mjpeg", "h264", "h265"]);
+  const warehouse = readFileSync(resolve("docs/plan/examples/warehouse.json"), "utf8");
+  const cases = [
+    // question, storage kind, storage text, error (empty: answered)
+    ["time", "disks", "6", ""],
+    ["time", "disks", " 6 ", ""],
+    ["time", "tb", "22.8", ""],
+    ["check", "", "", "check: no group has a measurement (\"measured\": written_gb, hours)"],
+    ["time", "disks", "2.5", '"2.5" is not a whole number of disks more than 0'],
+    ["time", "disks", "-3", '"-3" is not a whole number of disks more than 0'],
+    ["time", "disks", "9223372036854775808", '"9223372036854775808" is not a whole number of disks more than 0'],
+    ["time", "disks", "20000000", "disks: must be at least 1 and at most 10000000"],
+    ["time", "tb", "4,5", '"4,5" is not a size more than 0'],
+    ["time", "tb", "2e12", "usable size: must be more than 0 and at most 1000000000 TB"],
+    ["time", "disks", "", "time needs the storage: give a number of disks or a usable size"],
+    ["size", "disks", "6", "size finds the storage itself: a number of disks or a usable size does not apply"],
+    ["sizes", "", "", 'unknown question "sizes"; the questions are size, time, bitrate and check'],
+  ];
+  for (const [question, kind, text, error] of cases) {
+    const answer = core.planProject(warehouse, question, kind, text, false, false);
+    assert.equal(answer.error, error, `${question} ${kind} ${JSON.stringify(text)}`);
   }
 });
