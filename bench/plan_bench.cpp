@@ -7,11 +7,12 @@
 
 #include "plan/ask.h"
 #include "plan/project_file.h"
-#include "plan/report.h"
+#include "report/report.h"
 
 namespace {
 
 using namespace dravelin::plan;
+using namespace dravelin::report;
 
 // 10,000 groups of 1 to 64 cameras; every third group has a sub-stream, and
 // the recording modes and retentions vary.

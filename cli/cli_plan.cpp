@@ -12,13 +12,14 @@
 #include "plan/ask.h"
 #include "plan/names.h"
 #include "plan/project_file.h"
-#include "plan/report.h"
+#include "report/report.h"
 
 namespace cli {
 
 namespace {
 
 namespace plan = dravelin::plan;
+namespace report = dravelin::report;
 
 constexpr std::string_view kPlanHelp =
     R"(Usage: dravelin-cli plan size FILE [--json | --csv] [--html REPORT] [--binary]
@@ -216,20 +217,20 @@ int RunPlan(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     err << kPrefix << options.file << ": " << answer.error().message << '\n';
     return kExitFailed;
   }
-  const plan::ReportOptions report{.binary = options.binary};
+  const report::ReportOptions units{.binary = options.binary};
   if (options.html) {
     if (const std::optional<plan::Error> error =
-            plan::WriteFileAtomically(*options.html, plan::HtmlReport(*answer, report))) {
+            report::WriteFileAtomically(*options.html, report::HtmlReport(*answer, units))) {
       err << kPrefix << error->message << '\n';
       return kExitFailed;
     }
   }
   if (options.json) {
-    out << plan::JsonReport(*answer, report);
+    out << report::JsonReport(*answer, units);
   } else if (options.csv) {
-    out << plan::CsvReport(*answer, report);
+    out << report::CsvReport(*answer, units);
   } else {
-    out << plan::TextReport(*answer, report);
+    out << report::TextReport(*answer, units);
   }
   return kExitOk;
 }

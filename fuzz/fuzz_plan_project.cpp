@@ -10,11 +10,12 @@
 
 #include "plan/ask.h"
 #include "plan/project_file.h"
-#include "plan/report.h"
+#include "report/report.h"
 
 namespace {
 
 using namespace dravelin::plan;
+using namespace dravelin::report;
 
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "%s\n", what);

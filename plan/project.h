@@ -1,6 +1,6 @@
 // The planner's project: a site of camera groups, their streams and how they
 // record, and the storage that keeps them. Plain values; project_file.h reads
-// and writes them, solve.h answers the questions about them.
+// and writes them, ask.h answers the questions about them.
 //
 // Units: bitrates in kbps (1 kbps = 1000 bit/s, as encoders report), sizes in
 // bytes or decimal TB (10^12 bytes), times in days of 24 hours.

@@ -22,7 +22,7 @@
 #include "plan/ask.h"
 #include "plan/names.h"
 #include "plan/project_file.h"
-#include "plan/report.h"
+#include "report/report.h"
 #include "text/quoting.h"
 
 namespace {
@@ -243,6 +243,7 @@ class WebCalculator {
 };
 
 namespace plan = dravelin::plan;
+namespace report = dravelin::report;
 
 // The rows of one of the planner's name tables as [{key, title}].
 template <class E>
@@ -343,11 +344,11 @@ val PlanProject(const std::string& text, const std::string& question,
     return refuse(answer.error().message,
                   answer.error().kind == plan::ErrorKind::kStorageChoice ? "question" : "plan");
   }
-  const plan::ReportOptions options{.binary = binary};
+  const report::ReportOptions options{.binary = binary};
   out.set("error", std::string());
-  out.set("text", plan::TextReport(*answer, options));
-  out.set("json", plan::JsonReport(*answer, options));
-  out.set("html", html ? plan::HtmlReport(*answer, options) : std::string());
+  out.set("text", report::TextReport(*answer, options));
+  out.set("json", report::JsonReport(*answer, options));
+  out.set("html", html ? report::HtmlReport(*answer, options) : std::string());
   return out;
 }
 

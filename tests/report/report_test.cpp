@@ -1,4 +1,4 @@
-#include "plan/report.h"
+#include "report/report.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,10 @@
 #include "plan/ask.h"
 #include "plan/project_file.h"
 
-namespace dravelin::plan {
+namespace dravelin::report {
 namespace {
+
+using namespace plan;
 
 Project Example(const char* file) {
   const auto p = ReadProjectFile(std::filesystem::path(DRAVELIN_PLAN_EXAMPLES) / file);
@@ -191,4 +193,4 @@ TEST(WriteFileAtomically, ReplacesWholeOrLeavesAlone) {
 }
 
 }  // namespace
-}  // namespace dravelin::plan
+}  // namespace dravelin::report

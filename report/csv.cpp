@@ -1,11 +1,12 @@
-#include "plan/report.h"
-#include "plan/report_model.h"
+#include "report/model.h"
+#include "report/report.h"
 #include "text/quoting.h"
 
-namespace dravelin::plan {
+namespace dravelin::report {
+
+using namespace plan;
 
 std::string CsvReport(const Plan& plan, const ReportOptions& options) {
-  using namespace report;
   const SizeUnits u = UnitsOf(options);
   const auto columns = Columns(plan, u);
   std::string out = "row,group,stream,cameras,recording";
@@ -55,4 +56,4 @@ std::string CsvReport(const Plan& plan, const ReportOptions& options) {
   return out;
 }
 
-}  // namespace dravelin::plan
+}  // namespace dravelin::report

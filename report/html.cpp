@@ -1,13 +1,13 @@
 #include <algorithm>
 
-#include "plan/report.h"
-#include "plan/report_model.h"
+#include "report/model.h"
+#include "report/report.h"
 
-namespace dravelin::plan {
+namespace dravelin::report {
+
+using namespace plan;
 
 namespace {
-
-using report::Sig6;
 
 std::string Escape(std::string_view text) {
   std::string out;
@@ -81,7 +81,6 @@ std::string BarChart(const std::string& title, const std::vector<std::string>& l
 }  // namespace
 
 std::string HtmlReport(const Plan& plan, const ReportOptions& options) {
-  using namespace report;
   const SizeUnits u = UnitsOf(options);
   const auto columns = Columns(plan, u);
   const std::string title = Title(plan);
@@ -147,4 +146,4 @@ std::string HtmlReport(const Plan& plan, const ReportOptions& options) {
   return html;
 }
 
-}  // namespace dravelin::plan
+}  // namespace dravelin::report

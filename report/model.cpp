@@ -1,4 +1,4 @@
-#include "plan/report_model.h"
+#include "report/model.h"
 
 #include <charconv>
 #include <cmath>
@@ -7,7 +7,9 @@
 #include "plan/ask.h"
 #include "plan/names.h"
 
-namespace dravelin::plan::report {
+namespace dravelin::report {
+
+using namespace plan;
 
 namespace {
 
@@ -332,4 +334,4 @@ std::vector<std::string> Assumptions(const Plan& plan) {
   return lines;
 }
 
-}  // namespace dravelin::plan::report
+}  // namespace dravelin::report

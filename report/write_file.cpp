@@ -4,9 +4,11 @@
 #include <random>
 #include <system_error>
 
-#include "plan/report.h"
+#include "report/report.h"
 
-namespace dravelin::plan {
+namespace dravelin::report {
+
+using namespace plan;
 
 namespace {
 
@@ -58,4 +60,4 @@ std::optional<Error> WriteFileAtomically(const std::filesystem::path& path,
   return std::nullopt;
 }
 
-}  // namespace dravelin::plan
+}  // namespace dravelin::report

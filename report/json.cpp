@@ -2,18 +2,20 @@
 #include <utility>
 
 #include "plan/names.h"
-#include "plan/report.h"
-#include "plan/report_model.h"
 #include "plan/storage_json.h"
+#include "report/model.h"
+#include "report/report.h"
 
-namespace dravelin::plan {
+namespace dravelin::report {
+
+using namespace plan;
 
 namespace {
 
 using ordered = nlohmann::ordered_json;
 
 // The storage's settings, then what the answer makes of them.
-ordered StorageResultJson(const Plan& plan, const report::SizeUnits& u) {
+ordered StorageResultJson(const Plan& plan, const SizeUnits& u) {
   ordered j = StorageJson(plan.storage);
   j[std::string("needed_") + u.store_key] = plan.needed_bytes / u.store_divisor;
   j[std::string("usable_") + u.store_key] = plan.capacity_bytes / u.store_divisor;
@@ -42,7 +44,7 @@ ordered EstimateJson(const StreamResult& s) {
   j["low_kbps"] = e.low_kbps;
   j["typical_kbps"] = e.typical_kbps;
   j["high_kbps"] = e.high_kbps;
-  j["basis"] = report::EstimateBasis(e);
+  j["basis"] = EstimateBasis(e);
   j["used"] = s.estimate_used ? ordered(KeyOf(*s.estimate_used)) : ordered(nullptr);
   return j;
 }
@@ -50,7 +52,6 @@ ordered EstimateJson(const StreamResult& s) {
 }  // namespace
 
 std::string JsonReport(const Plan& plan, const ReportOptions& options) {
-  using namespace report;
   const SizeUnits u = UnitsOf(options);
   const auto columns = Columns(plan, u);
   ordered root;
@@ -101,4 +102,4 @@ std::string JsonReport(const Plan& plan, const ReportOptions& options) {
   return root.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
-}  // namespace dravelin::plan
+}  // namespace dravelin::report

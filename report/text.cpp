@@ -1,9 +1,11 @@
 #include <algorithm>
 
-#include "plan/report.h"
-#include "plan/report_model.h"
+#include "report/model.h"
+#include "report/report.h"
 
-namespace dravelin::plan {
+namespace dravelin::report {
+
+using namespace plan;
 
 namespace {
 
@@ -36,7 +38,6 @@ std::string Table(const std::vector<std::vector<std::string>>& cells, std::size_
 }  // namespace
 
 std::string TextReport(const Plan& plan, const ReportOptions& options) {
-  using namespace report;
   const SizeUnits u = UnitsOf(options);
   const auto columns = Columns(plan, u);
   std::vector<std::vector<std::string>> cells;
@@ -77,4 +78,4 @@ std::string TextReport(const Plan& plan, const ReportOptions& options) {
   return out;
 }
 
-}  // namespace dravelin::plan
+}  // namespace dravelin::report

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "plan/plan.h"
-#include "plan/report.h"
+#include "report/report.h"
 
-namespace dravelin::plan::report {
+namespace dravelin::report {
 
 // How sizes are shown.
 struct SizeUnits {
@@ -42,10 +42,10 @@ std::string Plural(std::int64_t n, const char* one, const char* many);
 
 // A stream's recording in a few words: "continuous", "schedule 12 h/day",
 // "event 25% + 4/h x 15 s".
-std::string RecordingText(const Recording& recording);
+std::string RecordingText(const plan::Recording& recording);
 
 // The title of a report: the project's name, the question and what it asks.
-std::string Title(const Plan& plan);
+std::string Title(const plan::Plan& plan);
 
 // One column of the streams and groups table: heading with its unit, key
 // (JSON and CSV, with its unit), the value of a stream row and of a group
@@ -54,38 +54,39 @@ std::string Title(const Plan& plan);
 struct Column {
   std::string heading;
   std::string key;
-  std::optional<double> (*stream)(const StreamResult&, const SizeUnits&);
-  std::optional<double> (*group)(const GroupResult&, const SizeUnits&);
-  double (*total)(const Plan&, const SizeUnits&) = nullptr;
+  std::optional<double> (*stream)(const plan::StreamResult&, const SizeUnits&);
+  std::optional<double> (*group)(const plan::GroupResult&, const SizeUnits&);
+  double (*total)(const plan::Plan&, const SizeUnits&) = nullptr;
 };
 
 // The columns of `plan`'s question, after the group, stream, cameras and
 // recording.
-std::vector<Column> Columns(const Plan& plan, const SizeUnits& units);
+std::vector<Column> Columns(const plan::Plan& plan, const SizeUnits& units);
 
 // The streams' and groups' rows in the order the tables list them: each
 // group's streams, then the group itself when it has more than one stream.
 struct Row {
-  const GroupResult* group;
-  const StreamResult* stream;  // null for a group's own row
-  bool group_values;           // the row shows the group's values too
+  const plan::GroupResult* group;
+  const plan::StreamResult* stream;  // null for a group's own row
+  bool group_values;                 // the row shows the group's values too
 };
-std::vector<Row> Rows(const Plan& plan);
+std::vector<Row> Rows(const plan::Plan& plan);
 
 // The value of `column` in `row`: the stream's, else the group's where the
 // row shows them.
 std::optional<double> ValueAt(const Column& column, const Row& row, const SizeUnits& units);
 
 // The cameras of every group.
-std::int64_t TotalCameras(const Plan& plan);
+std::int64_t TotalCameras(const plan::Plan& plan);
 
 // The storage summary: label and text, one line each.
-std::vector<std::pair<std::string, std::string>> Summary(const Plan& plan, const SizeUnits& units);
+std::vector<std::pair<std::string, std::string>> Summary(const plan::Plan& plan,
+                                                         const SizeUnits& units);
 
 // How an estimate's values were found, with the assumptions named.
-std::string EstimateBasis(const Estimate& estimate);
+std::string EstimateBasis(const plan::Estimate& estimate);
 
 // What the answer assumes, one sentence each.
-std::vector<std::string> Assumptions(const Plan& plan);
+std::vector<std::string> Assumptions(const plan::Plan& plan);
 
-}  // namespace dravelin::plan::report
+}  // namespace dravelin::report

@@ -13,7 +13,7 @@
 #include "plan/plan.h"
 #include "plan/result.h"
 
-namespace dravelin::plan {
+namespace dravelin::report {
 
 struct ReportOptions {
   bool binary = false;  // GiB and TiB instead of GB and TB
@@ -21,27 +21,27 @@ struct ReportOptions {
 
 // A table of the streams, the groups and the total, then the storage and
 // the assumptions; numbers to 6 significant digits.
-std::string TextReport(const Plan& plan, const ReportOptions& options = {});
+std::string TextReport(const plan::Plan& plan, const ReportOptions& options = {});
 
 // One JSON object (with a final newline) whose numbers read back exactly
 // (the shortest text that reads back to the same double).
-std::string JsonReport(const Plan& plan, const ReportOptions& options = {});
+std::string JsonReport(const plan::Plan& plan, const ReportOptions& options = {});
 
 // A header row, then a row for each stream, each group and the total (the
 // column "row" says which); numbers read back exactly.
-std::string CsvReport(const Plan& plan, const ReportOptions& options = {});
+std::string CsvReport(const plan::Plan& plan, const ReportOptions& options = {});
 
 // A self-contained HTML page (no outside resources) with the tables (the
 // streams, the groups and the total; the storage), inline SVG charts of the
 // storage and the bandwidth (average and peak) by group, and the
 // assumptions; numbers to 6 significant digits.
-std::string HtmlReport(const Plan& plan, const ReportOptions& options = {});
+std::string HtmlReport(const plan::Plan& plan, const ReportOptions& options = {});
 
 // Writes `content` to a new file beside `path`, then renames it to `path`,
 // so that `path` is either untouched or complete. The error names `path`
 // (in UTF-8) and the system's reason, never the temporary file; nothing is
 // left behind on failure.
-std::optional<Error> WriteFileAtomically(const std::filesystem::path& path,
-                                         std::string_view content);
+std::optional<plan::Error> WriteFileAtomically(const std::filesystem::path& path,
+                                               std::string_view content);
 
-}  // namespace dravelin::plan
+}  // namespace dravelin::report
