@@ -1,14 +1,19 @@
-// Project files from arbitrary bytes. Checked: the reader returns a project
-// or one message, never crashes; a project read is written and read back
+// Project files from arbitrary bytes. Checked: the syntax check refuses no
+// text that nlohmann/json reads; the reader returns a project or one
+// message, never crashes; a project read is written and read back
 // equal; when the size plan succeeds, its numbers are finite, the time plan
 // on its disks keeps every retention, and every report can be written.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "plan/ask.h"
+#include "plan/json_syntax.h"
 #include "plan/project_file.h"
 #include "report/report.h"
 
@@ -26,6 +31,15 @@ using namespace dravelin::report;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  // The comparison leaves out texts nested deeper than 512, which the syntax
+  // check refuses, and texts with a null byte, where nlohmann/json stops
+  // reading as at the end.
+  const auto brackets =
+      std::count_if(text.begin(), text.end(), [](char c) { return c == '[' || c == '{'; });
+  if (brackets <= 512 && text.find('\0') == std::string_view::npos && JsonSyntaxError(text) &&
+      nlohmann::json::accept(text)) {
+    Fail("the syntax check refuses a text that nlohmann/json reads");
+  }
   const auto project = ReadProject(text);
   if (!project) {
     if (project.error().message.empty()) {

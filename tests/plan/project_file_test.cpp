@@ -32,6 +32,8 @@ TEST(ProjectFile, RefusesBadInputWithOneClearMessage) {
        "line 3, column 14: expected \"true\", found the end of the line"},
       {"truncated", "{\"format\": 1",
        "line 1, column 13: expected ',' or '}', found the end of the file"},
+      {"null byte: not an end of the file", std::string("{\"format\": 1}\0{", 15),
+       "line 1, column 14: expected the end of the file, found a control character"},
       {"nesting", std::string(40, '[') + std::string(40, ']'),
        "line 1, column 17: nested deeper than 16 levels"},
       {"number too large", "{\"format\": 1,\n \"name\": 1e999}",
