@@ -2,7 +2,8 @@
 #
 # dravelin_flags is an interface target that each project target links: it
 # carries the warnings (as errors), the floating-point rules, what the web
-# build needs and, when asked, the sanitizers.
+# build needs and, when asked, the sanitizers and the fuzzer's
+# instrumentation.
 
 add_library(dravelin_flags INTERFACE)
 
@@ -28,10 +29,15 @@ if(EMSCRIPTEN)
   target_link_options(dravelin_flags INTERFACE -fexceptions)
 endif()
 
-if(DRAVELIN_SANITIZE)
+if(DRAVELIN_SANITIZE OR DRAVELIN_FUZZ)
   target_compile_options(dravelin_flags INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(dravelin_flags INTERFACE -fsanitize=address,undefined)
+endif()
+if(DRAVELIN_FUZZ)
+  # libFuzzer's coverage instrumentation in every target, so that it reaches
+  # the libraries the fuzz targets link; fuzz/ links libFuzzer itself.
+  target_compile_options(dravelin_flags INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
 # Refuse any flag that changes floating-point semantics, wherever it came from.
