@@ -1,6 +1,7 @@
 # Header-only libraries from the host's Debian packages, found on the host
-# even in a cross build. A cross compiler must not search the host's own
-# include directory, so each library is seen through a directory in the
+# even in a cross build (in /usr/include when the toolchain's search paths
+# lack it, as emscripten's do). A cross compiler must not search the host's
+# own include directory, so each library is seen through a directory in the
 # build tree that holds only a link to that library's headers.
 
 # dravelin_header_library(NAME HEADER PACKAGE): the interface target NAME
@@ -8,7 +9,7 @@
 # fails with the package to install when HEADER is missing.
 function(dravelin_header_library name header package)
   string(MAKE_C_IDENTIFIER ${header} variable)
-  find_path(DRAVELIN_${variable}_DIR ${header} NO_CMAKE_FIND_ROOT_PATH)
+  find_path(DRAVELIN_${variable}_DIR ${header} PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH)
   if(NOT DRAVELIN_${variable}_DIR)
     message(FATAL_ERROR "${header} not found: install ${package}")
   endif()

@@ -3,8 +3,9 @@
 # site planner's documentation, and
 # sets up CPack to make dravelin_<version>_<arch>.deb from the install rules
 # (scripts/package runs it). The Windows downloads are made by
-# scripts/package from the cross builds, so a Windows build has nothing here.
-if(WIN32)
+# scripts/package from the cross builds, so a Windows build has nothing here;
+# nor has the web build, whose page scripts/package takes from web/build.
+if(WIN32 OR EMSCRIPTEN)
   return()
 endif()
 include(GNUInstallDirs)
