@@ -470,7 +470,7 @@ TEST(Check, OnAUsableSizeStreamsKeepTheirShares) {
   events.recording.mode = RecordingMode::kEvent;
   events.recording.activity_percent = 25;
   events.retention_days = 40;
-  g.streams = {main, events};
+  g.streams = {events, main};  // the longest retention first
   // Planned 2 x (1000 + 250) kbps = 2.5 Mbps; measured 54 GB a day = 5 Mbps.
   g.measured = Measurement{54, 24, false};
   p.groups = {g};
@@ -478,8 +478,8 @@ TEST(Check, OnAUsableSizeStreamsKeepTheirShares) {
   unmeasured.name = "Unmeasured";
   unmeasured.measured.reset();
   p.groups.push_back(unmeasured);
-  // Measured: 43.2 + 10.8 GB a day, kept 10 and 40 days: 864 GB;
-  // unmeasured: 21.6 + 5.4 GB a day: 432 GB. Twice the need in all.
+  // Measured: 10.8 + 43.2 GB a day, kept 40 and 10 days: 864 GB;
+  // unmeasured: 5.4 + 21.6 GB a day: 432 GB. Twice the need in all.
   const double need = 864e9 + 432e9;
   const auto plan = Ask(p, Question::kCheck, Usable(2 * need));
   ASSERT_TRUE(plan) << plan.error().message;
@@ -491,10 +491,10 @@ TEST(Check, OnAUsableSizeStreamsKeepTheirShares) {
   struct {
     double average_mbps, peak_mbps, daily_gb, retention_days;
   } streams[] = {
-      {4, 4, 43.2, 20},  // twice its 2 Mbps: the peak is the average
       {1, 2, 10.8, 80},  // twice its 0.5 Mbps: the peak stays at 2 Mbps
-      {2, 2, 21.6, 20},
+      {4, 4, 43.2, 20},  // twice its 2 Mbps: the peak is the average
       {0.5, 2, 5.4, 80},
+      {2, 2, 21.6, 20},
   };
   ASSERT_EQ(plan->streams.size(), std::size(streams));
   for (std::size_t i = 0; i < plan->streams.size(); ++i) {
@@ -525,6 +525,39 @@ TEST(Check, OnAUsableSizeStreamsKeepTheirShares) {
   EXPECT_DOUBLE_EQ(m.margin_days, 40);
   EXPECT_DOUBLE_EQ(plan->peak_bps, 10e6);
   EXPECT_DOUBLE_EQ(plan->average_bps, 7.5e6);
+}
+
+TEST(Questions, ReadDiskCount) {
+  struct {
+    const char* text;
+    std::int64_t disks;  // 0: refused
+  } cases[] = {
+      {"6", 6},
+      {"1", 1},
+      {"10000001", 10000001},
+      {"0", 0},
+      {"-3", 0},
+      {"2.5", 0},
+      {"", 0},
+      {" 6", 0},
+      {"6 ", 0},
+      {"+6", 0},
+      {"1e3", 0},
+      {"0x10", 0},
+      {"99999999999999999999", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto disks = ReadDiskCount(c.text);
+    if (c.disks > 0) {
+      ASSERT_TRUE(disks) << disks.error().message;
+      EXPECT_EQ(*disks, c.disks);
+    } else {
+      ASSERT_FALSE(disks);
+      EXPECT_EQ(disks.error().message,
+                "\"" + std::string(c.text) + "\" is not a whole number of disks more than 0");
+    }
+  }
 }
 
 }  // namespace

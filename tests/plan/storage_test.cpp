@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace dravelin::plan {
@@ -256,6 +257,33 @@ TEST(RaidLayout, DiskLimits) {
     } else {
       ASSERT_FALSE(c.layout);
       EXPECT_EQ(c.layout.error().message, c.message);
+    }
+  }
+}
+
+// The fewest data disks hold the need by the very product UsableBytes
+// computes: a need of exactly k disks' capacity takes k, a byte more takes
+// k + 1, whatever the rounding of the need over one disk's capacity.
+TEST(RaidLayout, FewestDataDisksHoldTheNeedExactly) {
+  Storage decimal = Disks(RaidLevel::kNone, 8);
+  decimal.disk_size = 8;
+  decimal.reserve_percent = 5;
+  decimal.fill_target_percent = 90;
+  Storage binary = Disks(RaidLevel::kNone, 8);
+  binary.disk_size = 12;
+  binary.disk_binary = true;
+  binary.fill_target_percent = 85;
+  for (const Storage& s : {decimal, binary}) {
+    for (std::int64_t k = 1; k <= 60; ++k) {
+      SCOPED_TRACE(std::to_string(s.disk_size) + (s.disk_binary ? " TiB, " : " TB, ") +
+                   std::to_string(k) + " disks");
+      const double exact = UsableBytes(s, k);
+      const auto fits = LayoutForNeed(s, exact);
+      ASSERT_TRUE(fits) << fits.error().message;
+      EXPECT_EQ(fits->data_disks, k);
+      const auto more = LayoutForNeed(s, std::nextafter(exact, 2 * exact));
+      ASSERT_TRUE(more) << more.error().message;
+      EXPECT_EQ(more->data_disks, k + 1);
     }
   }
 }
