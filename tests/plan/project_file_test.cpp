@@ -252,5 +252,68 @@ TEST(ProjectFile, AFileThatCannotBeOpenedGivesTheSystemsReason) {
   EXPECT_EQ(folder.error().message, "cannot open the file: it is a directory");
 }
 
+// Nesting counts the arrays and objects open at once, of both kinds, not
+// how many the file has; limits are inclusive; a text that nlohmann/json
+// refuses past the syntax check is placed at the byte where it stops being
+// JSON.
+TEST(ProjectFile, LimitsAtTheirEdges) {
+  const std::string stream = R"({"bitrate_kbps": 1, "retention_days": 1})";
+  const auto with_storage = [&](const std::string& storage) {
+    return ProjectWith(stream, storage);
+  };
+  const std::string valid = ProjectWith(stream);
+  std::string side_by_side;
+  for (int i = 0; i < 40; ++i) {
+    side_by_side += "[{}], ";
+  }
+  struct {
+    const char* name;
+    std::string text;
+    std::string message;  // empty: read
+  } cases[] = {
+      {"16 levels", std::string(16, '[') + std::string(16, ']'), "the file: must be an object"},
+      {"an object as the 17th level", std::string(16, '[') + "{}" + std::string(16, ']'),
+       "line 1, column 17: nested deeper than 16 levels"},
+      {"many arrays side by side", "[" + side_by_side + "[]]", "the file: must be an object"},
+      {"exactly the largest file", valid + std::string(kMaxProjectFileBytes - valid.size(), ' '),
+       ""},
+      {"hot spares at most",
+       with_storage(R"({"disk_tb": 8, "raid": "raid6", "hot_spares": 10000})"), ""},
+      {"hot spares above", with_storage(R"({"disk_tb": 8, "raid": "raid6", "hot_spares": 10001})"),
+       "storage.hot_spares: must be at most 10000"},
+      {"largest array at most",
+       with_storage(R"({"disk_tb": 8, "raid": "raid6", "max_disks_per_array": 1024})"), ""},
+      {"largest array above",
+       with_storage(R"({"disk_tb": 8, "raid": "raid6", "max_disks_per_array": 1025})"),
+       "storage.max_disks_per_array: must be at most 1024"},
+      {"bays at most",
+       with_storage(R"({"disk_tb": 8, "raid": "raid6", "bays_per_recorder": 1024})"), ""},
+      {"bays above", with_storage(R"({"disk_tb": 8, "raid": "raid6", "bays_per_recorder": 1025})"),
+       "storage.bays_per_recorder: must be at most 1024"},
+      {"set size at most",
+       with_storage(
+           R"({"disk_tb": 8, "raid": "raid60", "raid_set_size": 64, "max_disks_per_array": 1024})"),
+       ""},
+      {"set size above",
+       with_storage(
+           R"({"disk_tb": 8, "raid": "raid60", "raid_set_size": 65, "max_disks_per_array": 1024})"),
+       "storage.raid_set_size: must be at most 64"},
+      {"an unpaired high surrogate", R"({"format": 1, "name": "\ud800"})",
+       "line 1, column 30: not valid JSON text"},
+      {"an unpaired low surrogate", "{\"format\": 1,\n \"name\": \"ab\\udc00x\"}",
+       "line 2, column 18: not valid JSON text"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto project = ReadProject(c.text);
+    if (c.message.empty()) {
+      EXPECT_TRUE(project) << project.error().message;
+    } else {
+      ASSERT_FALSE(project);
+      EXPECT_EQ(project.error().message, c.message);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dravelin::plan

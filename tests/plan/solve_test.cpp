@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <string>
 
 #include "plan/estimate.h"
+#include "plan/names.h"
 #include "plan/project_file.h"
 
 namespace dravelin::plan {
@@ -372,6 +375,212 @@ TEST(Estimate, ResolutionNames) {
     if (size) {
       EXPECT_EQ(size->width, c.width);
       EXPECT_EQ(size->height, c.height);
+    }
+  }
+}
+
+StorageChoice Usable(double bytes) {
+  StorageChoice c;
+  c.usable_bytes = bytes;
+  return c;
+}
+
+// Each question takes the storage that fits it, and refuses the others with
+// ErrorKind::kStorageChoice before it reads the project.
+TEST(Questions, StorageChoiceFitsTheQuestion) {
+  Project p = Warehouse();
+  p.groups[0].measured = Measurement{691.2, 24, false};
+  const StorageChoice none;
+  const StorageChoice both{6, 30e12};
+  const std::string not_both = "give a number of disks or a usable size, not both";
+  const std::string size_alone =
+      "size finds the storage itself: a number of disks or a usable size does not apply";
+  const auto needs = [](const char* question) {
+    return std::string(question) + " needs the storage: give a number of disks or a usable size";
+  };
+  struct {
+    Question question;
+    const char* name;
+    StorageChoice storage;
+    std::string refusal;  // empty: answered
+  } cases[] = {
+      {Question::kSize, "size, no storage", none, ""},
+      {Question::kSize, "size, disks", Disks(6), size_alone},
+      {Question::kSize, "size, usable size", Usable(30e12), size_alone},
+      {Question::kSize, "size, both", both, not_both},
+      {Question::kTime, "time, no storage", none, needs("time")},
+      {Question::kTime, "time, disks", Disks(6), ""},
+      {Question::kTime, "time, usable size", Usable(30e12), ""},
+      {Question::kTime, "time, both", both, not_both},
+      {Question::kBitrate, "bitrate, no storage", none, needs("bitrate")},
+      {Question::kBitrate, "bitrate, disks", Disks(6), ""},
+      {Question::kBitrate, "bitrate, usable size", Usable(30e12), ""},
+      {Question::kBitrate, "bitrate, both", both, not_both},
+      {Question::kCheck, "check, no storage", none, ""},
+      {Question::kCheck, "check, disks", Disks(6), ""},
+      {Question::kCheck, "check, usable size", Usable(30e12), ""},
+      {Question::kCheck, "check, both", both, not_both},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto plan = Ask(p, c.question, c.storage);
+    if (!c.refusal.empty()) {
+      ASSERT_FALSE(plan);
+      EXPECT_EQ(plan.error().message, c.refusal);
+      EXPECT_EQ(plan.error().kind, ErrorKind::kStorageChoice);
+      continue;
+    }
+    ASSERT_TRUE(plan) << plan.error().message;
+    EXPECT_EQ(plan->question, c.question);
+    // The storage answered on: the given one, or the size plan's 6 disks.
+    EXPECT_EQ(plan->layout.has_value(), !c.storage.usable_bytes);
+    EXPECT_EQ(plan->capacity_bytes, c.storage.usable_bytes.value_or(22.8e12));
+    EXPECT_EQ(plan->storage_from_size_plan,
+              c.question == Question::kCheck && !c.storage.disks && !c.storage.usable_bytes);
+  }
+}
+
+// A usable size is more than 0 and at most kMaxUsableBytes (10^9 TB).
+TEST(Questions, UsableSizeLimits) {
+  const std::string refusal = "usable size: must be more than 0 and at most 1000000000 TB";
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  struct {
+    const char* name;
+    double bytes;
+    bool accepted;
+  } cases[] = {
+      {"the largest", kMaxUsableBytes, true},
+      {"the next double above", std::nextafter(kMaxUsableBytes, kInfinity), false},
+      {"one byte", 1, true},
+      {"zero", 0, false},
+      {"negative", -1e12, false},
+      {"not a number", std::numeric_limits<double>::quiet_NaN(), false},
+      {"infinite", kInfinity, false},
+  };
+  for (const Question question : {Question::kTime, Question::kBitrate, Question::kCheck}) {
+    Project p = Warehouse();
+    p.groups[1].measured = Measurement{43.2, 24, false};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(KeyOf(question)) + ", " + c.name);
+      const auto plan = Ask(p, question, Usable(c.bytes));
+      if (c.accepted) {
+        ASSERT_TRUE(plan) << plan.error().message;
+        EXPECT_EQ(plan->capacity_bytes, c.bytes);
+        EXPECT_FALSE(plan->layout);
+      } else {
+        ASSERT_FALSE(plan);
+        EXPECT_EQ(plan.error().message, refusal);
+        EXPECT_EQ(plan.error().kind, ErrorKind::kFailed);
+      }
+    }
+  }
+}
+
+// A check on a usable size: no layout, the capacity is that size, and every
+// retention scales by the size over the need at the measured rates. A
+// measured group's bytes spread over its streams at their planned shares,
+// and a stream whose measured average passes its configured bitrate peaks
+// at that average. The group keeps its longest stream's retention.
+TEST(Check, OnAUsableSizeStreamsKeepTheirShares) {
+  Project p;
+  p.name = "Shares";
+  p.storage = Warehouse().storage;
+  Group g;
+  g.name = "Two streams";
+  g.cameras = 2;
+  Stream main;
+  main.bitrate_kbps = 1000;
+  main.retention_days = 10;
+  Stream events = main;
+  events.recording.mode = RecordingMode::kEvent;
+  events.recording.activity_percent = 25;
+  events.retention_days = 40;
+  g.streams = {events, main};  // the longest retention first
+  // Planned 2 x (1000 + 250) kbps = 2.5 Mbps; measured 54 GB a day = 5 Mbps.
+  g.measured = Measurement{54, 24, false};
+  p.groups = {g};
+  Group unmeasured = g;
+  unmeasured.name = "Unmeasured";
+  unmeasured.measured.reset();
+  p.groups.push_back(unmeasured);
+  // Measured: 10.8 + 43.2 GB a day, kept 40 and 10 days: 864 GB;
+  // unmeasured: 5.4 + 21.6 GB a day: 432 GB. Twice the need in all.
+  const double need = 864e9 + 432e9;
+  const auto plan = Ask(p, Question::kCheck, Usable(2 * need));
+  ASSERT_TRUE(plan) << plan.error().message;
+  EXPECT_FALSE(plan->layout);
+  EXPECT_FALSE(plan->storage_from_size_plan);
+  EXPECT_EQ(plan->capacity_bytes, 2 * need);
+  EXPECT_DOUBLE_EQ(plan->needed_bytes, need);
+  EXPECT_DOUBLE_EQ(plan->factor, 2);
+  struct {
+    double average_mbps, peak_mbps, daily_gb, retention_days;
+  } streams[] = {
+      {1, 2, 10.8, 80},  // twice its 0.5 Mbps: the peak stays at 2 Mbps
+      {4, 4, 43.2, 20},  // twice its 2 Mbps: the peak is the average
+      {0.5, 2, 5.4, 80},
+      {2, 2, 21.6, 20},
+  };
+  ASSERT_EQ(plan->streams.size(), std::size(streams));
+  for (std::size_t i = 0; i < plan->streams.size(); ++i) {
+    SCOPED_TRACE(i);
+    const StreamResult& s = plan->streams[i];
+    EXPECT_DOUBLE_EQ(s.average_bps, streams[i].average_mbps * 1e6);
+    EXPECT_DOUBLE_EQ(s.peak_bps, streams[i].peak_mbps * 1e6);
+    EXPECT_DOUBLE_EQ(s.daily_bytes, streams[i].daily_gb * 1e9);
+    EXPECT_DOUBLE_EQ(s.result_retention_days, streams[i].retention_days);
+    EXPECT_DOUBLE_EQ(s.stored_bytes, s.daily_bytes * s.result_retention_days);
+  }
+  struct {
+    double peak_mbps;
+    bool measured;
+  } groups[] = {{6, true}, {4, false}};
+  for (std::size_t i = 0; i < plan->groups.size(); ++i) {
+    SCOPED_TRACE(plan->groups[i].name);
+    const GroupResult& r = plan->groups[i];
+    EXPECT_EQ(r.retention_days, 40);
+    EXPECT_DOUBLE_EQ(r.result_retention_days, 80);
+    EXPECT_DOUBLE_EQ(r.peak_bps, groups[i].peak_mbps * 1e6);
+    ASSERT_EQ(r.measured.has_value(), groups[i].measured);
+  }
+  const MeasuredResult& m = *plan->groups[0].measured;
+  EXPECT_DOUBLE_EQ(m.measured_kbps_per_camera, 2500);
+  EXPECT_DOUBLE_EQ(m.planned_kbps_per_camera, 1250);
+  EXPECT_DOUBLE_EQ(m.ratio, 2);
+  EXPECT_DOUBLE_EQ(m.margin_days, 40);
+  EXPECT_DOUBLE_EQ(plan->peak_bps, 10e6);
+  EXPECT_DOUBLE_EQ(plan->average_bps, 7.5e6);
+}
+
+TEST(Questions, ReadDiskCount) {
+  struct {
+    const char* text;
+    std::int64_t disks;  // 0: refused
+  } cases[] = {
+      {"6", 6},
+      {"1", 1},
+      {"10000001", 10000001},
+      {"0", 0},
+      {"-3", 0},
+      {"2.5", 0},
+      {"", 0},
+      {" 6", 0},
+      {"6 ", 0},
+      {"+6", 0},
+      {"1e3", 0},
+      {"0x10", 0},
+      {"99999999999999999999", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto disks = ReadDiskCount(c.text);
+    if (c.disks > 0) {
+      ASSERT_TRUE(disks) << disks.error().message;
+      EXPECT_EQ(*disks, c.disks);
+    } else {
+      ASSERT_FALSE(disks);
+      EXPECT_EQ(disks.error().message,
+                "\"" + std::string(c.text) + "\" is not a whole number of disks more than 0");
     }
   }
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 namespace dravelin::plan {
 namespace {
 
@@ -128,6 +131,160 @@ TEST(RaidLayout, RecordersHoldArraysWhole) {
     EXPECT_EQ(l->total_disks, c.disks);
     EXPECT_EQ(l->recorders, c.recorders);
     EXPECT_LE(std::max(l->disks_per_array, l->larger_array_disks), c.bays);
+  }
+}
+
+// Raw counts every disk bought: the arrays, the hot spares and the unused
+// disks of a given number.
+TEST(RaidLayout, RawCountsEveryDiskBought) {
+  struct {
+    const char* name;
+    Storage storage;
+    double need_tb;      // LayoutForNeed when more than 0
+    std::int64_t disks;  // else LayoutForDisks
+    std::int64_t array_disks, spares, unused;
+  } cases[] = {
+      {"need: arrays and spares", Disks(RaidLevel::kRaid6, 8, 2), 25, 0, 5, 2, 0},
+      {"need: mirrored pairs and a spare", Disks(RaidLevel::kRaid1, 8, 1), 25, 0, 6, 1, 0},
+      {"disks: arrays and a spare", Disks(RaidLevel::kRaid6, 8, 1), 0, 6, 5, 1, 0},
+      {"disks: a spare and an unused disk", Disks(RaidLevel::kRaid6, 8, 1), 0, 10, 8, 1, 1},
+      {"disks: whole sets, the rest unused", Disks(RaidLevel::kRaid60, 20, 1, 5), 0, 24, 20, 1, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto l = c.need_tb > 0 ? LayoutForNeed(c.storage, c.need_tb * 1e12)
+                                 : LayoutForDisks(c.storage, c.disks);
+    ASSERT_TRUE(l) << l.error().message;
+    const std::int64_t total = c.array_disks + c.spares + c.unused;
+    EXPECT_EQ(l->array_disks, c.array_disks);
+    EXPECT_EQ(l->hot_spares, c.spares);
+    EXPECT_EQ(l->unused_disks, c.unused);
+    EXPECT_EQ(l->total_disks, total);
+    EXPECT_EQ(l->raw_bytes, static_cast<double>(total) * 10e12);
+  }
+}
+
+// On given disks: the arrangement with the most data disks, and on a tie
+// the one with fewer arrays; what is left over is unused.
+TEST(RaidLayout, GivenDisksFewerFullArraysOrMoreArrays) {
+  Storage capped = Disks(RaidLevel::kRaid6, 16);
+  capped.bays_per_recorder = 6;
+  struct {
+    const char* name;
+    Storage storage;
+    std::int64_t disks;
+    std::int64_t arrays, disks_per_array, larger_arrays, unused, data_disks;
+  } cases[] = {
+      {"raid6 9 disks: 8 + 1 unused, not 5 + 4", Disks(RaidLevel::kRaid6, 8), 9, 1, 8, 0, 1, 6},
+      {"raid5 9 disks: a tie, the fewer arrays", Disks(RaidLevel::kRaid5, 8), 9, 1, 8, 0, 1, 7},
+      {"raid6 17 disks: 8 + 8 + 1 unused, not 6 + 6 + 5", Disks(RaidLevel::kRaid6, 8), 17, 2, 8, 0,
+       1, 12},
+      {"raid6 19 disks: 7 + 6 + 6 hold more than 8 + 8", Disks(RaidLevel::kRaid6, 8), 19, 3, 6, 1,
+       0, 13},
+      {"raid6 after two spares: 8 + 1 unused", Disks(RaidLevel::kRaid6, 8, 2), 11, 1, 8, 0, 1, 6},
+      {"raid6 arrays no larger than the bays", capped, 13, 2, 6, 0, 1, 8},
+      {"raid0 every disk in arrays", Disks(RaidLevel::kRaid0, 8), 9, 2, 4, 1, 0, 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto l = LayoutForDisks(c.storage, c.disks);
+    ASSERT_TRUE(l) << l.error().message;
+    EXPECT_EQ(l->arrays, c.arrays);
+    EXPECT_EQ(l->disks_per_array, c.disks_per_array);
+    EXPECT_EQ(l->larger_arrays, c.larger_arrays);
+    EXPECT_EQ(l->unused_disks, c.unused);
+    EXPECT_EQ(l->data_disks, c.data_disks);
+    EXPECT_EQ(l->total_disks, c.disks);
+  }
+}
+
+// Recorders: arrays of two sizes over several recorders, never split, and
+// the hot spares in the free bays of any recorder before a new one.
+TEST(RaidLayout, RecordersForArraysOfTwoSizesAndSpares) {
+  struct {
+    const char* name;
+    int max_disks, bays, spares;
+    std::int64_t disks;  // hot spares included
+    std::int64_t arrays, larger_arrays, recorders;
+  } cases[] = {
+      // 8 + 8 fill two recorders of 8: the spare needs a third.
+      {"full recorders: the spare in a new one", 8, 8, 1, 17, 2, 0, 3},
+      // 8 8 8 | 8 7 and 9 free bays in the second recorder of 24.
+      {"the smaller array in the last recorder's free bays", 8, 24, 9, 48, 5, 4, 2},
+      {"one spare more than the free bays", 8, 24, 10, 49, 5, 4, 3},
+      // 7 | 6 in recorders of 10: 3 free bays in the first, 4 in the second.
+      {"spares in the free bays of the first recorder too", 7, 10, 7, 20, 2, 1, 2},
+      {"one spare more than both", 7, 10, 8, 21, 2, 1, 3},
+      // 5 | 5 in recorders of 9: 4 free bays in each.
+      {"spares in every recorder's free bays", 5, 9, 8, 18, 2, 0, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Storage s = Disks(RaidLevel::kRaid6, c.max_disks, c.spares);
+    s.bays_per_recorder = c.bays;
+    const auto l = LayoutForDisks(s, c.disks);
+    ASSERT_TRUE(l) << l.error().message;
+    EXPECT_EQ(l->unused_disks, 0);
+    EXPECT_EQ(l->arrays, c.arrays);
+    EXPECT_EQ(l->larger_arrays, c.larger_arrays);
+    EXPECT_EQ(l->recorders, c.recorders);
+  }
+}
+
+TEST(RaidLayout, DiskLimits) {
+  Storage single = Disks(RaidLevel::kNone, 8);
+  Storage spare = Disks(RaidLevel::kNone, 8, 1);
+  const std::string too_many = "the plan needs more than 10000000 disks";
+  const std::string bad_count = "disks: must be at least 1 and at most 10000000";
+  struct {
+    const char* name;
+    Expected<Layout> layout;
+    std::string message;  // empty: accepted
+  } cases[] = {
+      {"need: exactly the most disks", LayoutForNeed(single, kMaxDisks * 10e12), ""},
+      {"need: one byte more", LayoutForNeed(single, kMaxDisks * 10e12 + 1e9), too_many},
+      {"need: the most disks and a spare", LayoutForNeed(spare, kMaxDisks * 10e12), too_many},
+      {"need: nothing", LayoutForNeed(single, 0), "the plan needs no storage"},
+      {"disks: the most", LayoutForDisks(single, kMaxDisks), ""},
+      {"disks: one more", LayoutForDisks(single, kMaxDisks + 1), bad_count},
+      {"disks: one", LayoutForDisks(single, 1), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.message.empty()) {
+      ASSERT_TRUE(c.layout) << c.layout.error().message;
+      EXPECT_LE(c.layout->total_disks, kMaxDisks);
+    } else {
+      ASSERT_FALSE(c.layout);
+      EXPECT_EQ(c.layout.error().message, c.message);
+    }
+  }
+}
+
+// The fewest data disks hold the need by the very product UsableBytes
+// computes: a need of exactly k disks' capacity takes k, a byte more takes
+// k + 1, whatever the rounding of the need over one disk's capacity.
+TEST(RaidLayout, FewestDataDisksHoldTheNeedExactly) {
+  Storage decimal = Disks(RaidLevel::kNone, 8);
+  decimal.disk_size = 8;
+  decimal.reserve_percent = 5;
+  decimal.fill_target_percent = 90;
+  Storage binary = Disks(RaidLevel::kNone, 8);
+  binary.disk_size = 12;
+  binary.disk_binary = true;
+  binary.fill_target_percent = 85;
+  for (const Storage& s : {decimal, binary}) {
+    for (std::int64_t k = 1; k <= 60; ++k) {
+      SCOPED_TRACE(std::to_string(s.disk_size) + (s.disk_binary ? " TiB, " : " TB, ") +
+                   std::to_string(k) + " disks");
+      const double exact = UsableBytes(s, k);
+      const auto fits = LayoutForNeed(s, exact);
+      ASSERT_TRUE(fits) << fits.error().message;
+      EXPECT_EQ(fits->data_disks, k);
+      const auto more = LayoutForNeed(s, std::nextafter(exact, 2 * exact));
+      ASSERT_TRUE(more) << more.error().message;
+      EXPECT_EQ(more->data_disks, k + 1);
+    }
   }
 }
 

@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plan/ask.h"
 #include "plan/project_file.h"
+#include "plan/report_model.h"
 
 namespace dravelin::report {
 namespace {
@@ -190,6 +194,128 @@ TEST(WriteFileAtomically, ReplacesWholeOrLeavesAlone) {
   }
   EXPECT_EQ(files, 1u);
   std::filesystem::remove_all(dir);
+}
+
+TEST(ReportModel, Sig6SixDigitsWithoutAnExponent) {
+  struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {0.1234567, "0.123457"}, {31.04577, "31.0458"},  {999999.4, "999999"},
+      {1e6, "1000000"},        {1234567.8, "1234568"}, {-2.5, "-2.5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(report::Sig6(c.value), c.text);
+  }
+}
+
+// The storage summary names each level's arrays in its own words, and the
+// largest array only where the level has one.
+TEST(ReportModel, StorageSummaryOfEachLevel) {
+  const auto storage = [](RaidLevel raid, int spares, int set = 0) {
+    Storage s;
+    s.disk_size = 10;
+    s.raid = raid;
+    s.raid_set_size = set;
+    s.max_disks_per_array = raid == RaidLevel::kRaid60 ? 20 : 8;
+    s.hot_spares = spares;
+    return s;
+  };
+  Storage bays = storage(RaidLevel::kRaid60, 0, 5);
+  bays.bays_per_recorder = 24;
+  struct {
+    const char* name;
+    Storage storage;
+    std::int64_t disks;
+    const char* storage_line;
+    const char* disks_line;
+    const char* recorders;  // null: no line
+  } cases[] = {
+      {"single disks", storage(RaidLevel::kNone, 0), 3,
+       "10 TB disks, single-disk, 0 hot spares, 0% reserve", "3 = 3 single disks (3 data disks)",
+       nullptr},
+      {"mirrored pairs", storage(RaidLevel::kRaid1, 0), 5,
+       "10 TB disks, RAID 1, 0 hot spares, 0% reserve",
+       "5 = 2 mirrored pairs + 1 unused (2 data disks)", nullptr},
+      {"an array, a spare and an unused disk", storage(RaidLevel::kRaid6, 1), 10,
+       "10 TB disks, RAID 6, at most 8 disks per array, 1 hot spare, 0% reserve",
+       "10 = 1 array of 8 disks + 1 hot spare + 1 unused (6 data disks)", nullptr},
+      {"arrays of two sizes", storage(RaidLevel::kRaid10, 0), 14,
+       "10 TB disks, RAID 10, at most 8 disks per array, 0 hot spares, 0% reserve",
+       "14 = 1 array of 6 disks and 1 array of 8 disks (7 data disks)", nullptr},
+      {"sets and recorders", bays, 20,
+       "10 TB disks, RAID 60 of sets of 5, at most 20 disks per array, 0 hot spares, 0% reserve, "
+       "24 bays per recorder",
+       "20 = 1 array of 20 disks (12 data disks)", "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project p = Example("warehouse.json");
+    p.storage = c.storage;
+    const Plan plan = Time(p, c.disks);
+    std::vector<std::pair<std::string, std::string>> expected = {{"Storage", c.storage_line},
+                                                                 {"Disks", c.disks_line}};
+    if (c.recorders != nullptr) {
+      expected.push_back({"Recorders", c.recorders});
+    }
+    const auto summary = report::Summary(plan, report::UnitsOf({}));
+    for (const auto& line : expected) {
+      EXPECT_NE(std::find(summary.begin(), summary.end(), line), summary.end())
+          << line.first << ": " << line.second;
+    }
+    EXPECT_EQ(std::count_if(summary.begin(), summary.end(),
+                            [](const auto& line) { return line.first == "Recorders"; }),
+              c.recorders != nullptr ? 1 : 0);
+  }
+}
+
+// Each chart scales its largest value to the full bar (380 px), draws no
+// bar over another or outside the picture, and each group's average above
+// its peak.
+TEST(HtmlReport, ChartBarsFitAndNeverOverlap) {
+  const Plan plan = *Ask(Example("dual-stream.json"), Question::kSize, {});
+  ASSERT_GE(plan.groups.size(), 2u);
+  const std::string html = HtmlReport(plan);
+  const std::regex svg_re("<svg[^>]* height=\"([0-9]+)\"[\\s\\S]*?</svg>");
+  const std::regex rect_re(
+      "<rect x=\"160\" y=\"([0-9]+)\" width=\"([^\"]+)\" "
+      "height=\"16\"[^>]*><title>([^<]+)</title>");
+  int charts = 0;
+  for (auto svg = std::sregex_iterator(html.begin(), html.end(), svg_re);
+       svg != std::sregex_iterator(); ++svg) {
+    SCOPED_TRACE("chart " + std::to_string(++charts));
+    const std::string chart = (*svg)[0];
+    const int height = std::stoi((*svg)[1]);
+    std::vector<std::pair<int, std::string>> bars;  // y and title
+    double widest = 0;
+    for (auto r = std::sregex_iterator(chart.begin(), chart.end(), rect_re);
+         r != std::sregex_iterator(); ++r) {
+      const double width = std::stod((*r)[2]);
+      EXPECT_GE(width, 0);
+      EXPECT_LE(width, 380);
+      widest = std::max(widest, width);
+      bars.push_back({std::stoi((*r)[1]), (*r)[3]});
+    }
+    ASSERT_FALSE(bars.empty());
+    EXPECT_EQ(widest, 380);
+    for (std::size_t i = 1; i < bars.size(); ++i) {
+      EXPECT_GE(bars[i].first, bars[i - 1].first + 16)
+          << bars[i - 1].second << " / " << bars[i].second;
+    }
+    EXPECT_LE(bars.back().first + 16, height);
+    for (const GroupResult& g : plan.groups) {
+      const auto at = [&](const std::string& series) {
+        return std::find_if(bars.begin(), bars.end(), [&](const auto& bar) {
+          return bar.second.rfind(g.name + " " + series + ":", 0) == 0;
+        });
+      };
+      if (at("peak") != bars.end()) {
+        EXPECT_LT(at("average"), at("peak")) << g.name;
+      }
+    }
+  }
+  EXPECT_EQ(charts, 2);
 }
 
 }  // namespace
