@@ -15,7 +15,7 @@
 
 #include "plan/ask.h"
 #include "plan/project_file.h"
-#include "plan/report_model.h"
+#include "report/model.h"
 
 namespace dravelin::report {
 namespace {
@@ -206,7 +206,7 @@ TEST(ReportModel, Sig6SixDigitsWithoutAnExponent) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(report::Sig6(c.value), c.text);
+    EXPECT_EQ(Sig6(c.value), c.text);
   }
 }
 
@@ -259,7 +259,7 @@ TEST(ReportModel, StorageSummaryOfEachLevel) {
     if (c.recorders != nullptr) {
       expected.push_back({"Recorders", c.recorders});
     }
-    const auto summary = report::Summary(plan, report::UnitsOf({}));
+    const auto summary = Summary(plan, UnitsOf({}));
     for (const auto& line : expected) {
       EXPECT_NE(std::find(summary.begin(), summary.end(), line), summary.end())
           << line.first << ": " << line.second;
