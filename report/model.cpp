@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "plan/ask.h"
 #include "plan/names.h"
@@ -85,11 +87,26 @@ std::string UnitsLine(const ReportOptions& options) {
 }
 
 std::string Sig6(double value) {
-  char buffer[64];
-  if (std::fabs(value) < 1e6) {
+  char buffer[400];  // room for %.0f of the largest double
+  if (value == 0 || !std::isfinite(value)) {
+    std::snprintf(buffer, sizeof buffer, "%.6g", value);
+    return buffer;
+  }
+  // The decimal exponent of the value rounded to 6 significant digits.
+  char scientific[32];
+  std::snprintf(scientific, sizeof scientific, "%.5e", value);
+  const int exponent = std::atoi(std::strchr(scientific, 'e') + 1);
+  if (exponent >= 6) {
+    std::snprintf(buffer, sizeof buffer, "%.0f", value);
+  } else if (exponent >= -4) {
     std::snprintf(buffer, sizeof buffer, "%.6g", value);
   } else {
-    std::snprintf(buffer, sizeof buffer, "%.0f", value);
+    // As %.6g would write it without the exponent: six digits after the
+    // leading zeros, trailing zeros dropped.
+    std::snprintf(buffer, sizeof buffer, "%.*f", 5 - exponent, value);
+    std::string text = buffer;
+    text.erase(text.find_last_not_of('0') + 1);
+    return text;
   }
   return buffer;
 }
