@@ -49,8 +49,9 @@ bool AsksForHelp(const std::vector<std::string>& args);
 
 // Reads `args` (the arguments after the command word) by `rules`. Options
 // take their value as "--name value" or "--name=value" (the value may look
-// like an option: "--bitrate --days" gives --bitrate the text "--days");
-// flags take none; each is given at most once. The other arguments go, in
+// like an option: "--bitrate --days" gives --bitrate the text "--days";
+// "--name=" gives it the empty text); flags take none; each is given at
+// most once. The other arguments go, in
 // order, to `arguments`. Returns the first of these refusals as one line,
 // or an empty string:
 //  - a value option last, without its value: "--html: needs a file name";
