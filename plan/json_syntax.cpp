@@ -9,6 +9,14 @@ namespace dravelin::plan {
 
 namespace {
 
+// `text` between two `mark`s.
+std::string Enclosed(char mark, std::string_view text) {
+  std::string enclosed(1, mark);
+  enclosed += text;
+  enclosed += mark;
+  return enclosed;
+}
+
 // A one-pass checker: a stack of the open arrays and objects and what each
 // expects next.
 class Checker {
@@ -53,7 +61,7 @@ class Checker {
     if (length == 0) {
       return "a byte that is not UTF-8";
     }
-    return "'" + std::string(text_.substr(at_, length)) + "'";
+    return Enclosed('\'', text_.substr(at_, length));
   }
 
   void SkipSpace() {
@@ -102,7 +110,7 @@ class Checker {
   bool Literal(std::string_view word) {
     for (const char c : word) {
       if (!Take(c)) {
-        return Fail("\"" + std::string(word) + "\"");
+        return Fail(Enclosed('"', word));
       }
     }
     return true;

@@ -128,10 +128,20 @@ std::string KeyList(std::string_view last, bool quoted) {
   const auto names = NamesOf(E{});
   std::string list;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) {
-      list += i + 1 == names.size() ? " " + std::string(last) + " " : ", ";
+    if (i > 0 && i + 1 == names.size()) {
+      list += ' ';
+      list += last;
+      list += ' ';
+    } else if (i > 0) {
+      list += ", ";
     }
-    list += quoted ? "\"" + std::string(names[i].key) + "\"" : std::string(names[i].key);
+    if (quoted) {
+      list += '"';
+    }
+    list += names[i].key;
+    if (quoted) {
+      list += '"';
+    }
   }
   return list;
 }

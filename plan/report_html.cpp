@@ -67,9 +67,10 @@ std::string BarChart(const std::string& title, const std::vector<std::string>& l
       const double v = s.values[i];
       const double w = v / top * bar_width;
       const int dy = 18 * static_cast<int>(k);
-      svg += "<rect x=\"" + std::to_string(label_width) + "\" y=\"" + std::to_string(y + dy) +
-             "\" width=\"" + Sig6(w) + "\" height=\"16\" fill=\"" + s.color + "\"><title>" +
-             Escape(labels[i]) + " " + s.name + ": " + Sig6(v) + " " + unit + "</title></rect>\n";
+      svg += "<rect x=\"";
+      svg += std::to_string(label_width) + "\" y=\"" + std::to_string(y + dy) + "\" width=\"" +
+             Sig6(w) + "\" height=\"16\" fill=\"" + s.color + "\"><title>" + Escape(labels[i]) +
+             " " + s.name + ": " + Sig6(v) + " " + unit + "</title></rect>\n";
       svg += "<text x=\"" + Sig6(label_width + w + 6) + "\" y=\"" + std::to_string(y + dy + 13) +
              "\">" + Sig6(v) + " " + unit + "</text>\n";
     }
