@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cli/cli_batch.h"
+#include "cli/cli_command_line.h"
 #include "cli/cli_options.h"
 #include "cli/cli_output.h"
 #include "cli/cli_plan.h"
@@ -53,10 +54,6 @@ std::string ShortUsage() {
          std::string(help.substr(commands, end + 1 - commands));
 }
 
-bool IsHelp(std::string_view arg) {
-  return arg == "--help" || arg == "-h";
-}
-
 int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
         std::ostream& err) {
   const std::string top = std::string(kProgram) + ": ";
@@ -65,7 +62,7 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     return kExitUsage;
   }
   const std::string& first = args[0];
-  if (IsHelp(first) || first == "--version") {
+  if (first == "--help" || first == "-h" || first == "--version") {
     if (args.size() > 1) {
       err << top << "unexpected argument " << Quoted(args[1]) << " after " << first << '\n';
       return kExitUsage;
@@ -90,11 +87,9 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     err << top << "unknown command " << Quoted(first) << "; try 'dravelin-cli --help'\n";
     return kExitUsage;
   }
-  for (const std::string& arg : args) {
-    if (IsHelp(arg)) {
-      WriteHelp(out, options);
-      return kExitOk;
-    }
+  if (AsksForHelp(args)) {
+    WriteHelp(out, options);
+    return kExitOk;
   }
 
   const std::string prefix = std::string(kProgram) + " " + std::string(CommandName(options)) + ": ";

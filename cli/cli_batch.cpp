@@ -281,8 +281,7 @@ int RunBatch(const Options& options, std::string_view prefix, std::istream& in, 
   std::ifstream file;
   if (!fromStdin) {
     const std::string& name = options.file;
-    const std::filesystem::path path(
-        std::u8string(reinterpret_cast<const char8_t*>(name.data()), name.size()));
+    const std::filesystem::path path = PathFromUtf8(name);
     std::error_code ignored;
     errno = 0;
     if (std::filesystem::is_directory(path, ignored)) {

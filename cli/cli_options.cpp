@@ -1,16 +1,16 @@
 #include "cli/cli_options.h"
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 
 #include "cli/cli_text.h"
-#include "core/edit_distance.h"
+#include "plan/ask.h"
+#include "plan/names.h"
 
 namespace cli {
 
@@ -109,38 +109,6 @@ The units are the window's: 1 Kbps = 1024 bit/s, 1 MB = 1024 x 1024 bytes,
 // The help of each mode's command, indexed by CalcMode.
 constexpr std::string_view kModeHelp[] = {kSizeHelp, kTimeHelp, kBitrateHelp};
 
-// Adds an option that takes one value per use and keeps every use's value,
-// so that a repeated option can be refused with both values.
-void AddValueOption(CLI::App& parser, const std::string& name, std::vector<std::string>& values) {
-  parser.add_option(name, values)
-      ->expected(1)
-      ->allow_extra_args(false)
-      ->take_all()
-      ->type_name("value");
-}
-
-// An option as an error message names it: as typed when it is a plain word,
-// quoted otherwise.
-std::string OptionText(std::string_view option) {
-  const bool plain =
-      option.size() <= kQuotedLimit && std::all_of(option.begin(), option.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '-' || c == '_';
-      });
-  return plain ? std::string(option) : Quoted(option);
-}
-
-// "--day: unknown option; did you mean --days?" when NearestName finds an
-// option of the command near `option`, otherwise a pointer to the help.
-std::string UnknownOption(std::string_view option, const std::vector<std::string>& known,
-                          std::string_view command) {
-  std::string message = OptionText(option) + ": unknown option; ";
-  if (const std::optional<std::string> nearest = NearestName(option, known)) {
-    return message + "did you mean " + *nearest + "?";
-  }
-  return message + "try 'dravelin-cli " + std::string(command) + " --help'";
-}
-
 using dravelin::text::Trimmed;
 
 // Whether `text` ends with `suffix`, ignoring the case of ASCII letters.
@@ -155,29 +123,28 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
   });
 }
 
-}  // namespace
+namespace plan = dravelin::plan;
 
-std::optional<std::string> NearestName(std::string_view typed,
-                                       const std::vector<std::string>& names) {
-  const std::string_view word = typed.substr(typed.find_first_not_of('-') == std::string_view::npos
-                                                 ? typed.size()
-                                                 : typed.find_first_not_of('-'));
-  std::optional<std::string> best;
-  std::size_t bestDistance = 0;
-  for (const std::string& name : names) {
-    const std::string_view candidate =
-        std::string_view(name).substr(std::min(name.find_first_not_of('-'), name.size()));
-    std::size_t distance = EditDistance(word, candidate);
-    if (word.size() >= 3 && candidate.starts_with(word)) {
-      distance = 1;  // an abbreviation
-    }
-    if (distance <= 2 && 2 * distance <= word.size() && (!best || distance < bestDistance)) {
-      best = name;
-      bestDistance = distance;
-    }
+// Reads a usable size, `text` in units of `unit` bytes, into `bytes`.
+std::string ReadUsableSize(std::string_view name, const std::string& text, double unit,
+                           std::optional<double>& bytes) {
+  const PreciseReading reading = ReadPreciseNumber(text);
+  if (reading.problem != NumberProblem::None) {
+    return DescribeProblem(name, text, reading.problem);
   }
-  return best;
+  const double value = reading.value * unit;
+  if (value == 0.0) {
+    return std::string(name) + ": " + Quoted(text) + " is not a size more than 0";
+  }
+  if (!(value <= plan::kMaxUsableBytes)) {
+    return std::string(name) + ": " + Quoted(text) + " is more than the largest usable size, " +
+           std::to_string(static_cast<std::int64_t>(plan::kMaxUsableBytes / 1e12)) + " TB";
+  }
+  bytes = value;
+  return {};
 }
+
+}  // namespace
 
 std::string_view CommandName(const Options& options) {
   return options.batch ? "batch" : ModeName(options.scenario.mode);
@@ -195,90 +162,45 @@ void WriteHelp(std::ostream& out, const Options& options) {
 }
 
 std::string ParseOptions(const std::vector<std::string>& args, Options& options) {
-  CLI::App parser;
-  parser.set_help_flag();  // help is answered before the options are read
-  parser.allow_extras();   // and unknown arguments are refused below, in this program's words
-  parser.allow_windows_style_options(false);  // "/path" is a file, not an option
-  std::array<std::vector<std::string>, kQuantityCount> quantities;
+  CommandRules rules;
+  rules.command = CommandName(options);
+  rules.arguments = options.batch ? 1 : 0;
   if (!options.batch) {
-    for (int q = 0; q < kQuantityCount; ++q) {
-      AddValueOption(parser, NameOf(static_cast<Quantity>(q), Naming::Option),
-                     quantities[static_cast<std::size_t>(q)]);
+    for (int i = 0; i < kQuantityCount; ++i) {
+      const auto q = static_cast<Quantity>(i);
+      rules.options.push_back(
+          ValueOption(NameOf(q, Naming::Option), "a number",
+                      [&options, q](std::string_view name, const std::string& text) {
+                        const NumberReading reading = ReadNumber(text);
+                        if (reading.problem != NumberProblem::None) {
+                          return DescribeProblem(name, text, reading.problem);
+                        }
+                        options.scenario.Arg(q) = Argument{text, reading.value};
+                        return std::string();
+                      }));
     }
   }
-  std::vector<std::string> diskLists;
-  AddValueOption(parser, "--disks", diskLists);
-  // Every option of the command, for the suggestion on a misspelt one.
-  std::vector<std::string> known = {"--disks", "--decimal", "--json", "--help"};
-  if (!options.batch) {
-    for (int q = 0; q < kQuantityCount; ++q) {
-      known.push_back(NameOf(static_cast<Quantity>(q), Naming::Option));
-    }
-  }
-  const CLI::Option* decimal = parser.add_flag("--decimal");
-  const CLI::Option* json = parser.add_flag("--json");
-  std::vector<std::string> files;
+  rules.options.push_back(ValueOption("--disks", "a list of disk capacities",
+                                      [&options](std::string_view name, const std::string& text) {
+                                        return ReadDiskList(text, name, options.disks);
+                                      }));
+  bool decimal = false;
+  rules.options.push_back(Flag("--decimal", decimal));
+  rules.options.push_back(Flag("--json", options.json));
   if (options.batch) {
-    parser.add_option("FILE", files);
+    rules.refuse = [](std::string_view option) {
+      return QuantityNamed(option.substr(2))
+                 ? std::string(option) + " does not apply to batch: give it as a column of the file"
+                 : std::string();
+    };
   }
-  try {
-    parser.parse(std::vector<std::string>(args.rbegin(), args.rend() - 1));
-  } catch (const CLI::ParseError& error) {
-    return error.what();
+  std::vector<std::string> files;
+  if (std::string error =
+          ReadCommandLine(std::vector<std::string>(args.begin() + 1, args.end()), rules, files);
+      !error.empty()) {
+    return error;
   }
-
-  // The quantities first, as the values they take may look like options.
-  for (int i = 0; i < kQuantityCount; ++i) {
-    const auto q = static_cast<Quantity>(i);
-    const std::vector<std::string>& texts = quantities[static_cast<std::size_t>(i)];
-    if (texts.empty()) {
-      continue;
-    }
-    const std::string name = NameOf(q, Naming::Option);
-    const NumberReading reading = ReadNumber(texts[0]);
-    if (reading.problem != NumberProblem::None) {
-      return DescribeProblem(name, texts[0], reading.problem);
-    }
-    if (texts.size() > 1) {
-      return name + " given twice (" + Quoted(texts[0]) + " and " + Quoted(texts[1]) + ")";
-    }
-    options.scenario.Arg(q) = Argument{texts[0], reading.value};
-  }
-  if (!diskLists.empty()) {
-    std::string error = ReadDiskList(diskLists[0], "--disks", options.disks);
-    if (!error.empty()) {
-      return error;
-    }
-    if (diskLists.size() > 1) {
-      return "--disks given twice";
-    }
-  }
-  for (const auto& [flag, name] : {std::pair{decimal, "--decimal"}, std::pair{json, "--json"}}) {
-    if (flag->count() > 1) {
-      return std::string(name) + " given twice";
-    }
-    // A flag's result is "true", or the value given as in --json=yes.
-    if (flag->count() == 1 && flag->results().front() != "true") {
-      return std::string(name) + " takes no value";
-    }
-  }
-  const std::vector<std::string> extras = parser.remaining();
-  if (!extras.empty()) {
-    const std::string& arg = extras.front();
-    if (!arg.starts_with("--") || arg == "--") {
-      return "unexpected argument " + Quoted(arg);
-    }
-    const std::string option = arg.substr(0, arg.find('='));
-    if (options.batch && QuantityNamed(std::string_view(option).substr(2))) {
-      return option + " does not apply to batch: give it as a column of the file";
-    }
-    return UnknownOption(option, known, CommandName(options));
-  }
-  if (files.size() > 1) {
-    return "unexpected argument " + Quoted(files[1]);
-  }
-  options.disks.convention = decimal->count() > 0 ? GbConvention::Decimal : GbConvention::Binary;
-  options.json = json->count() > 0;
+  options.disks.convention = decimal ? GbConvention::Decimal : GbConvention::Binary;
 
   if (!options.batch) {
     return CheckScenario(options.scenario, Naming::Option);
@@ -287,6 +209,74 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
     return "the scenario file is missing: give FILE, or - for standard input";
   }
   options.file = files[0];
+  return {};
+}
+
+std::string ParsePlanOptions(const std::vector<std::string>& args, PlanOptions& options) {
+  int storageGiven = 0;  // how many of --disks, --usable-tb and --usable-tib
+  auto usable = [&options, &storageGiven](double unit) {
+    return [&options, &storageGiven, unit](std::string_view name, const std::string& text) {
+      ++storageGiven;
+      return ReadUsableSize(name, text, unit, options.storage.usable_bytes);
+    };
+  };
+  bool json = false;
+  bool csv = false;
+  CommandRules rules;
+  rules.command = "plan";
+  rules.arguments = 2;
+  rules.options = {
+      ValueOption("--disks", "a number of disks",
+                  [&options, &storageGiven](std::string_view name, const std::string& text) {
+                    ++storageGiven;
+                    const plan::Expected<std::int64_t> count = plan::ReadDiskCount(text);
+                    if (!count) {
+                      return std::string(name) + ": " + count.error().message;
+                    }
+                    options.storage.disks = *count;
+                    return std::string();
+                  }),
+      ValueOption("--usable-tb", "a size in TB", usable(1e12)),
+      ValueOption("--usable-tib", "a size in TiB", usable(0x1p40)),
+      Flag("--json", json),
+      Flag("--csv", csv),
+      ValueOption("--html", "a file name",
+                  [&options](std::string_view name, const std::string& text) {
+                    if (text.empty()) {
+                      return std::string(name) + ": needs a file name";
+                    }
+                    options.html = text;
+                    return std::string();
+                  }),
+      Flag("--binary", options.binary),
+  };
+  std::vector<std::string> arguments;
+  if (std::string error = ReadCommandLine(args, rules, arguments); !error.empty()) {
+    return error;
+  }
+
+  if (arguments.empty()) {
+    return "the question is missing: give " + plan::KeyList<plan::Question>("or", false) +
+           ", then the project file";
+  }
+  const std::optional<plan::Question> question = plan::FromKey<plan::Question>(arguments[0]);
+  if (!question) {
+    return "unknown question " + Quoted(arguments[0]) + "; the questions are " +
+           plan::KeyList<plan::Question>("and", false);
+  }
+  options.question = *question;
+  if (arguments.size() < 2) {
+    return "the project file is missing";
+  }
+  options.file = arguments[1];
+  if (storageGiven > 1) {
+    return "give one of --disks, --usable-tb and --usable-tib";
+  }
+  if (json && csv) {
+    return "give one of --json and --csv";
+  }
+  options.json = json;
+  options.csv = csv;
   return {};
 }
 

@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/cli_command_line.h"
 #include "cli/cli_scenario.h"
+#include "plan/plan.h"
 
 namespace cli {
 
@@ -25,19 +27,35 @@ std::string_view CommandName(const Options& options);
 // Writes the help of the command that `options` names.
 void WriteHelp(std::ostream& out, const Options& options);
 
-// The name among `names` ("--days") nearest to `typed` ("--day"), leading
-// dashes aside: within two edits, and at most one edit for every two typed
-// letters, or a name that `typed`, three letters or more, abbreviates. The
-// first of the nearest wins; nullopt when none is near.
-std::optional<std::string> NearestName(std::string_view typed,
-                                       const std::vector<std::string>& names);
-
 // Reads the arguments after the command word (args[0]) into `options`,
-// whose batch and scenario.mode already name the command. Options take
-// their value as "--name value" or "--name=value"; each may be given once.
-// A command other than batch must also pass CheckScenario. Returns a
-// one-line error message, or an empty string.
+// whose batch and scenario.mode already name the command, by
+// ReadCommandLine's rules: quantities by ReadNumber's, --disks by
+// ReadDiskList's. A quantity given to batch is refused (it is a column of
+// the file), and so is a batch without its file; a command other than batch
+// must also pass CheckScenario. Returns a one-line error message, or an
+// empty string.
 std::string ParseOptions(const std::vector<std::string>& args, Options& options);
+
+// What "dravelin-cli plan" is asked, after the word "plan".
+struct PlanOptions {
+  dravelin::plan::Question question = dravelin::plan::Question::kSize;
+  std::string file;  // the project file, in UTF-8 as typed
+  dravelin::plan::StorageChoice storage;
+  bool json = false;
+  bool csv = false;
+  std::optional<std::string> html;  // the report file, in UTF-8 as typed
+  bool binary = false;
+};
+
+// Reads the arguments after "plan" into `options` by ReadCommandLine's
+// rules: the question and the project file, then at most one of --disks
+// (plan::ReadDiskCount), --usable-tb and --usable-tib (a number by
+// ReadNumber's rules, read to double precision, in units of 10^12 or 2^40
+// bytes, more than 0 and at most plan::kMaxUsableBytes), at most one of
+// --json and --csv, --html with a file name, --binary. Whether the storage
+// fits the question is left to plan::Ask. Returns a one-line error message,
+// or an empty string.
+std::string ParsePlanOptions(const std::vector<std::string>& args, PlanOptions& options);
 
 // Reads a comma-separated list of disk capacities into disks.capacitiesGB.
 // Each item, with spaces and tabs around it dropped, is a number by

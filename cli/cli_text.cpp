@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <optional>
 
 #include "text/value_text.h"
@@ -54,19 +55,27 @@ bool IsNumberText(std::string_view text) {
   return i == n;
 }
 
-}  // namespace
-
-NumberReading ReadNumber(std::string_view text) {
+// What ReadNumber refuses in `text` before reading its value.
+NumberProblem TextProblem(std::string_view text) {
   if (!IsNumberText(text)) {
-    return {NumberProblem::NotANumber};
+    return NumberProblem::NotANumber;
   }
   // ParseValue looks at the first kFieldTextLimit units only; a longer text
   // would be read as a different number than the one written.
   if (text.size() > kFieldTextLimit) {
-    return {NumberProblem::TooLong};
+    return NumberProblem::TooLong;
   }
   if (text.front() == '-') {
-    return {NumberProblem::Negative};
+    return NumberProblem::Negative;
+  }
+  return NumberProblem::None;
+}
+
+}  // namespace
+
+NumberReading ReadNumber(std::string_view text) {
+  if (const NumberProblem problem = TextProblem(text); problem != NumberProblem::None) {
+    return {problem};
   }
   // The text is ASCII by now, so each char is one UTF-16 unit.
   char16_t wide[kFieldTextLimit];
@@ -79,6 +88,15 @@ NumberReading ReadNumber(std::string_view text) {
     return {NumberProblem::NotFinite};
   }
   return {NumberProblem::None, *value};
+}
+
+PreciseReading ReadPreciseNumber(std::string_view text) {
+  if (const NumberProblem problem = TextProblem(text); problem != NumberProblem::None) {
+    return {problem};
+  }
+  // The text is a number in the C locale's form by now: strtod reads it
+  // whole, to the nearest double, HUGE_VAL beyond the range.
+  return {NumberProblem::None, std::strtod(std::string(text).c_str(), nullptr)};
 }
 
 std::string DescribeProblem(std::string_view name, std::string_view text, NumberProblem problem) {
@@ -104,6 +122,11 @@ std::string DescribeProblem(std::string_view name, std::string_view text, Number
       break;
   }
   return line;
+}
+
+std::filesystem::path PathFromUtf8(std::string_view text) {
+  return std::filesystem::path(
+      std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
 }
 
 void AppendValueText(std::string& out, float value) {

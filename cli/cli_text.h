@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,17 @@ struct NumberReading {
 // is NotFinite. A number too small for single precision becomes 0.
 NumberReading ReadNumber(std::string_view text);
 
+struct PreciseReading {
+  NumberProblem problem = NumberProblem::None;
+  double value = 0.0;  // valid only when problem is None
+};
+
+// Reads a number text by ReadNumber's rules to double precision, for the
+// planner, which counts in doubles: the same texts are refused as NotANumber,
+// TooLong or Negative; a number beyond the range of a double reads as an
+// infinity, one below it as 0.
+PreciseReading ReadPreciseNumber(std::string_view text);
+
 // One line describing a refused text: `<name>: "<text>" is not a number`,
 // and so on for the other problems. `name` is "--bitrate" or "bitrate".
 std::string DescribeProblem(std::string_view name, std::string_view text, NumberProblem problem);
@@ -33,6 +45,10 @@ std::string DescribeProblem(std::string_view name, std::string_view text, Number
 // Quoting of outside texts, shared with the planner.
 using dravelin::text::kQuotedLimit;
 using dravelin::text::Quoted;
+
+// The path named by `text`, in UTF-8 (as the arguments are, on every
+// system), whatever the system's code page.
+std::filesystem::path PathFromUtf8(std::string_view text);
 
 // FormatValue's text of a value, as the window shows it, in ASCII.
 std::string ValueText(float value);

@@ -28,8 +28,9 @@ std::string ToUtf8(const wchar_t* text) {
 
 }  // namespace
 
-// The arguments come as UTF-16 (linked with -municode), so names of batch
-// files keep every character, whatever the console's code page.
+// The arguments come as UTF-16 (linked with -municode) and go on as UTF-8,
+// so file names (batch files, project files, reports) keep every
+// character, whatever the console's code page.
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {

@@ -637,6 +637,36 @@ TEST(CliRun, AnOutputThatCannotBeWrittenIsAFailure) {
   EXPECT_EQ(err.str(), "dravelin-cli: cannot write the output\n");
 }
 
+// Every command reads its options alike: a value missing at the end, an
+// empty value, a misspelt option.
+TEST(CliRun, EveryCommandRefusesItsOptionsInTheSameWords) {
+  // clang-format off
+  struct { std::vector<std::string> args; std::string err; } const cases[] = {
+    {{"size", "--days", "30", "--bitrate"},    "dravelin-cli size: --bitrate: needs a number"},
+    {{"time", "--bitrate", "1", "--gb="},      "dravelin-cli time: --gb: \"\" is not a number"},
+    {{"batch", "-", "--disks"},                "dravelin-cli batch: --disks: needs a list of disk capacities"},
+    {{"plan", "time", "f.json", "--disks"},    "dravelin-cli plan: --disks: needs a number of disks"},
+    {{"plan", "time", "f.json", "--usable-tib"}, "dravelin-cli plan: --usable-tib: needs a size in TiB"},
+    {{"plan", "size", "f.json", "--html="},    "dravelin-cli plan: --html: needs a file name"},
+    {{"plan", "time", "f.json", "--usable-tb", "-1"},
+     "dravelin-cli plan: --usable-tb: \"-1\" is negative; quantities cannot be negative"},
+    {{"plan", "time", "f.json", "--usable-tb", "1e10"},
+     "dravelin-cli plan: --usable-tb: \"1e10\" is more than the largest usable size, 1000000000 TB"},
+    {{"bitrate", "--gb", "1", "--day", "3"},   "dravelin-cli bitrate: --day: unknown option; did you mean --days?"},
+    {{"plan", "size", "f.json", "--jsn"},      "dravelin-cli plan: --jsn: unknown option; did you mean --json?"},
+    {{"plan", "size", "f.json", "--usable"},   "dravelin-cli plan: --usable: unknown option; did you mean --usable-tb?"},
+    {{"plan", "size", "f.json", "--colour"},   "dravelin-cli plan: --colour: unknown option; try 'dravelin-cli plan --help'"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    const RunResult run = RunWith(c.args);
+    EXPECT_EQ(run.status, cli::kExitUsage);
+    EXPECT_EQ(run.err, c.err + "\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
+
 TEST(CliRun, ExitStatusesTellAnswerFromFailureFromRefusal) {
   // clang-format off
   struct { std::vector<std::string> args; int status; } const cases[] = {

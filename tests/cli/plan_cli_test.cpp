@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/cli_app.h"
 
 namespace {
@@ -69,30 +71,97 @@ TEST_F(PlanReportFile, HtmlReportIsWrittenWholeBesideTheAnswer) {
   EXPECT_EQ(Files(), std::vector<fs::path>{"report.html"});
 }
 
-TEST_F(PlanReportFile, NothingIsWrittenWhenTheReportOrTheProjectFails) {
+// `path` as the arguments name it: in UTF-8, on every system.
+std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// Each row: a plan command line, its status, its standard error, a number of
+// its JSON answer's storage, and what its report folder holds afterwards.
+TEST_F(PlanReportFile, OptionsAreReadAndRefusedAsEveryCommandReadsThem) {
+  const fs::path project = dir_ / u8"Überwachung-café.json";
+  fs::copy_file(Example(), project);
+  const fs::path out = dir_ / "out";
+  fs::create_directory(out);
+  const std::string missingDir = Utf8(out / "none" / "report.html");
+  const std::string report = Utf8(out / u8"Bericht-été.html");
+  const std::vector<std::string> timeOn = {"plan", "time", Utf8(project)};
+  auto with = [](std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
   struct Case {
     const char* name;
     std::vector<std::string> args;
     int status;
+    std::string err;            // without "dravelin-cli plan: " and the line end
+    const char* key = nullptr;  // a number of the JSON answer's "storage"
+    double value = 0.0;         // and its value, exactly
+    std::vector<fs::path> files = {};
   };
-  const std::string report = (dir_ / "report.html").string();
-  const std::string missingDir = (dir_ / "none" / "report.html").string();
+  // 1.5 TiB in bytes, as TB and as TiB.
+  constexpr double kTiB = 1649267441664.0;
   const Case cases[] = {
-      {"report in a missing folder",
-       {"plan", "size", Example(), "--html", missingDir},
-       cli::kExitFailed},
-      {"project file missing",
-       {"plan", "size", (dir_ / "none.json").string(), "--html", report},
-       cli::kExitUsage},
-      {"storage missing", {"plan", "time", Example(), "--html", report}, cli::kExitUsage},
+      {"--usable-tib in TiB, shown in TB", with(timeOn, {"--usable-tib", "1.5", "--json"}),
+       cli::kExitOk, "", "usable_tb", kTiB / 1e12},
+      {"--usable-tib in TiB, shown in TiB",
+       with(timeOn, {"--usable-tib", "1.5", "--json", "--binary"}), cli::kExitOk, "", "usable_tib",
+       1.5},
+      {"--usable-tb in TB, shown in TiB",
+       with(timeOn, {"--usable-tb", "1.5", "--binary", "--json"}), cli::kExitOk, "", "usable_tib",
+       1.5e12 / 0x1p40},
+      {"a project and a report named beyond ASCII",
+       with(timeOn, {"--disks", "6", "--json", "--html", report}),
+       cli::kExitOk,
+       "",
+       "usable_tb",
+       22.8,
+       {u8"Bericht-été.html"}},
+      {"--json with --csv", with(timeOn, {"--disks", "6", "--json", "--csv"}), cli::kExitUsage,
+       "give one of --json and --csv"},
+      {"an option given twice", with(timeOn, {"--disks", "6", "--disks=7"}), cli::kExitUsage,
+       "--disks given twice (\"6\" and \"7\")"},
+      {"--disks 0", with(timeOn, {"--disks", "0"}), cli::kExitUsage,
+       "--disks: \"0\" is not a whole number of disks more than 0"},
+      {"--disks 2.5", with(timeOn, {"--disks", "2.5"}), cli::kExitUsage,
+       "--disks: \"2.5\" is not a whole number of disks more than 0"},
+      {"a flag given a value", with(timeOn, {"--disks", "6", "--json=yes"}), cli::kExitUsage,
+       "--json takes no value"},
+      {"a misspelt option", with(timeOn, {"--disk", "9"}), cli::kExitUsage,
+       "--disk: unknown option; did you mean --disks?"},
+      {"--html without its file name", with(timeOn, {"--disks", "6", "--html"}), cli::kExitUsage,
+       "--html: needs a file name"},
+      {"--html into a missing folder", with(timeOn, {"--disks", "6", "--html", missingDir}),
+       cli::kExitFailed, "cannot write " + missingDir + ": No such file or directory"},
+      {"a project file that is missing",
+       {"plan", "size", Utf8(dir_ / u8"nöpe.json"), "--html", report},
+       cli::kExitUsage,
+       Utf8(dir_ / u8"nöpe.json") + ": cannot open the file: No such file or directory"},
+      {"a question without its storage",
+       {"plan", "time", Utf8(project), "--html", report},
+       cli::kExitUsage,
+       "time needs the storage: give --disks, --usable-tb or --usable-tib"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    fs::remove_all(out);
+    fs::create_directory(out);
     const Outcome run = RunWith(c.args);
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.out, "");
-    EXPECT_FALSE(run.err.empty());
-    EXPECT_TRUE(Files().empty());
+    EXPECT_EQ(run.err, c.err.empty() ? "" : "dravelin-cli plan: " + c.err + "\n");
+    if (c.status != cli::kExitOk) {
+      EXPECT_EQ(run.out, "");
+    }
+    if (c.key != nullptr) {
+      const nlohmann::json answer = nlohmann::json::parse(run.out);
+      EXPECT_EQ(answer["storage"][c.key].get<double>(), c.value) << answer["storage"].dump();
+    }
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(out)) {
+      files.push_back(entry.path().filename());
+    }
+    EXPECT_EQ(files, c.files);
   }
 }
 
