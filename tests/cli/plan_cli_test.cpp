@@ -120,6 +120,8 @@ TEST_F(PlanReportFile, OptionsAreReadAndRefusedAsEveryCommandReadsThem) {
        {u8"Bericht-été.html"}},
       {"--json with --csv", with(timeOn, {"--disks", "6", "--json", "--csv"}), cli::kExitUsage,
        "give one of --json and --csv"},
+      {"two storages", with(timeOn, {"--disks", "6", "--usable-tb", "3"}), cli::kExitUsage,
+       "give one of --disks, --usable-tb and --usable-tib"},
       {"an option given twice", with(timeOn, {"--disks", "6", "--disks=7"}), cli::kExitUsage,
        "--disks given twice (\"6\" and \"7\")"},
       {"--disks 0", with(timeOn, {"--disks", "0"}), cli::kExitUsage,
