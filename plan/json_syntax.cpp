@@ -21,7 +21,7 @@ std::string Enclosed(char mark, std::string_view text) {
 // expects next.
 class Checker {
  public:
-  explicit Checker(std::string_view text) : text_(text) {}
+  Checker(std::string_view text, const JsonLimits& limits) : text_(text), limits_(limits) {}
 
   std::optional<std::string> Run() {
     if (text_.substr(0, 3) == "\xEF\xBB\xBF") {
@@ -39,6 +39,12 @@ class Checker {
   }
 
  private:
+  // Refuses the text at the current byte for breaking a limit.
+  bool Exceeds(const std::string& what) {
+    error_ = TextPosition(text_, at_) + ": " + what;
+    return false;
+  }
+
   bool Fail(const std::string& expected) {
     error_ = TextPosition(text_, at_) + ": expected " + expected + ", found " + Found();
     return false;
@@ -221,7 +227,11 @@ class Checker {
       --depth_;
       return true;
     }
-    while (true) {
+    for (std::size_t items = 1;; ++items) {
+      SkipSpace();
+      if (items > limits_.max_items) {
+        return Exceeds("an array of more than " + std::to_string(limits_.max_items) + " items");
+      }
       if (!Value()) {
         return false;
       }
@@ -245,13 +255,21 @@ class Checker {
       --depth_;
       return true;
     }
-    while (true) {
+    for (std::size_t members = 1;; ++members) {
       SkipSpace();
       if (at_ >= text_.size() || text_[at_] != '"') {
         return Fail("a key in double quotes");
       }
+      if (members > limits_.max_members) {
+        return Exceeds("an object of more than " + std::to_string(limits_.max_members) + " keys");
+      }
+      const std::size_t key = at_;
       if (!String()) {
         return false;
+      }
+      if (at_ - key - 2 > limits_.max_key_bytes) {
+        at_ = key;
+        return Exceeds("a key of more than " + std::to_string(limits_.max_key_bytes) + " bytes");
       }
       SkipSpace();
       if (!Take(':')) {
@@ -272,6 +290,7 @@ class Checker {
   }
 
   std::string_view text_;
+  JsonLimits limits_;
   std::size_t at_ = 0;
   int depth_ = 0;
   std::string error_;
@@ -294,8 +313,8 @@ std::string TextPosition(std::string_view text, std::size_t offset) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-std::optional<std::string> JsonSyntaxError(std::string_view text) {
-  return Checker(text).Run();
+std::optional<std::string> JsonSyntaxError(std::string_view text, const JsonLimits& limits) {
+  return Checker(text, limits).Run();
 }
 
 }  // namespace dravelin::plan

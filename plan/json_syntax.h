@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,11 +13,21 @@ namespace dravelin::plan {
 // counts bytes).
 std::string TextPosition(std::string_view text, std::size_t offset);
 
+// How large the parts of a JSON text may be, checked before anything of
+// it is stored.
+struct JsonLimits {
+  std::size_t max_items = SIZE_MAX;      // in one array
+  std::size_t max_members = SIZE_MAX;    // keys in one object
+  std::size_t max_key_bytes = SIZE_MAX;  // of one key, as written in the text
+};
+
 // The first place where `text` is not JSON (RFC 8259, a UTF-8 byte order
 // mark allowed at the start), as "line L, column C: expected WHAT, found
 // WHAT" (for example "line 2, column 5: expected a key in double quotes,
-// found '}'"); nullopt when `text` is JSON. Arrays and objects nested
-// more than 512 deep are refused as an error too.
-std::optional<std::string> JsonSyntaxError(std::string_view text);
+// found '}'"), or where it breaks `limits`: "line L, column C: an array of
+// more than N items", "... an object of more than N keys", "... a key of
+// more than N bytes"; nullopt when `text` is JSON within them. Arrays and
+// objects nested more than 512 deep are refused too.
+std::optional<std::string> JsonSyntaxError(std::string_view text, const JsonLimits& limits = {});
 
 }  // namespace dravelin::plan

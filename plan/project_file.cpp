@@ -163,6 +163,19 @@ std::string Text(const json& v, const std::string& path) {
   return v.get<std::string>();
 }
 
+// A name: a string of at most kMaxNameCharacters characters (UTF-8
+// sequences; the text is UTF-8 by now).
+std::string Name(const json& v, const std::string& path) {
+  std::string name = Text(v, path);
+  const auto characters = std::count_if(name.begin(), name.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  });
+  if (static_cast<std::size_t>(characters) > kMaxNameCharacters) {
+    Fail(path, "must be at most " + std::to_string(kMaxNameCharacters) + " characters");
+  }
+  return name;
+}
+
 // The value of E whose key `v` is.
 template <class E>
 E Choice(const json& v, const std::string& path) {
@@ -308,7 +321,7 @@ Stream ReadStream(const json& value, const std::string& path) {
 Group ReadGroup(const json& value, const std::string& path) {
   const Object o(value, path, {"name", "cameras", "streams", "measured"});
   Group g;
-  g.name = Text(o.Need("name"), o.PathOf("name"));
+  g.name = Name(o.Need("name"), o.PathOf("name"));
   if (g.name.empty()) {
     Fail(o.PathOf("name"), "must not be empty");
   }
@@ -394,7 +407,7 @@ Project ReadRoot(const json& value) {
     Fail("format", "must be 1 (the format this program reads)");
   }
   if (const json* v = o.Find("name")) {
-    p.name = Text(*v, "name");
+    p.name = Name(*v, "name");
   }
   if (const json* v = o.Find("estimate")) {
     p.estimate_level = Choice<EstimateLevel>(*v, "estimate");
@@ -424,7 +437,9 @@ Expected<Project> ReadProject(std::string_view text) {
     return Error{TextPosition(text, deep) + ": nested deeper than " + std::to_string(kMaxNesting) +
                  " levels"};
   }
-  if (const auto syntax = JsonSyntaxError(text)) {
+  if (const auto syntax = JsonSyntaxError(text, {.max_items = kMaxGroups,
+                                                 .max_members = kMaxObjectKeys,
+                                                 .max_key_bytes = kMaxKeyBytes})) {
     return Error{*syntax};
   }
   json value;

@@ -18,13 +18,21 @@ inline constexpr int kMaxNesting = 16;  // arrays and objects inside each other
 inline constexpr std::size_t kMaxGroups = 100'000;
 inline constexpr std::size_t kMaxStreamsPerGroup = 16;
 inline constexpr std::int64_t kMaxCamerasPerGroup = 100'000;
+inline constexpr std::size_t kMaxNameCharacters = 200;  // of the project's and each group's name
+// Refused while the text is checked, before any of it is stored: no array
+// holds more items than there may be groups, no object more keys than
+// kMaxObjectKeys, no key is longer than kMaxKeyBytes.
+inline constexpr std::size_t kMaxObjectKeys = 64;
+inline constexpr std::size_t kMaxKeyBytes = 64;
 
 // The project in `text`, or one error: "line L, column C: ..." for a JSON
 // syntax error ("line 2, column 5: expected a key in double quotes, found
 // '}'"), "PATH: must be ..." for a bad value (for example
 // "groups[1].streams[0].fps: must be more than 0"), "PATH: unknown key; did
 // you mean \"NAME\"?" for a key the format does not have, or a message
-// naming the limit a text above kMaxProjectFileBytes or kMaxNesting breaks.
+// naming the limit that the text breaks (kMaxProjectFileBytes, kMaxNesting,
+// kMaxGroups items in an array, kMaxObjectKeys, kMaxKeyBytes; "PATH: must
+// be at most 200 characters" for a name).
 Expected<Project> ReadProject(std::string_view text);
 
 // ReadProject on the file at `path`; an error also when the file cannot be

@@ -256,6 +256,19 @@ TEST(ProjectFile, AFileThatCannotBeOpenedGivesTheSystemsReason) {
 // how many the file has; limits are inclusive; a text that nlohmann/json
 // refuses past the syntax check is placed at the byte where it stops being
 // JSON.
+// `text` with its first `from` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  return text.replace(text.find(from), from.size(), to);
+}
+
+std::string Repeat(const std::string& text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) {
+    out += text;
+  }
+  return out;
+}
+
 TEST(ProjectFile, LimitsAtTheirEdges) {
   const std::string stream = R"({"bitrate_kbps": 1, "retention_days": 1})";
   const auto with_storage = [&](const std::string& storage) {
@@ -298,6 +311,23 @@ TEST(ProjectFile, LimitsAtTheirEdges) {
        with_storage(
            R"({"disk_tb": 8, "raid": "raid60", "raid_set_size": 65, "max_disks_per_array": 1024})"),
        "storage.raid_set_size: must be at most 64"},
+      {"a name of 200 characters",
+       Replaced(ProjectWith(stream), "\"Site\"", "\"" + std::string(200, 'n') + "\""), ""},
+      {"a name of 200 two-byte characters",
+       Replaced(ProjectWith(stream), "\"Site\"", "\"" + Repeat("\xC3\xA9", 200) + "\""), ""},
+      {"a name of 201 characters",
+       Replaced(ProjectWith(stream), "\"A\"", "\"" + std::string(201, 'n') + "\""),
+       "groups[0].name: must be at most 200 characters"},
+      {"a key of 64 bytes", "{\"" + std::string(64, 'k') + "\": 1}",
+       "" + std::string(64, 'k') + ": unknown key; did you mean \"format\"?"},
+      {"a key of 65 bytes", "{\"format\": 1,\n \"" + std::string(65, 'k') + "\": 1}",
+       "line 2, column 2: a key of more than 64 bytes"},
+      {"a key of 16 MiB", "{\"" + std::string(kMaxProjectFileBytes - 8, 'k') + "\": 1}",
+       "line 1, column 2: a key of more than 64 bytes"},
+      {"an array of 100001 items", "{\"groups\": [" + Repeat("{},", 100'000) + "{}]}",
+       "line 1, column 300013: an array of more than 100000 items"},
+      {"an object of 65 keys", "{" + Repeat("\"a\": 1, ", 64) + "\"b\": 1}",
+       "line 1, column 514: an object of more than 64 keys"},
       {"an unpaired high surrogate", R"({"format": 1, "name": "\ud800"})",
        "line 1, column 30: not valid JSON text"},
       {"an unpaired low surrogate", "{\"format\": 1,\n \"name\": \"ab\\udc00x\"}",
