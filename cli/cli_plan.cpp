@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "cli/cli_app.h"
 #include "cli/cli_command_line.h"
@@ -51,6 +52,10 @@ Options:
   --binary           show sizes in GiB and TiB
   --help             show this help
 
+The report must be a new file or a regular file with a single link, never
+a symbolic link, a device or the project file itself; a replaced report
+keeps its mode.
+
 Exit status: 0 answered; 1 the plan cannot be computed or the report not
 written; 2 the command line or the project file was refused.
 )";
@@ -76,6 +81,14 @@ int RunPlan(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   if (const std::string error = ParsePlanOptions(args, options); !error.empty()) {
     err << kPrefix << error << '\n';
     return kExitUsage;
+  }
+  if (options.html) {
+    std::error_code error;
+    if (std::filesystem::equivalent(PathFromUtf8(options.file), PathFromUtf8(*options.html),
+                                    error)) {
+      err << kPrefix << *options.html << ": the report would replace the project file\n";
+      return kExitUsage;
+    }
   }
   const plan::Expected<plan::Project> project = plan::ReadProjectFile(PathFromUtf8(options.file));
   if (!project) {

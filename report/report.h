@@ -37,10 +37,16 @@ std::string CsvReport(const plan::Plan& plan, const ReportOptions& options = {})
 // assumptions; numbers to 6 significant digits.
 std::string HtmlReport(const plan::Plan& plan, const ReportOptions& options = {});
 
-// Writes `content` to a new file beside `path`, then renames it to `path`,
-// so that `path` is either untouched or complete. The error names `path`
-// (in UTF-8) and the system's reason, never the temporary file; nothing is
-// left behind on failure.
+// Writes `content` to a new file beside `path` (a short hidden name, so a
+// long `path` still fits the system's name limit), flushes it to the disk,
+// then renames it to `path`, so that `path` is either untouched or complete.
+// `path` must be a regular file with a single link, or not exist: a symbolic
+// link, a directory, a device, a FIFO, a socket or a file with other hard
+// links is refused and left alone. A replaced file keeps its mode (on POSIX,
+// and as root its owner and group too, best effort); a new one gets 0666 less
+// the umask. The error names `path` (in UTF-8) and the reason (the system's,
+// or why the target is refused), never the temporary file; nothing is left
+// behind on failure.
 std::optional<plan::Error> WriteFileAtomically(const std::filesystem::path& path,
                                                std::string_view content);
 

@@ -71,6 +71,27 @@ TEST_F(PlanReportFile, HtmlReportIsWrittenWholeBesideTheAnswer) {
   EXPECT_EQ(Files(), std::vector<fs::path>{"report.html"});
 }
 
+// The project file named as the report, under its own name or another that
+// reaches the same file: refused with status 2 before anything is written.
+TEST_F(PlanReportFile, HtmlReportNamingTheProjectFileIsRefused) {
+  const fs::path project = dir_ / "site.json";
+  fs::copy_file(Example(), project);
+  const fs::path via_dot = dir_ / "." / "site.json";
+  for (const fs::path& report : {project, via_dot}) {
+    SCOPED_TRACE(report.string());
+    const Outcome run = RunWith({"plan", "size", project.string(), "--html", report.string()});
+    EXPECT_EQ(run.status, cli::kExitUsage);
+    EXPECT_EQ(run.err, "dravelin-cli plan: " + report.string() +
+                           ": the report would replace the project file\n");
+    EXPECT_EQ(run.out, "");
+    std::ifstream copy(project, std::ios::binary);
+    std::ifstream original(Example(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}),
+              std::string(std::istreambuf_iterator<char>(original), {}));
+    EXPECT_EQ(Files(), std::vector<fs::path>{"site.json"});
+  }
+}
+
 // `path` as the arguments name it: in UTF-8, on every system.
 std::string Utf8(const fs::path& path) {
   const std::u8string text = path.u8string();

@@ -17,6 +17,11 @@
 #include "plan/project_file.h"
 #include "report/model.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace dravelin::report {
 namespace {
 
@@ -194,6 +199,181 @@ TEST(WriteFileAtomically, ReplacesWholeOrLeavesAlone) {
   }
   EXPECT_EQ(files, 1u);
   std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteText(const std::filesystem::path& path, std::string_view text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// The names in `dir` that WriteFileAtomically's temporary files take.
+std::vector<std::string> TemporaryNames(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".dravelin-")) {
+      names.push_back(name);
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+// Each kind of target: what is written, what is refused (and left alone),
+// and that no temporary file stays behind either way.
+TEST(WriteFileAtomically, TargetKinds) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / "dravelin-report-targets-test";
+  fs::remove_all(root);
+  using Check = void (*)(const fs::path& dir, const fs::path& target);
+  struct Row {
+    const char* name;
+    // Makes what the row needs in `dir` and returns the target.
+    fs::path (*setup)(const fs::path& dir);
+    const char* why;           // null: the write succeeds
+    Check check;               // what must hold afterwards; may be null
+    bool root_passes = false;  // root ignores permissions: skip the row as root
+  };
+  const Row rows[] = {
+      {"new file", [](const fs::path& dir) { return dir / "report.html"; }, nullptr,
+       [](const fs::path&, const fs::path& target) { EXPECT_EQ(ReadAll(target), "new report"); }},
+      {"replaced file",
+       [](const fs::path& dir) {
+         WriteText(dir / "report.html", "an older and longer report");
+         return dir / "report.html";
+       },
+       nullptr,
+       [](const fs::path&, const fs::path& target) { EXPECT_EQ(ReadAll(target), "new report"); }},
+      {"directory",
+       [](const fs::path& dir) {
+         fs::create_directory(dir / "report.html");
+         return dir / "report.html";
+       },
+       "it is not a regular file",
+       [](const fs::path&, const fs::path& target) { EXPECT_TRUE(fs::is_directory(target)); }},
+      {"missing folder", [](const fs::path& dir) { return dir / "missing" / "report.html"; },
+       "No such file or directory",
+       [](const fs::path& dir, const fs::path&) { EXPECT_FALSE(fs::exists(dir / "missing")); }},
+#ifndef _WIN32
+      {"250-byte file name",
+       [](const fs::path& dir) { return dir / (std::string(245, 'r') + ".html"); }, nullptr,
+       [](const fs::path&, const fs::path& target) {
+         EXPECT_EQ(target.filename().string().size(), 250u);
+         EXPECT_EQ(ReadAll(target), "new report");
+       }},
+      {"replaced private file keeps mode 0600",
+       [](const fs::path& dir) {
+         WriteText(dir / "report.html", "old");
+         fs::permissions(dir / "report.html", fs::perms::owner_read | fs::perms::owner_write);
+         return dir / "report.html";
+       },
+       nullptr,
+       [](const fs::path&, const fs::path& target) {
+         EXPECT_EQ(ReadAll(target), "new report");
+         EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+                   fs::perms::owner_read | fs::perms::owner_write);
+       }},
+      {"symbolic link",
+       [](const fs::path& dir) {
+         WriteText(dir / "real.html", "old");
+         fs::create_symlink("real.html", dir / "report.html");
+         return dir / "report.html";
+       },
+       "it is a symbolic link",
+       [](const fs::path& dir, const fs::path& target) {
+         EXPECT_TRUE(fs::is_symlink(target));
+         EXPECT_EQ(ReadAll(dir / "real.html"), "old");
+       }},
+      {"dangling symbolic link",
+       [](const fs::path& dir) {
+         fs::create_symlink("nowhere.html", dir / "report.html");
+         return dir / "report.html";
+       },
+       "it is a symbolic link",
+       [](const fs::path& dir, const fs::path& target) {
+         EXPECT_TRUE(fs::is_symlink(target));
+         EXPECT_FALSE(fs::exists(dir / "nowhere.html"));
+       }},
+      {"file with another hard link",
+       [](const fs::path& dir) {
+         WriteText(dir / "report.html", "old");
+         fs::create_hard_link(dir / "report.html", dir / "other.html");
+         return dir / "report.html";
+       },
+       "it has other hard links",
+       [](const fs::path& dir, const fs::path& target) {
+         EXPECT_EQ(ReadAll(target), "old");
+         EXPECT_EQ(fs::hard_link_count(dir / "other.html"), 2u);
+       }},
+      {"device node", [](const fs::path&) { return fs::path("/dev/null"); },
+       "it is not a regular file",
+       [](const fs::path&, const fs::path& target) {
+         EXPECT_TRUE(fs::is_character_file(target));
+         EXPECT_TRUE(TemporaryNames("/dev").empty());
+       }},
+      {"FIFO",
+       [](const fs::path& dir) {
+         EXPECT_EQ(mkfifo((dir / "report.html").c_str(), 0644), 0);
+         return dir / "report.html";
+       },
+       "it is not a regular file",
+       [](const fs::path&, const fs::path& target) { EXPECT_TRUE(fs::is_fifo(target)); }},
+      {"folder whose parent is a file",
+       [](const fs::path& dir) {
+         WriteText(dir / "file", "");
+         return dir / "file" / "report.html";
+       },
+       "Not a directory",
+       [](const fs::path& dir, const fs::path&) { EXPECT_EQ(ReadAll(dir / "file"), ""); }},
+      {"read-only folder",
+       [](const fs::path& dir) {
+         fs::create_directory(dir / "locked");
+         fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+         return dir / "locked" / "report.html";
+       },
+       "Permission denied",
+       [](const fs::path& dir, const fs::path& target) {
+         EXPECT_FALSE(fs::exists(target));
+         EXPECT_TRUE(TemporaryNames(dir / "locked").empty());
+       },
+       true},
+#endif
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+#ifndef _WIN32
+    if (row.root_passes && geteuid() == 0) {
+      continue;
+    }
+#endif
+    const fs::path dir = root / "case";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path target = row.setup(dir);
+    const std::optional<Error> error = WriteFileAtomically(target, "new report");
+    if (row.why == nullptr) {
+      EXPECT_FALSE(error) << error->message;
+    } else if (!error) {
+      ADD_FAILURE() << "written, not refused";
+    } else {
+      EXPECT_EQ(error->message, "cannot write " + target.string() + ": " + row.why);
+    }
+    if (row.check != nullptr) {
+      row.check(dir, target);
+    }
+    EXPECT_TRUE(TemporaryNames(dir).empty());
+    std::error_code ignored;
+    fs::permissions(dir / "locked", fs::perms::owner_all, ignored);
+  }
+  fs::remove_all(root);
 }
 
 TEST(ReportModel, Sig6SixDigitsWithoutAnExponent) {
