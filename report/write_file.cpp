@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "report/report.h"
+#include "text/quoting.h"
 
 namespace dravelin::report {
 
@@ -33,7 +34,7 @@ std::optional<Error> WriteFileAtomically(const std::filesystem::path& path,
   std::snprintf(suffix, sizeof suffix, ".tmp-%016llx", static_cast<unsigned long long>(tag));
   std::filesystem::path temporary = path;
   temporary += suffix;
-  const std::string target = PathText(path);
+  const std::string target = text::Escaped(PathText(path));
   {
     errno = 0;
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
