@@ -277,7 +277,7 @@ std::string Reason(int error) {
 int RunBatch(const Options& options, std::string_view prefix, std::istream& in, std::ostream& out,
              std::ostream& err) {
   const bool fromStdin = options.file == "-";
-  const std::string source = fromStdin ? "<stdin>" : options.file;
+  const std::string source = fromStdin ? "<stdin>" : Escaped(options.file);
   std::ifstream file;
   if (!fromStdin) {
     const std::string& name = options.file;

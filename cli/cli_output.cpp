@@ -64,7 +64,7 @@ void WriteJsonLine(std::string& out, const Json& object) {
   out += '\n';
 }
 
-using dravelin::text::AppendCsvField;
+using dravelin::text::AppendCsvText;
 
 void AppendNumber(std::string& out, long number) {
   char digits[24];  // room for any long
@@ -83,7 +83,7 @@ void WriteCsvRowId(std::string& out, const RowId& row) {
   AppendNumber(out, row.line);
   if (!row.nameColumn.empty()) {
     out += ',';
-    AppendCsvField(out, row.name);
+    AppendCsvText(out, row.name);
   }
 }
 
@@ -248,14 +248,14 @@ void WriteCsvError(std::string& out, const RowId& row, const RowTexts& texts, co
                    std::string_view error) {
   WriteCsvRowId(out, row);
   out += ',';
-  AppendCsvField(out, texts.mode);
+  AppendCsvText(out, texts.mode);
   for (Quantity q : kDisplayOrder) {
     out += ',';
-    AppendCsvField(out, texts.quantities[static_cast<std::size_t>(q)]);
+    AppendCsvText(out, texts.quantities[static_cast<std::size_t>(q)]);
   }
   // An empty cell for each disk count.
   out.append(disks.capacitiesGB.size() + 1, ',');
-  AppendCsvField(out, error);
+  AppendCsvText(out, error);
   out += '\n';
 }
 

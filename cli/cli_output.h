@@ -38,7 +38,10 @@ struct RowTexts {
 };
 
 // The batch and JSON writers below append whole lines to `out`, so that a
-// caller can gather many rows and write them at once.
+// caller can gather many rows and write them at once. In CSV, the texts (the
+// name, the cells of a failed row as given, the error) are written as
+// text::AppendCsvText writes them, so that none starts a formula; the
+// numbers that the program writes as they are.
 
 // The completed answer as one JSON object on one line: every listed value
 // with its argument text (null for a defaulted channel count), its exact

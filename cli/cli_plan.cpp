@@ -92,7 +92,7 @@ int RunPlan(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   }
   const plan::Expected<plan::Project> project = plan::ReadProjectFile(PathFromUtf8(options.file));
   if (!project) {
-    err << kPrefix << options.file << ": " << project.error().message << '\n';
+    err << kPrefix << Escaped(options.file) << ": " << project.error().message << '\n';
     return kExitUsage;
   }
   const plan::Expected<plan::Plan> answer = plan::Ask(*project, options.question, options.storage);
@@ -101,7 +101,7 @@ int RunPlan(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return kExitUsage;
   }
   if (!answer) {
-    err << kPrefix << options.file << ": " << answer.error().message << '\n';
+    err << kPrefix << Escaped(options.file) << ": " << answer.error().message << '\n';
     return kExitFailed;
   }
   const report::ReportOptions units{.binary = options.binary};

@@ -43,6 +43,7 @@ PreciseReading ReadPreciseNumber(std::string_view text);
 std::string DescribeProblem(std::string_view name, std::string_view text, NumberProblem problem);
 
 // Quoting of outside texts, shared with the planner.
+using dravelin::text::Escaped;
 using dravelin::text::kQuotedLimit;
 using dravelin::text::Quoted;
 

@@ -60,7 +60,7 @@ Expected<Plan> Total(Plan plan) {
   for (const GroupResult& g : plan.groups) {
     for (double x : {g.result_retention_days, g.daily_bytes, g.stored_bytes, g.average_bps}) {
       if (!std::isfinite(x)) {
-        return Error{"the results are out of range for group \"" + g.name + "\""};
+        return Error{"the results are out of range for group " + text::Quoted(g.name)};
       }
     }
   }

@@ -19,6 +19,7 @@
 #include "plan/names.h"
 #include "plan/storage.h"
 #include "plan/storage_json.h"
+#include "text/quoting.h"
 
 namespace dravelin::plan {
 
@@ -97,7 +98,8 @@ class Object {
           nearest = k;
         }
       }
-      Fail(PathOf(key), "unknown key; did you mean \"" + std::string(nearest) + "\"?");
+      Fail(PathOf(text::Escaped(key, text::kQuotedLimit)),
+           "unknown key; did you mean \"" + std::string(nearest) + "\"?");
     }
   }
 

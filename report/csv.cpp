@@ -19,9 +19,9 @@ std::string CsvReport(const Plan& plan, const ReportOptions& options) {
                         const std::vector<std::optional<double>>& values) {
     out += kind;
     out += ',';
-    text::AppendCsvField(out, group);
+    text::AppendCsvText(out, group);
     out += "," + stream + "," + std::to_string(cameras) + ",";
-    text::AppendCsvField(out, recording);
+    text::AppendCsvText(out, recording);
     for (const auto& v : values) {
       out += ',';
       if (v) {

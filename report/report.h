@@ -20,7 +20,9 @@ struct ReportOptions {
 };
 
 // A table of the streams, the groups and the total, then the storage and
-// the assumptions; numbers to 6 significant digits.
+// the assumptions; numbers to 6 significant digits. Texts from the project
+// file (its name, group names, resolutions) are shown as text::Escaped
+// shows them, so that no control character reaches a terminal.
 std::string TextReport(const plan::Plan& plan, const ReportOptions& options = {});
 
 // One JSON object (with a final newline) whose numbers read back exactly
@@ -28,7 +30,9 @@ std::string TextReport(const plan::Plan& plan, const ReportOptions& options = {}
 std::string JsonReport(const plan::Plan& plan, const ReportOptions& options = {});
 
 // A header row, then a row for each stream, each group and the total (the
-// column "row" says which); numbers read back exactly.
+// column "row" says which); numbers read back exactly, texts (group names,
+// recordings) as text::AppendCsvText writes them, so that a spreadsheet
+// reads no formula from a name.
 std::string CsvReport(const plan::Plan& plan, const ReportOptions& options = {});
 
 // A self-contained HTML page (no outside resources) with the tables (the

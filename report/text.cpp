@@ -2,6 +2,7 @@
 
 #include "report/model.h"
 #include "report/report.h"
+#include "text/quoting.h"
 
 namespace dravelin::report {
 
@@ -48,7 +49,7 @@ std::string TextReport(const Plan& plan, const ReportOptions& options) {
   cells.push_back(head);
   for (const Row& r : Rows(plan)) {
     std::vector<std::string> line = {
-        r.group->name, r.stream ? std::to_string(r.stream->stream + 1) : "all",
+        text::Escaped(r.group->name), r.stream ? std::to_string(r.stream->stream + 1) : "all",
         std::to_string(r.group->cameras), r.stream ? RecordingText(r.stream->recording) : ""};
     for (const Column& c : columns) {
       const std::optional<double> v = ValueAt(c, r, u);
@@ -62,18 +63,19 @@ std::string TextReport(const Plan& plan, const ReportOptions& options) {
   }
   cells.push_back(total);
 
-  std::string out = Title(plan) + "\n(" + UnitsLine(options) + ")\n\n" + Table(cells, 4) + "\n";
+  std::string out =
+      text::Escaped(Title(plan)) + "\n(" + UnitsLine(options) + ")\n\n" + Table(cells, 4) + "\n";
   const auto summary = Summary(plan, u);
   std::size_t width = 0;
   for (const auto& [label, text] : summary) {
     width = std::max(width, label.size());
   }
   for (const auto& [label, text] : summary) {
-    out += label + ":" + std::string(width - label.size() + 1, ' ') + text + "\n";
+    out += label + ":" + std::string(width - label.size() + 1, ' ') + text::Escaped(text) + "\n";
   }
   out += "\nAssumptions:\n";
   for (const std::string& a : Assumptions(plan)) {
-    out += "- " + a + "\n";
+    out += "- " + text::Escaped(a) + "\n";
   }
   return out;
 }

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "report/report.h"
+#include "text/quoting.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -148,7 +149,7 @@ int WriteAll(int fd, std::string_view content) {
 
 std::optional<Error> WriteFileAtomically(const std::filesystem::path& path,
                                          std::string_view content) {
-  const std::string target = PathText(path);
+  const std::string target = text::Escaped(PathText(path));
   const auto failed = [&](const std::string& why) {
     return Error{"cannot write " + target + ": " + why};
   };

@@ -38,36 +38,94 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   return length;
 }
 
-std::string Quoted(std::string_view text) {
+namespace {
+
+// Appends `text` to `out` as Escaped describes, and with quotes and
+// backslashes escaped when `quotes`.
+void AppendEscaped(std::string& out, std::string_view text, std::size_t limit, bool quotes) {
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string quoted = "\"";
+  const auto hex = [&](unsigned char u) {
+    out += "\\x";
+    out += kHex[u >> 4];
+    out += kHex[u & 0xf];
+  };
   std::size_t shown = 0;
   std::size_t i = 0;
   while (i < text.size()) {
-    if (shown == kQuotedLimit) {
-      quoted += "...";
-      break;
+    if (shown == limit) {
+      out += "...";
+      return;
     }
     ++shown;
     const char c = text[i];
     const auto u = static_cast<unsigned char>(c);
     const std::size_t length = Utf8SequenceLength(text.substr(i));
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += c;
+    if (quotes && (c == '"' || c == '\\')) {
+      out += '\\';
+      out += c;
     } else if (u < 0x20 || u == 0x7f || length == 0) {
-      quoted += "\\x";
-      quoted += kHex[u >> 4];
-      quoted += kHex[u & 0xf];
+      hex(u);
+    } else if (u == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0) {
+      hex(u);  // a C1 control, U+0080 to U+009F
+      hex(static_cast<unsigned char>(text[i + 1]));
+      i += 2;
+      continue;
     } else {
-      quoted += text.substr(i, length);
+      out += text.substr(i, length);
       i += length;
       continue;
     }
     ++i;
   }
+}
+
+// Whether `text` is a plain decimal number: an optional sign, digits with at
+// most one point, and an optional exponent.
+bool IsPlainNumber(std::string_view text) {
+  std::size_t i = 0;
+  const auto digits = [&] {
+    const std::size_t from = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+      ++i;
+    }
+    return i - from;
+  };
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    ++i;
+  }
+  std::size_t mantissa = digits();
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) {
+    return false;
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+      ++i;
+    }
+    if (digits() == 0) {
+      return false;
+    }
+  }
+  return i == text.size();
+}
+
+}  // namespace
+
+std::string Quoted(std::string_view text) {
+  std::string quoted = "\"";
+  AppendEscaped(quoted, text, kQuotedLimit, true);
   quoted += '"';
   return quoted;
+}
+
+std::string Escaped(std::string_view text, std::size_t limit) {
+  std::string escaped;
+  AppendEscaped(escaped, text, limit, false);
+  return escaped;
 }
 
 void AppendCsvField(std::string& out, std::string_view cell) {
@@ -76,6 +134,22 @@ void AppendCsvField(std::string& out, std::string_view cell) {
     return;
   }
   out += '"';
+  for (char c : cell) {
+    if (c == '"') {
+      out += '"';
+    }
+    out += c;
+  }
+  out += '"';
+}
+
+void AppendCsvText(std::string& out, std::string_view cell) {
+  if (cell.empty() || std::string_view("=+-@\t\r").find(cell.front()) == std::string_view::npos ||
+      IsPlainNumber(cell)) {
+    AppendCsvField(out, cell);
+    return;
+  }
+  out += "\"'";
   for (char c : cell) {
     if (c == '"') {
       out += '"';

@@ -19,12 +19,14 @@
 #include "cli/cli_scenario.h"
 #include "cli/cli_text.h"
 #include "core/storage_calc.h"
+#include "text/quoting.h"
 #include "text/value_text.h"
 
 namespace {
 
 using cli::NumberProblem;
 using cli::Quantity;
+using dravelin::text::kWhole;
 
 std::uint32_t Bits(float value) {
   return std::bit_cast<std::uint32_t>(value);
@@ -537,6 +539,34 @@ TEST(CliRun, AFailedRowKeepsItsNameModeAndInputsAsGiven) {
   EXPECT_FALSE(first["inputs"].contains("gb"));
 }
 
+// A batch's CSV output starts no formula from a name or a cell echoed as
+// the file gave it; numbers, the program's and the file's, stay numbers.
+// The JSON lines keep every text exactly.
+TEST(CliRun, BatchCsvTextsStartNoFormula) {
+  // clang-format off
+  struct { std::string row; std::string csv; std::string name; } const cases[] = {
+    {"=1+1,size,512,30",          "2,\"'=1+1\",size,512,1,30,,,158.203,162000,0.158203,\n", "=1+1"},
+    {"\"@SUM(1,1)\",size,512,30", "2,\"'@SUM(1,1)\",size,512,1,30,,,158.203,162000,0.158203,\n", "@SUM(1,1)"},
+    {"-1+1,size,=2+5,30",
+     "2,\"'-1+1\",size,\"'=2+5\",,30,,,,,,\"bitrate: \"\"=2+5\"\" is not a number\"\n", "-1+1"},
+    {"gate,+1+1,512,30",
+     "2,gate,\"'+1+1\",512,,30,,,,,,\"mode: \"\"+1+1\"\" is not size, time or bitrate\"\n", "gate"},
+    {"\"\t=1+1\",size,-3.5,30",    "2,\"'\t=1+1\",size,-3.5,,30,,,,,,"
+     "\"bitrate: \"\"-3.5\"\" is negative; quantities cannot be negative\"\n", "\t=1+1"},
+    {"-2,size,512,30",            "2,-2,size,512,1,30,,,158.203,162000,0.158203,\n", "-2"},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    const std::string input = "name,mode,bitrate,days\n" + c.row + "\n";
+    const RunResult csv = RunWith({"batch", "-", "--disks", "1000"}, input);
+    const std::size_t line = csv.out.find('\n') + 1;
+    EXPECT_EQ(csv.out.substr(line), c.csv);
+    const RunResult json = RunWith({"batch", "-", "--json"}, input);
+    EXPECT_EQ(nlohmann::json::parse(json.out)["name"], c.name) << json.out;
+  }
+}
+
 TEST(CliText, QuotedCutsLongTextsAndEscapesWhatIsNotPrintableUtf8) {
   const std::string forty(40, 'a');
   const std::string xs(39, 'x');
@@ -556,11 +586,66 @@ TEST(CliText, QuotedCutsLongTextsAndEscapesWhatIsNotPrintableUtf8) {
     {"\xED\xA0\x80",           "\"\\xed\\xa0\\x80\""},           // a surrogate
     {"\xF4\x90\x80\x80",       "\"\\xf4\\x90\\x80\\x80\""},      // above U+10FFFF
     {"\xF0\x9F\x92\xBE",       "\"\xF0\x9F\x92\xBE\""},             // U+1F4BE
+    {"\xC2\x9B" "2J\xC2\xA0",    "\"\\xc2\\x9b2J\xC2\xA0\""},          // U+009B, a C1 control; U+00A0 kept
   };
   // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.quoted);
     EXPECT_EQ(cli::Quoted(c.text), c.quoted);
+  }
+}
+
+// Texts from outside as a terminal or a text report shows them: control
+// characters escaped, nothing quoted, cut only when asked.
+TEST(CliText, EscapedShowsNoControlCharacter) {
+  const std::string long_name(50, 'n');
+  // clang-format off
+  struct { std::string text; std::size_t limit; std::string shown; } const cases[] = {
+    {"Gate \"north\" C:\\cams",             kWhole,       "Gate \"north\" C:\\cams"},
+    {"\x1b]0;PWNED\x07\x1b[2J",               kWhole,       "\\x1b]0;PWNED\\x07\\x1b[2J"},
+    {"Gate\nTotal  forged  999",             kWhole,       "Gate\\x0aTotal  forged  999"},
+    {"cr\rtab\tdel\x7f",                     kWhole,       "cr\\x0dtab\\x09del\\x7f"},
+    {"\xC2\x9B" "2J \xC3\xA9t\xC3\xA9 \xff",       kWhole,       "\\xc2\\x9b2J \xC3\xA9t\xC3\xA9 \\xff"},
+    {long_name,                             kWhole,       long_name},
+    {long_name,                             cli::kQuotedLimit, std::string(40, 'n') + "..."},
+    {"\x1b\x1b",                              1,            "\\x1b..."},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(cli::Escaped(c.text, c.limit), c.shown);
+  }
+}
+
+// A text cell never starts a formula in a spreadsheet; a number stays a
+// number.
+TEST(CliText, CsvTextCellsStartNoFormula) {
+  // clang-format off
+  struct { std::string cell; std::string field; } const cases[] = {
+    {"=1+1",                 "\"'=1+1\""},
+    {"+1+1",                 "\"'+1+1\""},
+    {"-1+1",                 "\"'-1+1\""},
+    {"@SUM(1,1)",            "\"'@SUM(1,1)\""},
+    {"=HYPERLINK(\"x\")",    "\"'=HYPERLINK(\"\"x\"\")\""},
+    {"\t=1+1",               "\"'\t=1+1\""},
+    {"\r=1+1",               "\"'\r=1+1\""},
+    {"-",                    "\"'-\""},
+    {"-3.5",                 "-3.5"},
+    {"+2",                   "+2"},
+    {"-1e3",                 "-1e3"},
+    {"-.5",                  "-.5"},
+    {"-1e",                  "\"'-1e\""},
+    {"Gate; north",          "Gate; north"},
+    {"north, gate",          "\"north, gate\""},
+    {"a=b",                  "a=b"},
+    {"",                     ""},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    std::string out;
+    dravelin::text::AppendCsvText(out, c.cell);
+    EXPECT_EQ(out, c.field);
   }
 }
 

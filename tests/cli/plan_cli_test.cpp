@@ -188,4 +188,71 @@ TEST_F(PlanReportFile, OptionsAreReadAndRefusedAsEveryCommandReadsThem) {
   }
 }
 
+// Texts from outside (file names, keys and names in a project file) reach
+// standard error and the answer with their control characters escaped, and
+// the CSV answer starts no formula.
+TEST_F(PlanReportFile, HostileTextsReachNoTerminalRaw) {
+  const std::string hostile = "\x1b]0;PWNED\x07\x1b[2J";
+  const std::string shown = "\\x1b]0;PWNED\\x07\\x1b[2J";
+  const auto write = [&](const char* name, const std::string& text) {
+    std::ofstream(dir_ / name) << text;
+    return Utf8(dir_ / name);
+  };
+  const std::string project = R"({"format": 1, "name": "Site", "groups": [
+    {"name": "NAME", "cameras": 2, "streams": [{"bitrate_kbps": 1000, "retention_days": 7}]}],
+    "storage": {"disk_tb": 8, "raid": "raid6"}})";
+  const auto named = [&](const std::string& name) {
+    std::string text = project;
+    text.replace(text.find("NAME"), 4, name);
+    return text;
+  };
+  const std::string example = Example();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string out;  // in standard output
+    std::string err;  // in standard error
+  };
+  const Case cases[] = {
+      {"a missing project file's name",
+       {"plan", "size", Utf8(dir_) + "/" + hostile + ".json"},
+       "",
+       shown + ".json: "},
+      {"a report's name",
+       {"plan", "size", example, "--html", Utf8(dir_) + "/" + hostile + "/r.html"},
+       "",
+       "cannot write " + Utf8(dir_) + "/" + shown + "/r.html: "},
+      {"an unknown key",
+       {"plan", "size", write("key.json", R"({"format": 1, "\u001b]0;PWNED\u0007\u001b[2J": 1})")},
+       "",
+       ": " + shown + ": unknown key; did you mean"},
+      {"a group name in the text answer",
+       {"plan", "size", write("name.json", named(R"(\u001b]0;PWNED\u0007\u001b[2J)"))},
+       "\n" + shown + "  1  ",
+       ""},
+      {"a forged line in the text answer",
+       {"plan", "size", write("line.json", named(R"(Gate\nTotal  forged  999)"))},
+       "\nGate\\x0aTotal  forged  999  1  ",
+       ""},
+      {"a batch file's name in a row's message",
+       {"batch", write("\x1b[2J.csv", "mode,days\nsizes,30\n")},
+       "",
+       "\\x1b[2J.csv:2: mode: "},
+      {"a formula in the CSV answer",
+       {"plan", "size", write("formula.json", named(R"(=2+5)")), "--csv"},
+       "\nstream,\"'=2+5\",1,2,continuous,",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome run = RunWith(c.args);
+    EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    for (const std::string* text : {&run.out, &run.err}) {
+      EXPECT_EQ(text->find_first_of("\x1b\x07\r"), std::string::npos) << *text;
+      EXPECT_EQ(text->find("\nTotal  forged"), std::string::npos) << *text;
+    }
+  }
+}
+
 }  // namespace

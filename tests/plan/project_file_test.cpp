@@ -46,6 +46,19 @@ TEST(ProjectFile, RefusesBadInputWithOneClearMessage) {
       {"unknown key with the nearest name",
        ProjectWith(R"({"bitrate_kbps": 1000, "retention_day": 7})"),
        "groups[1].streams[0].retention_day: unknown key; did you mean \"retention_days\"?"},
+      {"unknown key with control characters, escaped",
+       ProjectWith(R"({"bitrate_kbps": 1, "retention_days": 1,
+         "\u001b]0;PWNED\u0007\u001b[2J": 1})"),
+       "groups[1].streams[0].\\x1b]0;PWNED\\x07\\x1b[2J: unknown key; did you mean "
+       "\"bitrate_kbps\"?"},
+      {"unknown key with a line break, escaped",
+       ProjectWith(R"({"bitrate_kbps": 1, "retention_days": 1, "a\nTotal": 1})"),
+       "groups[1].streams[0].a\\x0aTotal: unknown key; did you mean \"codec\"?"},
+      {"long unknown key, cut",
+       ProjectWith(R"({"bitrate_kbps": 1, "retention_days": 1, ")" + std::string(64, 'k') +
+                   R"(": 1})"),
+       "groups[1].streams[0]." + std::string(40, 'k') +
+           "...: unknown key; did you mean \"bitrate_kbps\"?"},
       {"unknown storage key",
        ProjectWith(R"({"bitrate_kbps": 1, "retention_days": 1})",
                    R"({"disk_tb": 8, "raid": "raid6", "hotspares": 1})"),
@@ -319,7 +332,7 @@ TEST(ProjectFile, LimitsAtTheirEdges) {
        Replaced(ProjectWith(stream), "\"A\"", "\"" + std::string(201, 'n') + "\""),
        "groups[0].name: must be at most 200 characters"},
       {"a key of 64 bytes", "{\"" + std::string(64, 'k') + "\": 1}",
-       "" + std::string(64, 'k') + ": unknown key; did you mean \"format\"?"},
+       std::string(40, 'k') + "...: unknown key; did you mean \"format\"?"},
       {"a key of 65 bytes", "{\"format\": 1,\n \"" + std::string(65, 'k') + "\": 1}",
        "line 2, column 2: a key of more than 64 bytes"},
       {"a key of 16 MiB", "{\"" + std::string(kMaxProjectFileBytes - 8, 'k') + "\": 1}",

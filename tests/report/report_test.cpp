@@ -175,6 +175,66 @@ TEST(HtmlReport, TotalRowAndPeakBars) {
   }
 }
 
+// Names from a project file reach every report harmless: the text report
+// shows control characters escaped, so that a name neither acts on a
+// terminal nor forges a line; JSON keeps them exactly; CSV starts no
+// formula; HTML shows markup as text.
+TEST(Reports, HostileNamesReachEveryReportHarmless) {
+  struct {
+    const char* what;
+    std::string name;
+    std::string text;  // the name in the text report
+    std::string csv;   // the name as a CSV field
+  } const cases[] = {
+      {"terminal title and clear", "\x1b]0;PWNED\x07\x1b[2J", "\\x1b]0;PWNED\\x07\\x1b[2J",
+       "\x1b]0;PWNED\x07\x1b[2J"},
+      {"forged table line", "Gate\nTotal  forged  999", "Gate\\x0aTotal  forged  999",
+       "\"Gate\nTotal  forged  999\""},
+      {"carriage return", "Gate\r=1+1", "Gate\\x0d=1+1", "\"Gate\r=1+1\""},
+      {"C1 control sequence introducer",
+       "\xC2\x9B"
+       "2J",
+       "\\xc2\\x9b2J",
+       "\xC2\x9B"
+       "2J"},
+      {"formula", "=HYPERLINK(\"http://x\",\"y\")", "=HYPERLINK(\"http://x\",\"y\")",
+       "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+      {"plus formula", "+1+1", "+1+1", "\"'+1+1\""},
+      {"minus formula", "-1+1", "-1+1", "\"'-1+1\""},
+      {"at formula", "@SUM(1,1)", "@SUM(1,1)", "\"'@SUM(1,1)\""},
+      {"tab formula", "\t=1+1", "\\x09=1+1", "\"'\t=1+1\""},
+      {"markup", "<b>x</b>", "<b>x</b>", "<b>x</b>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Project p = Example("estimated-bitrates.json");
+    p.name = c.name;
+    p.groups[0].name = c.name;
+    const Plan plan = *Ask(p, Question::kSize, {});
+
+    const std::string text = TextReport(plan);
+    EXPECT_EQ(text.rfind(c.text + ": plan size", 0), 0u) << text;
+    EXPECT_NE(text.find("\n" + c.text + "  "), std::string::npos) << text;  // the table
+    EXPECT_NE(text.find("\n- " + c.text + ", stream 1: estimate"), std::string::npos) << text;
+    for (const char ch : text) {
+      EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20) << int{ch};
+    }
+    EXPECT_EQ(text.find("\xC2\x9B"), std::string::npos);
+    EXPECT_EQ(text.find("\nTotal  forged"), std::string::npos);
+
+    const nlohmann::json json = nlohmann::json::parse(JsonReport(plan));
+    EXPECT_EQ(json["project"], c.name);
+    EXPECT_EQ(json["groups"][0]["name"], c.name);
+
+    const std::string csv = CsvReport(plan);
+    EXPECT_NE(csv.find("\nstream," + c.csv + ",1,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\ngroup," + c.csv + ",,"), std::string::npos) << csv;
+
+    const std::string html = HtmlReport(plan);
+    EXPECT_EQ(html.find("<b>x"), std::string::npos);
+  }
+}
+
 TEST(WriteFileAtomically, ReplacesWholeOrLeavesAlone) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / "dravelin-plan-report-test";
