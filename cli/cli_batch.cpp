@@ -329,9 +329,12 @@ int RunBatch(const Options& options, std::string_view prefix, std::istream& in, 
   // wait for the input, so that rows typed or piped in are answered at once.
   std::string output;
   output.reserve(kOutputBlock + 4096);
+  // Whether the output could be written; the batch stops at the first
+  // write that fails, without reading the rest of its input.
   const auto writeOutput = [&]() {
     out.write(output.data(), static_cast<std::streamsize>(output.size()));
     output.clear();
+    return static_cast<bool>(out.flush());
   };
   if (!options.json) {
     WriteCsvHeader(output, options.disks, columns.nameColumn);
@@ -339,8 +342,8 @@ int RunBatch(const Options& options, std::string_view prefix, std::istream& in, 
   long failed = 0;
   RowId id{0, columns.nameColumn, {}};
   while (true) {
-    if (output.size() >= kOutputBlock || !lines.Ready()) {
-      writeOutput();
+    if ((output.size() >= kOutputBlock || !lines.Ready()) && !writeOutput()) {
+      return kExitFailed;
     }
     if (!lines.Next()) {
       break;
@@ -368,7 +371,9 @@ int RunBatch(const Options& options, std::string_view prefix, std::istream& in, 
         ReadRowTexts(splitter.cells(), columns, texts);
       }
       ++failed;
-      writeOutput();
+      if (!writeOutput()) {
+        return kExitFailed;
+      }
       err << where() << error << '\n';
       if (options.json) {
         WriteJsonError(output, id, texts, error);
@@ -381,7 +386,9 @@ int RunBatch(const Options& options, std::string_view prefix, std::istream& in, 
       WriteCsvRow(output, id, scenario, options.disks, answer);
     }
   }
-  writeOutput();
+  if (!writeOutput()) {
+    return kExitFailed;
+  }
   if (lines.bad()) {
     err << prefix << "cannot read " << Quoted(source) << " after line " << lines.number()
         << Reason(lines.error()) << '\n';

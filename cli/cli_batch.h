@@ -12,7 +12,9 @@ namespace cli {
 // `in`), answers each row, and writes the results to `out` as CSV or JSON
 // lines. Each error line on `err` starts with `prefix` ("dravelin-cli
 // batch: "). Returns the exit status: kExitUsage when the file cannot be
-// opened or read or its header is refused, kExitFailed when a row failed.
+// opened or read or its header is refused, kExitFailed when a row failed or
+// `out` failed (it is flushed after each block, and the batch stops at the
+// first block that cannot be written).
 int RunBatch(const Options& options, std::string_view prefix, std::istream& in, std::ostream& out,
              std::ostream& err);
 

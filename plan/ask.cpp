@@ -201,7 +201,10 @@ std::optional<Error> ScaleBitrates(const Project& project, Plan& plan) {
   plan.factor = audio_bytes == 0 ? plan.capacity_bytes / video_bytes
                                  : (plan.capacity_bytes - audio_bytes) / video_bytes;
   if (!(plan.factor > 0)) {
-    return Error{"the audio alone needs more than the storage holds"};
+    if (audio_bytes > 0 && !(plan.capacity_bytes > audio_bytes)) {
+      return Error{"the audio alone needs more than the storage holds"};
+    }
+    return Error{"the storage is too small for any bitrate"};
   }
   for (StreamResult& r : plan.streams) {
     SetRates(project.groups[r.group], r, r.video_kbps * plan.factor);

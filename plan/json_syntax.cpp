@@ -1,7 +1,9 @@
 #include "plan/json_syntax.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
+#include <system_error>
 
 #include "text/quoting.h"
 
@@ -17,11 +19,63 @@ std::string Enclosed(char mark, std::string_view text) {
   return out;
 }
 
+// Whether the JSON number `number` is too large for a double (rather than
+// too small, or in range).
+bool Overflows(std::string_view number) {
+  double value = 0;
+  if (std::from_chars(number.data(), number.data() + number.size(), value).ec !=
+      std::errc::result_out_of_range) {
+    return false;
+  }
+  // The decimal exponent of the first significant digit: positive when out
+  // of range means too large.
+  std::size_t at = number.starts_with('-') ? 1 : 0;
+  long long exponent = 0;
+  bool significant = false;
+  bool fraction = false;
+  for (; at < number.size() && number[at] != 'e' && number[at] != 'E'; ++at) {
+    const char c = number[at];
+    if (c == '.') {
+      fraction = true;
+    } else if (!fraction) {
+      if (significant) {
+        ++exponent;
+      } else {
+        significant = c != '0';
+      }
+    } else if (!significant) {
+      --exponent;
+      significant = c != '0';
+    }
+  }
+  if (!significant) {
+    return false;
+  }
+  if (at < number.size()) {
+    long long written = 0;
+    const char* from = number.data() + at + 1;
+    if (*from == '+') {
+      ++from;
+    }
+    // Exponents this far out are out of range whatever the digits.
+    constexpr long long kFar = 1000000;
+    if (std::from_chars(from, number.data() + number.size(), written).ec != std::errc()) {
+      written = *from == '-' ? -kFar : kFar;
+    }
+    exponent += std::clamp(written, -kFar, kFar);
+  }
+  return exponent > 0;
+}
+
 // A one-pass checker: a stack of the open arrays and objects and what each
 // expects next.
 class Checker {
  public:
   Checker(std::string_view text, const JsonLimits& limits) : text_(text), limits_(limits) {}
+
+  // The offset of the first number too large for a double, once Run has
+  // passed it.
+  std::optional<std::size_t> FirstOverflow() const { return first_overflow_; }
 
   std::optional<std::string> Run() {
     if (text_.substr(0, 3) == "\xEF\xBB\xBF") {
@@ -123,6 +177,17 @@ class Checker {
   }
 
   bool Number() {
+    const std::size_t start = at_;
+    if (!NumberText()) {
+      return false;
+    }
+    if (!first_overflow_ && Overflows(text_.substr(start, at_ - start))) {
+      first_overflow_ = start;
+    }
+    return true;
+  }
+
+  bool NumberText() {
     Take('-');
     if (!Digit()) {
       return Fail("a digit");
@@ -294,6 +359,7 @@ class Checker {
   std::size_t at_ = 0;
   int depth_ = 0;
   std::string error_;
+  std::optional<std::size_t> first_overflow_;
 };
 
 }  // namespace
@@ -315,6 +381,12 @@ std::string TextPosition(std::string_view text, std::size_t offset) {
 
 std::optional<std::string> JsonSyntaxError(std::string_view text, const JsonLimits& limits) {
   return Checker(text, limits).Run();
+}
+
+std::optional<std::size_t> FirstTooLargeNumber(std::string_view text) {
+  Checker checker(text);
+  checker.Run();
+  return checker.FirstOverflow();
 }
 
 }  // namespace dravelin::plan

@@ -30,4 +30,9 @@ struct JsonLimits {
 // objects nested more than 512 deep are refused too.
 std::optional<std::string> JsonSyntaxError(std::string_view text, const JsonLimits& limits = {});
 
+// The offset in `text` of the first number whose value is too large for a
+// double (1e999, -1e309), up to the first syntax error; nullopt when there
+// is none. Numbers too small for a double are not too large.
+std::optional<std::size_t> FirstTooLargeNumber(std::string_view text);
+
 }  // namespace dravelin::plan

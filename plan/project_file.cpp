@@ -451,17 +451,10 @@ Expected<Project> ReadProject(std::string_view text) {
     // What the syntax check lets through and nlohmann/json still refuses
     // (an unpaired surrogate in a \u escape).
     return Error{TextPosition(text, e.byte == 0 ? 0 : e.byte - 1) + ": not valid JSON text"};
-  } catch (const json::exception& e) {
+  } catch (const json::exception&) {
     // Numbers too large for a double.
-    std::string what = e.what();
-    const std::size_t quote = what.find('\'');
-    std::size_t at = std::string_view::npos;
-    if (quote != std::string::npos) {
-      const std::string token = what.substr(quote + 1, what.rfind('\'') - quote - 1);
-      at = text.find(token);
-    }
-    return Error{(at == std::string_view::npos ? std::string("input") : TextPosition(text, at)) +
-                 ": number too large"};
+    const std::optional<std::size_t> at = FirstTooLargeNumber(text);
+    return Error{(at ? TextPosition(text, *at) : std::string("input")) + ": number too large"};
   }
   try {
     return ReadRoot(value);

@@ -80,6 +80,11 @@ Layout Arrange(const Storage& storage, const ArrayRule& rule, std::int64_t units
   return l;
 }
 
+// "1 disk", "2 disks".
+std::string DisksText(std::int64_t n) {
+  return std::to_string(n) + (n == 1 ? " disk" : " disks");
+}
+
 Error StorageError(const char* key, const std::string& what) {
   return Error{std::string("storage.") + key + ": " + what};
 }
@@ -232,9 +237,9 @@ Expected<Layout> LayoutForDisks(const Storage& storage, std::int64_t disks) {
   }
   consider(units);
   if (best_data == 0) {
-    return Error{"disks: " + std::to_string(disks) + " disks hold no " +
+    return Error{"disks: " + DisksText(disks) + (disks == 1 ? " holds" : " hold") + " no " +
                  std::string(TitleOf(storage.raid)) + " array: it needs at least " +
-                 std::to_string(r.min_units * r.unit_disks) + " disks, plus " +
+                 DisksText(r.min_units * r.unit_disks) + ", plus " +
                  std::to_string(storage.hot_spares) + " hot spare" +
                  (storage.hot_spares == 1 ? "" : "s")};
   }

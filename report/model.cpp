@@ -23,7 +23,7 @@ std::string StorageLine(const Plan& plan) {
     line += " of sets of " + std::to_string(st.raid_set_size);
   }
   if (st.raid != RaidLevel::kNone && st.raid != RaidLevel::kRaid1) {
-    line += ", at most " + std::to_string(st.max_disks_per_array) + " disks per array";
+    line += ", at most " + Plural(st.max_disks_per_array, "disk", "disks") + " per array";
   }
   line += ", " + Plural(st.hot_spares, "hot spare", "hot spares") + ", " +
           Sig6(st.reserve_percent) + "% reserve";
@@ -31,7 +31,7 @@ std::string StorageLine(const Plan& plan) {
     line += ", fill to " + Sig6(*st.fill_target_percent) + "%";
   }
   if (st.bays_per_recorder) {
-    line += ", " + std::to_string(*st.bays_per_recorder) + " bays per recorder";
+    line += ", " + Plural(*st.bays_per_recorder, "bay", "bays") + " per recorder";
   }
   return line;
 }
@@ -87,7 +87,7 @@ std::string UnitsLine(const ReportOptions& options) {
 }
 
 std::string Sig6(double value) {
-  char buffer[400];  // room for %.0f of the largest double
+  char buffer[400];  // room for the digits of the smallest double
   if (value == 0 || !std::isfinite(value)) {
     std::snprintf(buffer, sizeof buffer, "%.6g", value);
     return buffer;
@@ -97,7 +97,15 @@ std::string Sig6(double value) {
   std::snprintf(scientific, sizeof scientific, "%.5e", value);
   const int exponent = std::atoi(std::strchr(scientific, 'e') + 1);
   if (exponent >= 6) {
-    std::snprintf(buffer, sizeof buffer, "%.0f", value);
+    // The six digits of the rounded mantissa, then zeros up to the units.
+    std::string text = value < 0 ? "-" : "";
+    for (const char* c = scientific; *c != 'e'; ++c) {
+      if (*c >= '0' && *c <= '9') {
+        text += *c;
+      }
+    }
+    text.append(static_cast<std::size_t>(exponent - 5), '0');
+    return text;
   } else if (exponent >= -4) {
     std::snprintf(buffer, sizeof buffer, "%.6g", value);
   } else {

@@ -31,7 +31,10 @@ SizeUnits UnitsOf(const ReportOptions& options);
 // The line that names the units of a report.
 std::string UnitsLine(const ReportOptions& options);
 
-// `value` for people: 6 significant digits, without an exponent.
+// `value` for people: rounded to 6 significant digits, without an exponent.
+// From 10^6 up, the six digits are followed by zeros to the units
+// (1234567.8 is "1234570"); below, trailing zeros are dropped ("31.0458",
+// "0.0000001728").
 std::string Sig6(double value);
 
 // `value` exactly: the shortest text that reads back to the same double.

@@ -496,6 +496,73 @@ TEST(CliRun, BatchAnswersEachRowBeforeWaitingForTheNext) {
   }
 }
 
+// Output that cannot be written, as on a full disk: every write fails.
+class FullOutput : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+// Input handed out a line at a time, counting the lines asked for.
+class CountedLines : public std::streambuf {
+ public:
+  explicit CountedLines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+  std::size_t asked() const { return next_; }
+
+ protected:
+  int_type underflow() override {
+    if (next_ == lines_.size()) {
+      return traits_type::eof();
+    }
+    std::string& line = lines_[next_++];
+    setg(line.data(), line.data(), line.data() + line.size());
+    return traits_type::to_int_type(line.front());
+  }
+
+ private:
+  std::vector<std::string> lines_;
+  std::size_t next_ = 0;
+};
+
+// The batch stops at the first write that fails instead of reading the
+// rest of its input, whether the input arrives a line at a time or is
+// read ahead in blocks.
+TEST(CliRun, BatchStopsAtTheFirstFailedWrite) {
+  constexpr std::size_t kRows = 20000;  // far more than one block of output
+  std::vector<std::string> lines = {"mode,bitrate,days\n"};
+  lines.resize(kRows + 1, "size,512,30\n");
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+  }
+  struct {
+    const char* name;
+    std::vector<std::string> args;
+    bool piped;  // a line at a time, else read ahead
+  } cases[] = {
+      {"piped, CSV", {"batch", "-"}, true},
+      {"piped, JSON", {"batch", "-", "--json"}, true},
+      {"read ahead, CSV", {"batch", "-"}, false},
+      {"read ahead, JSON", {"batch", "-", "--json"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FullOutput full;
+    std::ostream out(&full);
+    std::ostringstream err;
+    CountedLines piped(lines);
+    std::stringbuf ahead(text, std::ios::in);
+    std::istream in(c.piped ? static_cast<std::streambuf*>(&piped) : &ahead);
+    EXPECT_EQ(cli::RunCli(c.args, in, out, err), cli::kExitFailed);
+    EXPECT_EQ(err.str(), "dravelin-cli: cannot write the output\n");
+    if (c.piped) {
+      EXPECT_LT(piped.asked(), lines.size());
+    } else {
+      EXPECT_LT(ahead.pubseekoff(0, std::ios::cur, std::ios::in), std::streamoff(text.size()));
+    }
+  }
+}
+
 TEST(CliRun, SemicolonsSeparateOnlyWhenTheHeaderHasNoComma) {
   // clang-format off
   struct { std::string input; std::string row; } const cases[] = {

@@ -247,6 +247,15 @@ TEST(Questions, ErrorsInsteadOfInfinities) {
   StorageChoice small;
   small.usable_bytes = 1e12;
   Project unmeasured = Warehouse();
+  Project tiny_disks = Warehouse();
+  tiny_disks.storage.disk_size = 5e-324;  // the bitrate factor underflows to 0
+  Project tiny_disks_audio = tiny_disks;
+  tiny_disks_audio.groups[0].streams[0].audio_kbps = 64;
+  Project single = Warehouse();
+  single.storage.raid = RaidLevel::kNone;
+  Project striped = Warehouse();
+  striped.storage.raid = RaidLevel::kRaid0;
+  striped.storage.hot_spares = 0;
   struct {
     const char* name;
     Expected<Plan> plan;
@@ -254,12 +263,20 @@ TEST(Questions, ErrorsInsteadOfInfinities) {
   } cases[] = {
       {"audio larger than the storage", Ask(audio, Question::kBitrate, small),
        "the audio alone needs more than the storage holds"},
+      {"no audio, factor underflowing", Ask(tiny_disks, Question::kBitrate, Disks(6)),
+       "the storage is too small for any bitrate"},
+      {"audio, factor underflowing", Ask(tiny_disks_audio, Question::kBitrate, Disks(6)),
+       "the audio alone needs more than the storage holds"},
       {"no storage given", Ask(Warehouse(), Question::kTime, {}),
        "time needs the storage: give a number of disks or a usable size"},
       {"zero usable size", Ask(Warehouse(), Question::kTime, StorageChoice{std::nullopt, 0.0}),
        "usable size: must be more than 0 and at most 1000000000 TB"},
       {"too few disks", Ask(Warehouse(), Question::kTime, Disks(4)),
        "disks: 4 disks hold no RAID 6 array: it needs at least 4 disks, plus 1 hot spare"},
+      {"one disk, all of it a spare", Ask(single, Question::kTime, Disks(1)),
+       "disks: 1 disk holds no single-disk array: it needs at least 1 disk, plus 1 hot spare"},
+      {"one disk for RAID 0", Ask(striped, Question::kTime, Disks(1)),
+       "disks: 1 disk holds no RAID 0 array: it needs at least 2 disks, plus 0 hot spares"},
       {"nothing measured", Ask(unmeasured, Question::kCheck, {}),
        "check: no group has a measurement (\"measured\": written_gb, hours)"},
   };

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -446,7 +447,10 @@ TEST(ReportModel, Sig6SixDigitsWithoutAnExponent) {
       {999999.4, "999999"},
       {999999.7, "1000000"},
       {1e6, "1000000"},
-      {1234567.8, "1234568"},
+      {1234567.8, "1234570"},
+      {-1234567.8, "-1234570"},
+      {98765432, "98765400"},
+      {4.398148148148148e62, "439815000000000000000000000000000000000000000000000000000000000"},
       {-2.5, "-2.5"},
       {0, "0"},
       {0.0001, "0.0001"},
@@ -458,6 +462,8 @@ TEST(ReportModel, Sig6SixDigitsWithoutAnExponent) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(Sig6(c.value), c.text);
   }
+  SCOPED_TRACE("the largest double");
+  EXPECT_EQ(Sig6(std::numeric_limits<double>::max()), "179769" + std::string(303, '0'));
 }
 
 // The storage summary names each level's arrays in its own words, and the
@@ -474,6 +480,8 @@ TEST(ReportModel, StorageSummaryOfEachLevel) {
   };
   Storage bays = storage(RaidLevel::kRaid60, 0, 5);
   bays.bays_per_recorder = 24;
+  Storage one_bay = storage(RaidLevel::kNone, 0);
+  one_bay.bays_per_recorder = 1;
   struct {
     const char* name;
     Storage storage;
@@ -498,6 +506,9 @@ TEST(ReportModel, StorageSummaryOfEachLevel) {
        "10 TB disks, RAID 60 of sets of 5, at most 20 disks per array, 0 hot spares, 0% reserve, "
        "24 bays per recorder",
        "20 = 1 array of 20 disks (12 data disks)", "1"},
+      {"a bay per recorder", one_bay, 3,
+       "10 TB disks, single-disk, 0 hot spares, 0% reserve, 1 bay per recorder",
+       "3 = 3 single disks (3 data disks)", "3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
