@@ -384,7 +384,7 @@ std::optional<std::string> JsonSyntaxError(std::string_view text, const JsonLimi
 }
 
 std::optional<std::size_t> FirstTooLargeNumber(std::string_view text) {
-  Checker checker(text);
+  Checker checker(text, {});
   checker.Run();
   return checker.FirstOverflow();
 }
