@@ -123,7 +123,7 @@ TEST_F(PlanReportFile, OptionsAreReadAndRefusedAsEveryCommandReadsThem) {
   };
   // 1.5 TiB in bytes, as TB and as TiB.
   constexpr double kTiB = 1649267441664.0;
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"--usable-tib in TiB, shown in TB", with(timeOn, {"--usable-tib", "1.5", "--json"}),
        cli::kExitOk, "", "usable_tb", kTiB / 1e12},
       {"--usable-tib in TiB, shown in TiB",
@@ -213,7 +213,7 @@ TEST_F(PlanReportFile, HostileTextsReachNoTerminalRaw) {
     std::string out;  // in standard output
     std::string err;  // in standard error
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"a missing project file's name",
        {"plan", "size", Utf8(dir_) + "/" + hostile + ".json"},
        "",
@@ -234,15 +234,18 @@ TEST_F(PlanReportFile, HostileTextsReachNoTerminalRaw) {
        {"plan", "size", write("line.json", named(R"(Gate\nTotal  forged  999)"))},
        "\nGate\\x0aTotal  forged  999  1  ",
        ""},
-      {"a batch file's name in a row's message",
-       {"batch", write("\x1b[2J.csv", "mode,days\nsizes,30\n")},
-       "",
-       "\\x1b[2J.csv:2: mode: "},
       {"a formula in the CSV answer",
        {"plan", "size", write("formula.json", named(R"(=2+5)")), "--csv"},
        "\nstream,\"'=2+5\",1,2,continuous,",
        ""},
   };
+#ifndef _WIN32
+  // Windows allows no control character in a file's name.
+  cases.push_back({"a batch file's name in a row's message",
+                   {"batch", write("\x1b[2J.csv", "mode,days\nsizes,30\n")},
+                   "",
+                   "\\x1b[2J.csv:2: mode: "});
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Outcome run = RunWith(c.args);
