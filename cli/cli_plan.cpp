@@ -82,15 +82,17 @@ int RunPlan(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     err << kPrefix << error << '\n';
     return kExitUsage;
   }
-  if (options.html) {
+  const std::filesystem::path project_path = PathFromUtf8(options.file);
+  const std::optional<std::filesystem::path> report_path =
+      options.html ? std::optional(PathFromUtf8(*options.html)) : std::nullopt;
+  if (report_path) {
     std::error_code error;
-    if (std::filesystem::equivalent(PathFromUtf8(options.file), PathFromUtf8(*options.html),
-                                    error)) {
-      err << kPrefix << *options.html << ": the report would replace the project file\n";
+    if (std::filesystem::equivalent(project_path, *report_path, error)) {
+      err << kPrefix << Escaped(*options.html) << ": the report would replace the project file\n";
       return kExitUsage;
     }
   }
-  const plan::Expected<plan::Project> project = plan::ReadProjectFile(PathFromUtf8(options.file));
+  const plan::Expected<plan::Project> project = plan::ReadProjectFile(project_path);
   if (!project) {
     err << kPrefix << Escaped(options.file) << ": " << project.error().message << '\n';
     return kExitUsage;
@@ -105,9 +107,9 @@ int RunPlan(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return kExitFailed;
   }
   const report::ReportOptions units{.binary = options.binary};
-  if (options.html) {
-    if (const std::optional<plan::Error> error = report::WriteFileAtomically(
-            PathFromUtf8(*options.html), report::HtmlReport(*answer, units))) {
+  if (report_path) {
+    if (const std::optional<plan::Error> error =
+            report::WriteFileAtomically(*report_path, report::HtmlReport(*answer, units))) {
       err << kPrefix << error->message << '\n';
       return kExitFailed;
     }
