@@ -12,52 +12,9 @@ namespace cli {
 
 namespace {
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-// Whether `text` has the strict number form that ReadNumber asks for.
-bool IsNumberText(std::string_view text) {
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  if (i < n && (text[i] == '+' || text[i] == '-')) {
-    ++i;
-  }
-  std::size_t digits = 0;
-  while (i < n && IsDigit(text[i])) {
-    ++i;
-    ++digits;
-  }
-  if (i < n && text[i] == '.') {
-    ++i;
-    while (i < n && IsDigit(text[i])) {
-      ++i;
-      ++digits;
-    }
-  }
-  if (digits == 0) {
-    return false;
-  }
-  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < n && (text[i] == '+' || text[i] == '-')) {
-      ++i;
-    }
-    std::size_t exponentDigits = 0;
-    while (i < n && IsDigit(text[i])) {
-      ++i;
-      ++exponentDigits;
-    }
-    if (exponentDigits == 0) {
-      return false;
-    }
-  }
-  return i == n;
-}
-
 // What ReadNumber refuses in `text` before reading its value.
 NumberProblem TextProblem(std::string_view text) {
-  if (!IsNumberText(text)) {
+  if (!dravelin::text::IsPlainNumber(text)) {
     return NumberProblem::NotANumber;
   }
   // ParseValue looks at the first kFieldTextLimit units only; a longer text

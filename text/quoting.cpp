@@ -79,8 +79,8 @@ void AppendEscaped(std::string& out, std::string_view text, std::size_t limit, b
   }
 }
 
-// Whether `text` is a plain decimal number: an optional sign, digits with at
-// most one point, and an optional exponent.
+}  // namespace
+
 bool IsPlainNumber(std::string_view text) {
   std::size_t i = 0;
   const auto digits = [&] {
@@ -112,8 +112,6 @@ bool IsPlainNumber(std::string_view text) {
   }
   return i == text.size();
 }
-
-}  // namespace
 
 std::string Quoted(std::string_view text) {
   std::string quoted = "\"";

@@ -35,6 +35,11 @@ std::string Escaped(std::string_view text, std::size_t limit = kWhole);
 // surrogate or a code point above U+10FFFF) or `text` is empty.
 std::size_t Utf8SequenceLength(std::string_view text);
 
+// Whether `text` is a plain decimal number: an optional sign, digits with
+// at most one point (one digit at least), and optionally "e" or "E", an
+// optional sign and at least one digit; nothing else.
+bool IsPlainNumber(std::string_view text);
+
 // Appends `cell` as a CSV field: as it is, or in double quotes (with each
 // quote doubled) when it holds a comma, a quote or a line break. For a cell
 // the program writes as a number; texts go through AppendCsvText.
