@@ -20,8 +20,10 @@ extern char** environ;
 
 struct ChildTimes {
   bool ok = false;  // the program ran and exited with 0
+  int status = -1;  // its exit status; -1 when it did not run or exit
   double wallSeconds = 0;
   double cpuSeconds = 0;  // user and system
+  double peakBytes = 0;   // its largest resident set
 };
 
 // Runs `args` (the program's path first) in `environment` (null-terminated;
@@ -58,7 +60,9 @@ inline ChildTimes RunChild(const std::vector<std::string>& args,
   times.wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   times.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-  times.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  times.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024;
+  times.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  times.ok = times.status == 0;
   return times;
 }
 

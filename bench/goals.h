@@ -47,6 +47,13 @@ class GoalReporter : public benchmark::ConsoleReporter {
 
   static constexpr const char* kPairedRatio = "paired_ratio";
 
+  // Goal: the counter `counter` of `name` <= limit, judged on its highest
+  // repetition (for figures that a disturbance does not change, such as a
+  // child's peak memory).
+  void AddCounter(std::string name, std::string counter, double limit) {
+    m_goals.push_back({std::move(name), std::move(counter), limit, true});
+  }
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
@@ -58,6 +65,9 @@ class GoalReporter : public benchmark::ConsoleReporter {
         if (const auto ratio = run.counters.find(kPairedRatio); ratio != run.counters.end()) {
           m_pairedRatios[run.run_name.function_name].push_back(ratio->second.value);
         }
+        for (const auto& [counter, value] : run.counters) {
+          m_counters[{run.run_name.function_name, counter}].push_back(value.value);
+        }
       }
     }
   }
@@ -66,6 +76,16 @@ class GoalReporter : public benchmark::ConsoleReporter {
   void PrintGoals() const {
     std::printf("\nGoals (CPU or manual time; fastest repetitions, then median ones):\n");
     for (const Goal& goal : m_goals) {
+      if (goal.counter) {
+        const auto it = m_counters.find({goal.ours, goal.theirs});
+        if (it != m_counters.end()) {
+          const double highest = *std::max_element(it->second.begin(), it->second.end());
+          const std::string name = goal.ours + " " + goal.theirs;
+          std::printf("  %-42s %9.1f (highest)  goal <= %g: %s\n", name.c_str(), highest,
+                      goal.limit, highest <= goal.limit ? "holds" : "MISSED");
+        }
+        continue;
+      }
       if (goal.theirs == kPairedRatio) {
         const auto it = m_pairedRatios.find(goal.ours);
         if (it != m_pairedRatios.end()) {
@@ -101,8 +121,10 @@ class GoalReporter : public benchmark::ConsoleReporter {
  private:
   struct Goal {
     std::string ours;
-    std::string theirs;  // empty for a time goal; kPairedRatio for a paired ratio
+    std::string theirs;  // empty for a time goal; kPairedRatio for a paired ratio;
+                         // the counter's name for a counter goal
     double limit;
+    bool counter = false;
   };
 
   // The fastest and the median time of benchmark `name`; zeros when it did
@@ -126,6 +148,7 @@ class GoalReporter : public benchmark::ConsoleReporter {
   std::vector<Goal> m_goals;
   std::map<std::string, std::vector<double>> m_times;
   std::map<std::string, std::vector<double>> m_pairedRatios;
+  std::map<std::pair<std::string, std::string>, std::vector<double>> m_counters;
 };
 
 // The main function of a benchmark executable whose goals `add` declares on

@@ -214,7 +214,9 @@ std::string ReadRow(const std::vector<std::string_view>& cells, const Columns& c
 
 // Reads the lines of a scenario file, numbered from 1, without a UTF-8 byte
 // order mark at the start. A line ends at a line feed, a carriage return and
-// line feed, or a carriage return alone.
+// line feed, or a carriage return alone. Of a line longer than
+// kMaxLineBytes, only the first kMaxLineBytes bytes are kept and
+// too_long() is true; the rest is read past, so memory stays bounded.
 class LineReader {
  public:
   explicit LineReader(std::istream& in) : in_(in) {}
@@ -222,44 +224,70 @@ class LineReader {
   // Moves to the next line; false at the end of the input or when it cannot
   // be read (then error() tells why).
   bool Next() {
-    if (next_ == text_.size()) {
-      errno = 0;
-      if (!std::getline(in_, text_)) {
-        error_ = in_.bad() ? errno : 0;
-        text_.clear();
-        next_ = 0;
+    std::streambuf& buffer = *in_.rdbuf();
+    using traits = std::char_traits<char>;
+    line_.clear();
+    too_long_ = false;
+    errno = 0;
+    try {
+      int c = buffer.sbumpc();
+      if (after_cr_ && c == '\n') {
+        c = buffer.sbumpc();
+      }
+      after_cr_ = false;
+      if (c == traits::eof()) {
+        in_.setstate(std::ios::eofbit);
         return false;
       }
-      if (!text_.empty() && text_.back() == '\r') {
-        text_.pop_back();
+      while (c != traits::eof() && c != '\n' && c != '\r') {
+        if (line_.size() < kMaxLineBytes) {
+          line_ += static_cast<char>(c);
+        } else {
+          too_long_ = true;
+        }
+        c = buffer.sbumpc();
       }
-      text_ += '\n';  // marks the end of what getline read
-      next_ = number_ == 0 && text_.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+      // A line feed after a carriage return is taken now only when it is
+      // there already, so that a line typed at a terminal is answered at once.
+      if (c == '\r') {
+        if (buffer.in_avail() > 0) {
+          if (buffer.sgetc() == '\n') {
+            buffer.sbumpc();
+          }
+        } else {
+          after_cr_ = true;
+        }
+      }
+    } catch (...) {
+      error_ = errno;
+      in_.setstate(std::ios::badbit);
+      return false;
     }
-    const std::size_t end = text_.find_first_of("\r\n", next_);
-    line_ = std::string_view(text_).substr(next_, end - next_);
-    next_ = text_[end] == '\n' ? text_.size() : end + 1;
+    if (number_ == 0 && line_.starts_with("\xEF\xBB\xBF")) {
+      line_.erase(0, 3);
+    }
     ++number_;
     return true;
   }
 
   // The current line; valid until the next call of Next.
   std::string_view line() const { return line_; }
+  bool too_long() const { return too_long_; }
   long number() const { return number_; }
   bool bad() const { return in_.bad(); }
   // Why the input could not be read: an errno value, or 0 when unknown.
   int error() const { return error_; }
 
-  // Whether the next line can be had without waiting for the input: it is
-  // read already, or the stream holds text it has read ahead (a file's
-  // buffer, not a terminal or pipe that has given what it has).
-  bool Ready() const { return next_ < text_.size() || in_.rdbuf()->in_avail() > 0; }
+  // Whether the next line can be had without waiting for the input: the
+  // stream holds text it has read ahead (a file's buffer, not a terminal or
+  // pipe that has given what it has).
+  bool Ready() const { return in_.rdbuf()->in_avail() > 0; }
 
  private:
   std::istream& in_;
-  std::string text_;      // the text getline read, ending in '\n'
-  std::size_t next_ = 0;  // where the next line starts in text_
-  std::string_view line_;
+  std::string line_;
+  bool too_long_ = false;
+  bool after_cr_ = false;  // the last line ended in a carriage return
   long number_ = 0;
   int error_ = 0;
 };
@@ -301,7 +329,7 @@ int RunBatch(const Options& options, std::string_view prefix, std::istream& in, 
 
   bool haveHeader = false;
   while (!haveHeader && lines.Next()) {
-    haveHeader = !IsBlank(lines.line());
+    haveHeader = lines.too_long() || !IsBlank(lines.line());
   }
   if (!haveHeader) {
     if (lines.bad()) {
@@ -309,6 +337,13 @@ int RunBatch(const Options& options, std::string_view prefix, std::istream& in, 
     } else {
       err << prefix << source << ": no header line naming the columns\n";
     }
+    return kExitUsage;
+  }
+  const auto tooLong = [] {
+    return "the line is longer than " + std::to_string(kMaxLineBytes) + " bytes";
+  };
+  if (lines.too_long()) {
+    err << where() << tooLong() << '\n';
     return kExitUsage;
   }
   const char separator = SeparatorOf(lines.line());
@@ -348,13 +383,13 @@ int RunBatch(const Options& options, std::string_view prefix, std::istream& in, 
     if (!lines.Next()) {
       break;
     }
-    if (IsBlank(lines.line())) {
+    if (!lines.too_long() && IsBlank(lines.line())) {
       continue;
     }
     id.line = lines.number();
     id.name.clear();
     Scenario scenario;
-    error = splitter.Split(lines.line(), separator);
+    error = lines.too_long() ? tooLong() : splitter.Split(lines.line(), separator);
     const bool split = error.empty();
     if (split) {
       id.name = CellOf(splitter.cells(), columns.name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <istream>
 #include <ostream>
 #include <string_view>
@@ -7,6 +8,11 @@
 #include "cli/cli_options.h"
 
 namespace cli {
+
+// The longest line a batch file may hold; a longer row fails with "the line
+// is longer than 1048576 bytes" (a longer header stops the batch), and only
+// this much of it is ever held in memory.
+inline constexpr std::size_t kMaxLineBytes = 1024 * 1024;
 
 // Runs the batch command: reads the CSV file that options.file names ("-":
 // `in`), answers each row, and writes the results to `out` as CSV or JSON

@@ -146,6 +146,9 @@ class Checker {
     if (at_ >= text_.size()) {
       return Fail("a value");
     }
+    if (++values_ > limits_.max_values) {
+      return Exceeds("more than " + std::to_string(limits_.max_values) + " values");
+    }
     switch (text_[at_]) {
       case '{':
         return Object();
@@ -358,6 +361,7 @@ class Checker {
   JsonLimits limits_;
   std::size_t at_ = 0;
   int depth_ = 0;
+  std::size_t values_ = 0;  // values begun so far
   std::string error_;
   std::optional<std::size_t> first_overflow_;
 };

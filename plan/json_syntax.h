@@ -19,6 +19,7 @@ struct JsonLimits {
   std::size_t max_items = SIZE_MAX;      // in one array
   std::size_t max_members = SIZE_MAX;    // keys in one object
   std::size_t max_key_bytes = SIZE_MAX;  // of one key, as written in the text
+  std::size_t max_values = SIZE_MAX;     // in the whole text: scalars, arrays and objects
 };
 
 // The first place where `text` is not JSON (RFC 8259, a UTF-8 byte order
@@ -26,7 +27,8 @@ struct JsonLimits {
 // WHAT" (for example "line 2, column 5: expected a key in double quotes,
 // found '}'"), or where it breaks `limits`: "line L, column C: an array of
 // more than N items", "... an object of more than N keys", "... a key of
-// more than N bytes"; nullopt when `text` is JSON within them. Arrays and
+// more than N bytes", "... more than N values" (at the first value past
+// the limit); nullopt when `text` is JSON within them. Arrays and
 // objects nested more than 512 deep are refused too.
 std::optional<std::string> JsonSyntaxError(std::string_view text, const JsonLimits& limits = {});
 

@@ -419,8 +419,14 @@ Project ReadRoot(const json& value) {
     Fail("groups", "must be an array of 1 to " + std::to_string(kMaxGroups) + " groups");
   }
   std::set<std::string> names;
+  std::size_t streams = 0;
   for (std::size_t i = 0; i < groups.size(); ++i) {
     p.groups.push_back(ReadGroup(groups[i], Index("groups", i)));
+    streams += p.groups.back().streams.size();
+    if (streams > kMaxStreams) {
+      Fail(Index("groups", i) + ".streams",
+           "makes more than " + std::to_string(kMaxStreams) + " streams in the project");
+    }
     if (!names.insert(p.groups.back().name).second) {
       Fail(Index("groups", i) + ".name", "must differ from the other groups' names");
     }
@@ -441,7 +447,8 @@ Expected<Project> ReadProject(std::string_view text) {
   }
   if (const auto syntax = JsonSyntaxError(text, {.max_items = kMaxGroups,
                                                  .max_members = kMaxObjectKeys,
-                                                 .max_key_bytes = kMaxKeyBytes})) {
+                                                 .max_key_bytes = kMaxKeyBytes,
+                                                 .max_values = kMaxValues})) {
     return Error{*syntax};
   }
   json value;

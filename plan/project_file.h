@@ -15,15 +15,19 @@ namespace dravelin::plan {
 // Limits on what a project file may hold.
 inline constexpr std::size_t kMaxProjectFileBytes = 16 * 1024 * 1024;
 inline constexpr int kMaxNesting = 16;  // arrays and objects inside each other
-inline constexpr std::size_t kMaxGroups = 100'000;
+inline constexpr std::size_t kMaxGroups = 20'000;
 inline constexpr std::size_t kMaxStreamsPerGroup = 16;
+inline constexpr std::size_t kMaxStreams = 20'000;  // in all the groups together
 inline constexpr std::int64_t kMaxCamerasPerGroup = 100'000;
 inline constexpr std::size_t kMaxNameCharacters = 200;  // of the project's and each group's name
 // Refused while the text is checked, before any of it is stored: no array
 // holds more items than there may be groups, no object more keys than
-// kMaxObjectKeys, no key is longer than kMaxKeyBytes.
+// kMaxObjectKeys, no key is longer than kMaxKeyBytes, and the text holds at
+// most kMaxValues values (a project at every other limit holds fewer than
+// 700,000), so that what is stored stays small.
 inline constexpr std::size_t kMaxObjectKeys = 64;
 inline constexpr std::size_t kMaxKeyBytes = 64;
+inline constexpr std::size_t kMaxValues = 1'000'000;
 
 // The project in `text`, or one error: "line L, column C: ..." for a JSON
 // syntax error ("line 2, column 5: expected a key in double quotes, found
@@ -31,8 +35,9 @@ inline constexpr std::size_t kMaxKeyBytes = 64;
 // "groups[1].streams[0].fps: must be more than 0"), "PATH: unknown key; did
 // you mean \"NAME\"?" for a key the format does not have, or a message
 // naming the limit that the text breaks (kMaxProjectFileBytes, kMaxNesting,
-// kMaxGroups items in an array, kMaxObjectKeys, kMaxKeyBytes; "PATH: must
-// be at most 200 characters" for a name).
+// kMaxGroups items in an array, kMaxObjectKeys, kMaxKeyBytes, kMaxValues; "PATH: must
+// be at most 200 characters" for a name; "groups[I].streams: ..." at the
+// group whose streams pass kMaxStreams).
 Expected<Project> ReadProject(std::string_view text);
 
 // ReadProject on the file at `path`; an error also when the file cannot be

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "report/model.h"
 #include "report/report.h"
@@ -84,6 +86,23 @@ std::string BarChart(const std::string& title, const std::vector<std::string>& l
   return svg;
 }
 
+// The groups the charts draw, in the plan's order: every group, or the
+// kMaxChartedGroups that store the most (the earlier of equal ones).
+std::vector<std::size_t> ChartedGroups(const Plan& plan) {
+  std::vector<std::size_t> order(plan.groups.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    order[i] = i;
+  }
+  if (order.size() > kMaxChartedGroups) {
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return plan.groups[a].stored_bytes > plan.groups[b].stored_bytes;
+    });
+    order.resize(kMaxChartedGroups);
+    std::sort(order.begin(), order.end());
+  }
+  return order;
+}
+
 }  // namespace
 
 std::string HtmlReport(const Plan& plan, const ReportOptions& options) {
@@ -136,11 +155,17 @@ std::string HtmlReport(const Plan& plan, const ReportOptions& options) {
   Series stored{"stored", "#3b6ea8", {}};
   Series average{"average", "#3b6ea8", {}};
   Series peak{"peak", "#c8783a", {}};
-  for (const GroupResult& g : plan.groups) {
+  const std::vector<std::size_t> charted = ChartedGroups(plan);
+  for (const std::size_t i : charted) {
+    const GroupResult& g = plan.groups[i];
     names.push_back(g.name);
     stored.values.push_back(g.stored_bytes / u.store_divisor);
     average.values.push_back(g.average_bps / 1e6);
     peak.values.push_back(g.peak_bps / 1e6);
+  }
+  if (charted.size() < plan.groups.size()) {
+    Append(html, "<p>The charts show the ", std::to_string(charted.size()),
+           " groups that store the most, of ", std::to_string(plan.groups.size()), ".</p>\n");
   }
   html += BarChart(std::string("Storage by group (") + u.store + ")", names, {stored}, u.store);
   html += BarChart("Bandwidth by group (Mbps, average and peak)", names, {average, peak}, "Mbps");

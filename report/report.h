@@ -38,7 +38,10 @@ std::string CsvReport(const plan::Plan& plan, const ReportOptions& options = {})
 // A self-contained HTML page (no outside resources) with the tables (the
 // streams, the groups and the total; the storage), inline SVG charts of the
 // storage and the bandwidth (average and peak) by group, and the
-// assumptions; numbers to 6 significant digits.
+// assumptions; numbers to 6 significant digits. With more than
+// kMaxChartedGroups groups, the charts draw the kMaxChartedGroups that store
+// the most, in the plan's order, and a line above them says so.
+inline constexpr std::size_t kMaxChartedGroups = 50;
 std::string HtmlReport(const plan::Plan& plan, const ReportOptions& options = {});
 
 // Writes `content` to a new file beside `path` (a short hidden name, so a

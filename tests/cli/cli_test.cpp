@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_app.h"
+#include "cli/cli_batch.h"
 #include "cli/cli_options.h"
 #include "cli/cli_output.h"
 #include "cli/cli_scenario.h"
@@ -444,6 +445,42 @@ TEST(CliRun, BatchLinesAcrossReadBlocksAreReadWhole) {
       ASSERT_NE(expected.err.find("<stdin>:4: "), std::string::npos) << expected.err;
     }
   }
+}
+
+// A line longer than the limit fails as one row, reported where it stands
+// in the output, and the rows after it are answered; a header that long
+// stops the batch. A line of exactly the limit is read whole.
+TEST(CliRun, BatchLinesBeyondTheLimitFailAsOneRow) {
+  const std::string header = "name,mode,bitrate,days\n";
+  const std::string fits(cli::kMaxLineBytes - std::string(",size,512,30").size(), 'n');
+  const RunResult whole = RunWith({"batch", "-"}, header + fits + ",size,512,30\n");
+  EXPECT_EQ(whole.status, cli::kExitOk) << whole.err;
+
+  for (const char* end : {"\n", "\r", "\r\n"}) {
+    SCOPED_TRACE(end[0] == '\n' ? "LF" : end[1] ? "CRLF" : "CR");
+    const std::string longer(cli::kMaxLineBytes * 3, 'n');
+    const RunResult run =
+        RunWith({"batch", "-"}, header + "a,size,512,30" + end + longer + ",size,512,30" + end +
+                                    "b,time,512," + end);
+    EXPECT_EQ(run.status, cli::kExitFailed);
+    EXPECT_EQ(run.err,
+              "dravelin-cli batch: <stdin>:3: the line is longer than 1048576 bytes\n"
+              "dravelin-cli batch: <stdin>:4: the record size is missing: give gb or mb\n"
+              "dravelin-cli batch: 2 rows failed\n")
+        << run.err.substr(0, 300);
+    ASSERT_LT(run.out.size(), 4096u);
+    EXPECT_NE(run.out.find("\n3,,,,,,,,,,,,,,,,,the line is longer than 1048576 bytes\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\n2,a,size,512"), std::string::npos) << run.out;
+  }
+
+  const RunResult header_too_long =
+      RunWith({"batch", "-"}, std::string(cli::kMaxLineBytes + 1, 'm') + "\nsize,512,30\n");
+  EXPECT_EQ(header_too_long.status, cli::kExitUsage);
+  EXPECT_EQ(header_too_long.err,
+            "dravelin-cli batch: <stdin>:1: the line is longer than 1048576 bytes\n");
+  EXPECT_EQ(header_too_long.out, "");
 }
 
 // Input that arrives a line at a time, as typed or piped in: hands out one

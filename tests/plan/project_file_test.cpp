@@ -290,6 +290,24 @@ std::string Repeat(const std::string& text, std::size_t times) {
   return out;
 }
 
+// A project of `groups` groups of `streams` streams each, then, when
+// `extra` is more than 0, one more group of `extra` streams.
+std::string ManyStreams(std::size_t groups, std::size_t streams, std::size_t extra = 0) {
+  const std::string stream = R"({"bitrate_kbps": 1, "retention_days": 1})";
+  auto group = [&](std::size_t index, std::size_t count) {
+    return R"({"name": "g)" + std::to_string(index) + R"(", "cameras": 1, "streams": [)" + stream +
+           Repeat(", " + stream, count - 1) + "]}";
+  };
+  std::string text = R"({"format": 1, "groups": [)";
+  for (std::size_t i = 0; i < groups; ++i) {
+    text += (i == 0 ? "" : ", ") + group(i, streams);
+  }
+  if (extra > 0) {
+    text += ", " + group(groups, extra);
+  }
+  return text + R"(], "storage": {"disk_tb": 8, "raid": "none"}})";
+}
+
 TEST(ProjectFile, LimitsAtTheirEdges) {
   const std::string stream = R"({"bitrate_kbps": 1, "retention_days": 1})";
   const auto with_storage = [&](const std::string& storage) {
@@ -345,8 +363,17 @@ TEST(ProjectFile, LimitsAtTheirEdges) {
        "line 2, column 2: a key of more than 64 bytes"},
       {"a key of 16 MiB", "{\"" + std::string(kMaxProjectFileBytes - 8, 'k') + "\": 1}",
        "line 1, column 2: a key of more than 64 bytes"},
-      {"an array of 100001 items", "{\"groups\": [" + Repeat("{},", 100'000) + "{}]}",
-       "line 1, column 300013: an array of more than 100000 items"},
+      {"an array of 20001 items", "{\"groups\": [" + Repeat("{},", 20'000) + "{}]}",
+       "line 1, column 60013: an array of more than 20000 items"},
+      {"20000 streams in all", ManyStreams(1250, 16), ""},
+      {"20001 streams in all", ManyStreams(1250, 16, 1),
+       "groups[1250].streams: makes more than 20000 streams in the project"},
+      {"1000000 values", "{\"x\": [" + Repeat("[" + Repeat("1,", 19'999) + "1],", 49) + "[" +
+                             Repeat("1,", 19'947) + "1]]}",
+       "x: unknown key; did you mean \"name\"?"},
+      {"1000001 values", "{\"x\": [" + Repeat("[" + Repeat("{},", 19'999) + "{}],", 49) + "[" +
+                             Repeat("{},", 19'949) + "{}]]}",
+       "line 1, column 2999951: more than 1000000 values"},
       {"an object of 65 keys", "{" + Repeat("\"a\": 1, ", 64) + "\"b\": 1}",
        "line 1, column 514: an object of more than 64 keys"},
       {"an unpaired high surrogate", R"({"format": 1, "name": "\ud800"})",

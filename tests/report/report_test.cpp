@@ -531,6 +531,40 @@ TEST(ReportModel, StorageSummaryOfEachLevel) {
   }
 }
 
+// With more groups than a chart can show legibly, each chart draws the
+// groups that store the most, in the project's order, and says so.
+TEST(HtmlReport, ChartsDrawTheGroupsThatStoreTheMost) {
+  Project p = Example("warehouse.json");
+  const Group model = p.groups[0];
+  p.groups.clear();
+  const std::size_t count = kMaxChartedGroups + 2;
+  for (std::size_t i = 0; i < count; ++i) {
+    Group g = model;
+    g.name = "G" + std::to_string(i);
+    // G1 and G3 have one camera, the others more: those two are left out.
+    g.cameras = i == 1 || i == 3 ? 1 : 2 + static_cast<std::int64_t>(i % 5);
+    p.groups.push_back(g);
+  }
+  const std::string html = HtmlReport(*Ask(p, Question::kSize, {}));
+  EXPECT_NE(html.find("<p>The charts show the 50 groups that store the most, of 52.</p>"),
+            std::string::npos);
+  const std::size_t charts = html.find("<h2>Charts</h2>");
+  ASSERT_NE(charts, std::string::npos);
+  const std::string drawn = html.substr(charts);
+  std::size_t labels = 0;
+  for (std::size_t at = drawn.find("stored: "); at != std::string::npos;
+       at = drawn.find("stored: ", at + 1)) {
+    ++labels;
+  }
+  EXPECT_EQ(labels, kMaxChartedGroups);
+  for (const char* absent : {">G1<", ">G3<"}) {
+    EXPECT_EQ(drawn.find(absent), std::string::npos) << absent;
+  }
+  // In the project's order.
+  EXPECT_LT(drawn.find(">G0<"), drawn.find(">G2<"));
+  EXPECT_LT(drawn.find(">G2<"), drawn.find(">G51<"));
+}
+
 // Each chart scales its largest value to the full bar (380 px), draws no
 // bar over another or outside the picture, and each group's average above
 // its peak.
