@@ -34,8 +34,7 @@ std::string Repeat(const std::string& text, std::size_t times) {
 // `head`, then as many of item(i) as fit in kFileBytes together with `tail`,
 // separated by commas (at most `limit` of them), then `tail`.
 template <class Item>
-std::string Filled(const std::string& head, Item item, const std::string& tail,
-                   std::size_t limit) {
+std::string Filled(const std::string& head, Item item, const std::string& tail, std::size_t limit) {
   std::string text = head;
   for (std::size_t i = 0; i < limit; ++i) {
     std::string next = i == 0 ? "" : ",";
@@ -83,12 +82,6 @@ std::string LargestProject() {
     }
   }
 }
-
-struct Case {
-  std::string text;                // the project file
-  std::vector<std::string> args;   // after "plan", the file's path ending them
-  int status;                      // the expected exit status
-};
 
 // The project files, written once into a temporary folder that is removed
 // at the end.
@@ -145,8 +138,8 @@ const Files& TheFiles() {
 
 // Runs `dravelin-cli plan ARGS FILE` on the case's file: the iteration's
 // time is the child's CPU time; the counter peak_mb its peak memory in MB.
-void BM_PlanFile(benchmark::State& state, const std::string& name,
-                 std::string (*text)(), std::vector<std::string> args, int status) {
+void BM_PlanFile(benchmark::State& state, const std::string& name, std::string (*text)(),
+                 std::vector<std::string> args, int status) {
   static std::map<std::string, std::string> written;
   std::string& path = written[name];
   if (path.empty()) {
@@ -178,8 +171,8 @@ void BM_PlanFile(benchmark::State& state, const std::string& name,
 }
 
 std::string EmptyGroups() {
-  return Filled(R"({"format":1,"groups":[)", [](std::size_t) { return std::string("{}"); },
-                "]}", SIZE_MAX);
+  return Filled(R"({"format":1,"groups":[)", [](std::size_t) { return std::string("{}"); }, "]}",
+                SIZE_MAX);
 }
 std::string LongKey() {
   return R"({"format":1,")" + std::string(kFileBytes - 20, 'k') + R"(":1})";
@@ -197,17 +190,16 @@ std::string EmptyObjects() {
 std::string ManyStreams() {
   const std::string stream = R"({"bitrate_kbps":1,"retention_days":1})";
   const std::string streams = stream + Repeat("," + stream, 15);
-  return Filled(
-      R"({"format":1,"groups":[)",
-      [&](std::size_t i) {
-        std::string group = R"({"name":"g)";
-        group += std::to_string(i);
-        group += R"(","cameras":1,"streams":[)";
-        group += streams;
-        group += "]}";
-        return group;
-      },
-      "]," + kStorage, 20000);
+  return Filled(R"({"format":1,"groups":[)",
+                [&](std::size_t i) {
+                  std::string group = R"({"name":"g)";
+                  group += std::to_string(i);
+                  group += R"(","cameras":1,"streams":[)";
+                  group += streams;
+                  group += "]}";
+                  return group;
+                },
+                "]," + kStorage, 20000);
 }
 // Objects of 64 keys of 64 bytes (unknown keys): read whole, refused at
 // the first.
@@ -226,11 +218,11 @@ std::string WideObjects() {
   return Filled(R"({"format":1,"x":[)", [&](std::size_t) { return inner; }, "]}", 20000);
 }
 
-#define PLAN_FILE(label, text, status, ...)                                                    \
+#define PLAN_FILE(label, text, status, ...)                                                  \
   BENCHMARK_CAPTURE(BM_PlanFile, label, #label, text, std::vector<std::string>{__VA_ARGS__}, \
-                    status)                                                                    \
-      ->UseManualTime()                                                                        \
-      ->Unit(benchmark::kMillisecond)                                                          \
+                    status)                                                                  \
+      ->UseManualTime()                                                                      \
+      ->Unit(benchmark::kMillisecond)                                                        \
       ->Iterations(1)
 
 PLAN_FILE(largest_text, LargestProject, 0, "size");
@@ -251,8 +243,8 @@ int main(int argc, char** argv) {
   return RunWithGoals(argc, argv, [](GoalReporter& goals) {
     for (const char* name :
          {"largest_text", "largest_json", "largest_csv", "largest_html", "largest_time_json",
-          "refused_empty_groups", "refused_long_key", "refused_long_name",
-          "refused_empty_objects", "refused_many_streams", "refused_wide_objects"}) {
+          "refused_empty_groups", "refused_long_key", "refused_long_name", "refused_empty_objects",
+          "refused_many_streams", "refused_wide_objects"}) {
       const std::string full = std::string("BM_PlanFile/") + name;
       goals.AddTime(full, 2e9);
       goals.AddCounter(full, "peak_mb", 300);

@@ -459,9 +459,8 @@ TEST(CliRun, BatchLinesBeyondTheLimitFailAsOneRow) {
   for (const char* end : {"\n", "\r", "\r\n"}) {
     SCOPED_TRACE(end[0] == '\n' ? "LF" : end[1] ? "CRLF" : "CR");
     const std::string longer(cli::kMaxLineBytes * 3, 'n');
-    const RunResult run =
-        RunWith({"batch", "-"}, header + "a,size,512,30" + end + longer + ",size,512,30" + end +
-                                    "b,time,512," + end);
+    const RunResult run = RunWith({"batch", "-"}, header + "a,size,512,30" + end + longer +
+                                                      ",size,512,30" + end + "b,time,512," + end);
     EXPECT_EQ(run.status, cli::kExitFailed);
     EXPECT_EQ(run.err,
               "dravelin-cli batch: <stdin>:3: the line is longer than 1048576 bytes\n"

@@ -368,11 +368,13 @@ TEST(ProjectFile, LimitsAtTheirEdges) {
       {"20000 streams in all", ManyStreams(1250, 16), ""},
       {"20001 streams in all", ManyStreams(1250, 16, 1),
        "groups[1250].streams: makes more than 20000 streams in the project"},
-      {"1000000 values", "{\"x\": [" + Repeat("[" + Repeat("1,", 19'999) + "1],", 49) + "[" +
-                             Repeat("1,", 19'947) + "1]]}",
+      {"1000000 values",
+       "{\"x\": [" + Repeat("[" + Repeat("1,", 19'999) + "1],", 49) + "[" + Repeat("1,", 19'947) +
+           "1]]}",
        "x: unknown key; did you mean \"name\"?"},
-      {"1000001 values", "{\"x\": [" + Repeat("[" + Repeat("{},", 19'999) + "{}],", 49) + "[" +
-                             Repeat("{},", 19'949) + "{}]]}",
+      {"1000001 values",
+       "{\"x\": [" + Repeat("[" + Repeat("{},", 19'999) + "{}],", 49) + "[" +
+           Repeat("{},", 19'949) + "{}]]}",
        "line 1, column 2999951: more than 1000000 values"},
       {"an object of 65 keys", "{" + Repeat("\"a\": 1, ", 64) + "\"b\": 1}",
        "line 1, column 514: an object of more than 64 keys"},
