@@ -249,6 +249,7 @@ std::string ParsePlanOptions(const std::vector<std::string>& args, PlanOptions& 
                     return std::string();
                   }),
       Flag("--binary", options.binary),
+      Flag("--strict", options.strict),
   };
   std::vector<std::string> arguments;
   if (std::string error = ReadCommandLine(args, rules, arguments); !error.empty()) {

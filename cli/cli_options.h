@@ -45,6 +45,7 @@ struct PlanOptions {
   bool csv = false;
   std::optional<std::string> html;  // the report file, in UTF-8 as typed
   bool binary = false;
+  bool strict = false;  // warnings make the answer a failure
 };
 
 // Reads the arguments after "plan" into `options` by ReadCommandLine's
@@ -52,7 +53,7 @@ struct PlanOptions {
 // (plan::ReadDiskCount), --usable-tb and --usable-tib (a number by
 // ReadNumber's rules, read to double precision, in units of 10^12 or 2^40
 // bytes, more than 0 and at most plan::kMaxUsableBytes), at most one of
-// --json and --csv, --html with a file name, --binary. Whether the storage
+// --json and --csv, --html with a file name, --binary, --strict. Whether the storage
 // fits the question is left to plan::Ask. Returns a one-line error message,
 // or an empty string.
 std::string ParsePlanOptions(const std::vector<std::string>& args, PlanOptions& options);

@@ -22,7 +22,7 @@ namespace plan = dravelin::plan;
 namespace report = dravelin::report;
 
 constexpr std::string_view kPlanHelp =
-    R"(Usage: dravelin-cli plan size FILE [--json | --csv] [--html REPORT] [--binary]
+    R"(Usage: dravelin-cli plan size FILE [--json | --csv] [--html REPORT] [--binary] [--strict]
        dravelin-cli plan time FILE (--disks N | --usable-tb X | --usable-tib X) [...]
        dravelin-cli plan bitrate FILE (--disks N | --usable-tb X | --usable-tib X) [...]
        dravelin-cli plan check FILE [--disks N | --usable-tb X | --usable-tib X] [...]
@@ -50,14 +50,21 @@ Options:
   --csv              print a CSV row per stream, group and the total
   --html REPORT      also write a printable HTML report to REPORT
   --binary           show sizes in GiB and TiB
+  --strict           fail (status 1) when the plan has warnings
   --help             show this help
 
 The report must be a new file or a regular file with a single link, never
 a symbolic link, a device or the project file itself; a replaced report
 keeps its mode.
 
+With a recorder model, links, disk ratings or prices in the project file,
+every report also gives the recorders and what each records, the links'
+load, each disk's workload, the chance of losing recordings and the cost,
+and warns of every limit the plan exceeds.
+
 Exit status: 0 answered; 1 the plan cannot be computed or the report not
-written; 2 the command line or the project file was refused.
+written, or it has warnings and --strict was given; 2 the command line or
+the project file was refused.
 )";
 
 // The command line's words for a storage that does not fit `question`.
@@ -120,6 +127,11 @@ int RunPlan(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     out << report::CsvReport(*answer, units);
   } else {
     out << report::TextReport(*answer, units);
+  }
+  if (options.strict && !answer->warnings.empty()) {
+    const std::size_t n = answer->warnings.size();
+    err << kPrefix << n << (n == 1 ? " warning" : " warnings") << " (--strict)\n";
+    return kExitFailed;
   }
   return kExitOk;
 }

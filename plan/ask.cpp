@@ -10,6 +10,7 @@
 
 #include "plan/estimate.h"
 #include "plan/names.h"
+#include "plan/path.h"
 #include "plan/storage.h"
 #include "text/quoting.h"
 
@@ -333,12 +334,18 @@ Expected<Plan> Ask(const Project& project, Question question, const StorageChoic
     return *error;
   }
   auto total = Total(std::move(plan));
-  if (total && question == Question::kCheck) {
+  if (!total) {
+    return total;
+  }
+  if (question == Question::kCheck) {
     for (GroupResult& g : total.value().groups) {
       if (g.measured) {
         g.measured->margin_days = g.result_retention_days - g.retention_days;
       }
     }
+  }
+  if (auto path_error = AddPath(project, total.value())) {
+    return *path_error;
   }
   return total;
 }

@@ -109,6 +109,120 @@ struct GroupResult {
   std::optional<MeasuredResult> measured;
 };
 
+// One recorder of a site with a recorder model: the cameras it records,
+// what they bring, and the disks in its bays.
+struct RecorderResult {
+  struct Share {
+    std::size_t group = 0;
+    std::int64_t cameras = 0;
+  };
+  std::vector<Share> shares;  // by group
+  std::int64_t cameras = 0;
+  double average_bps = 0;
+  double peak_bps = 0;
+  double stored_bytes = 0;  // its cameras' recordings at the answer's retention
+  // Its disks: its own layout when the plan sizes the storage, else its
+  // share of the given layout's arrays and spares.
+  std::int64_t disks = 0;
+  std::int64_t arrays = 0;
+  std::int64_t hot_spares = 0;
+  double usable_bytes = 0;
+  double nic_bps = 0;  // peak ingress plus live viewing
+};
+
+struct Recorders {
+  std::vector<RecorderResult> list;
+  // The fewest recorders any assignment needs: the largest of the totals
+  // over each limit, rounded up.
+  std::int64_t lower_bound = 0;
+  std::optional<std::int64_t> max_cameras;
+  std::optional<double> max_ingest_bps;
+  std::optional<int> bays;
+  std::optional<double> nic_bps;
+  double viewing_bps = 0;  // per recorder
+  std::int64_t disks = 0;  // in all recorders
+};
+
+// A link of the site and its load at peak.
+enum class LinkKind { kRecorderNic, kGroupUplink };
+struct LinkResult {
+  LinkKind kind = LinkKind::kGroupUplink;
+  std::size_t index = 0;  // the recorder's or the group's
+  double load_bps = 0;
+  double capacity_bps = 0;
+  double percent = 0;  // load / capacity, in percent
+};
+
+// What each disk writes and reads a year: every disk of an array writes
+// the array's data over its data disks (parity and mirror copies included).
+struct Workload {
+  double written_bytes_per_year = 0;  // the whole site's recordings
+  double read_bytes_per_year = 0;     // played back
+  std::int64_t data_disks = 0;
+  double per_disk_bytes_per_year = 0;  // written and read
+  std::optional<double> rating_bytes_per_year;
+  double percent = 0;  // of the rating, 0 without one
+};
+
+// One kind of array (all arrays of the same shape), with its risk.
+struct ArrayShape {
+  RaidLevel raid = RaidLevel::kNone;
+  std::int64_t disks = 1;  // disks in this array
+  int set_size = 0;        // raid50, raid60: disks per set
+  double disk_bytes = 0;   // one disk's size
+};
+struct ArrayRisk {
+  double rebuild_hours = 0;             // one disk: its size over the rebuild rate
+  double read_error_one_failed = 0;     // a read error while rebuilding one failed disk
+  double read_error_no_redundancy = 0;  // the same with as many failed as the level tolerates
+  double loss_chance_year = 0;          // of losing data within a year
+  double mttdl_hours = 0;               // mean time to data loss
+};
+struct ArrayRiskResult {
+  ArrayShape shape;
+  std::int64_t count = 0;  // arrays of this shape
+  ArrayRisk risk;
+  double usable_bytes = 0;  // what one such array holds for recordings
+  double camera_hours = 0;  // hours of one camera's video at the site's average bitrate
+};
+struct SiteRisk {
+  double loss_chance_year = 0;
+  double mttdl_hours = 0;
+};
+struct DiskRisk {
+  std::vector<ArrayRiskResult> arrays;
+  SiteRisk site;
+};
+
+// The bill of materials and the cost over the years.
+struct CostResult {
+  std::int64_t disks = 0;
+  std::int64_t recorders = 0;
+  std::int64_t cameras = 0;
+  double disk_cost = 0;
+  double recorder_cost = 0;
+  double camera_cost = 0;
+  double purchase = 0;
+  double energy_kwh = 0;  // over the years
+  double energy_cost = 0;
+  double replacement_disks = 0;  // expected failed disks over the years
+  double replacement_cost = 0;
+  double total = 0;
+};
+
+// A limit the plan exceeds; the plan still answers.
+enum class WarningKind {
+  kLink,      // a link above the utilisation limit
+  kWorkload,  // a disk above its workload rating
+};
+struct Warning {
+  WarningKind kind = WarningKind::kLink;
+  std::size_t index = 0;  // kLink: into Plan::links
+  double figure = 0;
+  double limit = 0;
+  double clears_at = 0;  // the setting that clears it (a link's Mbps, a rating in bytes/yr)
+};
+
 struct Plan {
   Question question = Question::kSize;
   std::string project_name;
@@ -126,6 +240,17 @@ struct Plan {
   // What the answer rests on besides the project's values.
   bool storage_from_size_plan = false;  // check: no storage given, the size plan's disks
   bool audio_kept = false;              // bitrate: audio stays as given, only video scales
+
+  // The rest of the path from camera to disk.
+  std::optional<Recorders> recorders;  // with a recorder model
+  std::vector<LinkResult> links;
+  double max_link_percent = 0;
+  std::optional<Workload> workload;  // with disks
+  std::optional<DiskRisk> risk;      // with disks
+  std::optional<CostResult> cost;    // with prices and disks
+  std::string currency;
+  double cost_years = 0;
+  std::vector<Warning> warnings;
 };
 
 }  // namespace dravelin::plan

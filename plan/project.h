@@ -85,11 +85,20 @@ struct Group {
   std::int64_t cameras = 0;
   std::vector<Stream> streams;
   std::optional<Measurement> measured;
+  // The link the group's cameras share (a switch's uplink), in Mbps.
+  std::optional<double> uplink_mbps;
 
   bool operator==(const Group&) const = default;
 };
 
 enum class RaidLevel { kNone, kRaid0, kRaid1, kRaid5, kRaid6, kRaid10, kRaid50, kRaid60 };
+
+// The defaults of the disks' reliability figures (docs/plan/risk.md gives
+// their sources).
+inline constexpr double kDefaultAfrPercent = 1.5;
+inline constexpr double kDefaultUrePerBit = 1e-15;
+inline constexpr double kDefaultRebuildMbPerS = 100;
+inline constexpr double kDefaultReplaceHours = 24;
 
 // The disks and how they are arranged.
 struct Storage {
@@ -104,11 +113,55 @@ struct Storage {
   double reserve_percent = 0;                 // kept back by the filesystem and the recorder
   std::optional<double> fill_target_percent;  // plan to fill at most this share
   std::optional<int> bays_per_recorder;
+  // The disks' datasheet and service figures: the workload rating in TB
+  // (10^12 bytes) written and read a year, the annualised failure rate,
+  // unrecoverable read errors per bit read, the rebuild rate in MB/s (10^6
+  // bytes), the hours from a failure until its rebuild starts, and the share
+  // of the written data that is read back (playback and export).
+  std::optional<double> workload_tb_per_year;
+  double afr_percent = kDefaultAfrPercent;
+  double ure_per_bit = kDefaultUrePerBit;
+  double rebuild_mb_per_s = kDefaultRebuildMbPerS;
+  double replace_hours = kDefaultReplaceHours;
+  double playback_percent = 0;
 
   // One disk's size in bytes.
   double DiskBytes() const { return disk_size * (disk_binary ? 1099511627776.0 : 1e12); }
 
   bool operator==(const Storage&) const = default;
+};
+
+// One recorder model that every recorder of the site is; an absent limit
+// does not bind.
+struct Recorder {
+  std::optional<std::int64_t> max_cameras;
+  std::optional<double> max_ingest_mbps;  // what it can receive and record, at peak
+  std::optional<int> bays;                // storage.bays_per_recorder when absent
+  std::optional<double> nic_mbps;
+  int hot_spares = 0;  // per recorder
+  // Live viewing on each recorder: streams watched at once, each at
+  // viewing_kbps, carried by its network interface.
+  double viewing_streams = 0;
+  double viewing_kbps = 0;
+
+  bool operator==(const Recorder&) const = default;
+};
+
+// The share of any link's capacity a plan may use.
+inline constexpr double kDefaultMaxLinkPercent = 70;
+
+// Prices and power, for the bill of materials and the cost over `years`.
+struct Cost {
+  std::string currency;
+  double disk_price = 0;
+  double recorder_price = 0;
+  double camera_price = 0;  // licences, per camera
+  double disk_watts = 0;
+  double recorder_watts = 0;
+  double kwh_price = 0;
+  double years = 5;
+
+  bool operator==(const Cost&) const = default;
 };
 
 struct Project {
@@ -117,6 +170,9 @@ struct Project {
   EstimateLevel estimate_level = EstimateLevel::kTypical;
   std::vector<Group> groups;
   Storage storage;
+  std::optional<Recorder> recorder;
+  double max_link_percent = kDefaultMaxLinkPercent;
+  std::optional<Cost> cost;
 
   bool operator==(const Project&) const = default;
 };

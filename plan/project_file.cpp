@@ -27,6 +27,9 @@ namespace {
 
 using nlohmann::json;
 
+// The fastest link or recorder input a file may name, in Mbps (1 Pbit/s).
+constexpr double kMaxLinkMbps = 1e9;
+
 // Thrown inside the reader with the whole message; ReadProject returns it.
 struct BadValue {
   std::string message;
@@ -321,7 +324,7 @@ Stream ReadStream(const json& value, const std::string& path) {
 }
 
 Group ReadGroup(const json& value, const std::string& path) {
-  const Object o(value, path, {"name", "cameras", "streams", "measured"});
+  const Object o(value, path, {"name", "cameras", "streams", "measured", "uplink_mbps"});
   Group g;
   g.name = Name(o.Need("name"), o.PathOf("name"));
   if (g.name.empty()) {
@@ -350,13 +353,18 @@ Group ReadGroup(const json& value, const std::string& path) {
     }
     g.measured = measurement;
   }
+  if (const json* v = o.Find("uplink_mbps")) {
+    g.uplink_mbps = Ranged(*v, o.PathOf("uplink_mbps"), 0, false, kMaxLinkMbps);
+  }
   return g;
 }
 
 Storage ReadStorage(const json& value, const std::string& path) {
   const Object o(value, path,
                  {"disk_tb", "disk_tib", "raid", "raid_set_size", "max_disks_per_array",
-                  "hot_spares", "reserve_percent", "fill_target_percent", "bays_per_recorder"});
+                  "hot_spares", "reserve_percent", "fill_target_percent", "bays_per_recorder",
+                  "workload_tb_per_year", "afr_percent", "ure_per_bit", "rebuild_mb_per_s",
+                  "replace_hours", "playback_percent"});
   Storage s;
   const json* tb = o.Find("disk_tb");
   const json* tib = o.Find("disk_tib");
@@ -394,6 +402,24 @@ Storage ReadStorage(const json& value, const std::string& path) {
   if (const json* v = o.Find("bays_per_recorder")) {
     s.bays_per_recorder = static_cast<int>(Whole(*v, o.PathOf("bays_per_recorder"), 1, 1024));
   }
+  if (const json* v = o.Find("workload_tb_per_year")) {
+    s.workload_tb_per_year = Ranged(*v, o.PathOf("workload_tb_per_year"), 0, false, 1e6);
+  }
+  if (const json* v = o.Find("afr_percent")) {
+    s.afr_percent = Ranged(*v, o.PathOf("afr_percent"), 0, false, 99);
+  }
+  if (const json* v = o.Find("ure_per_bit")) {
+    s.ure_per_bit = Ranged(*v, o.PathOf("ure_per_bit"), 0, true, 1e-6);
+  }
+  if (const json* v = o.Find("rebuild_mb_per_s")) {
+    s.rebuild_mb_per_s = Ranged(*v, o.PathOf("rebuild_mb_per_s"), 0, false, 1e6);
+  }
+  if (const json* v = o.Find("replace_hours")) {
+    s.replace_hours = Ranged(*v, o.PathOf("replace_hours"), 0, true, 24 * 365);
+  }
+  if (const json* v = o.Find("playback_percent")) {
+    s.playback_percent = Ranged(*v, o.PathOf("playback_percent"), 0, true, 1000);
+  }
   const auto rule = RuleOf(s);
   if (!rule) {
     throw BadValue{rule.error().message};
@@ -401,8 +427,72 @@ Storage ReadStorage(const json& value, const std::string& path) {
   return s;
 }
 
+Recorder ReadRecorder(const json& value, const std::string& path, const Storage& storage) {
+  const Object o(value, path,
+                 {"max_cameras", "max_ingest_mbps", "bays", "nic_mbps", "hot_spares", "viewing"});
+  Recorder r;
+  if (const json* v = o.Find("max_cameras")) {
+    r.max_cameras = Whole(*v, o.PathOf("max_cameras"), 1, 1'000'000);
+  }
+  if (const json* v = o.Find("max_ingest_mbps")) {
+    r.max_ingest_mbps = Ranged(*v, o.PathOf("max_ingest_mbps"), 0, false, kMaxLinkMbps);
+  }
+  if (const json* v = o.Find("bays")) {
+    r.bays = static_cast<int>(Whole(*v, o.PathOf("bays"), 1, 1024));
+    if (storage.bays_per_recorder && *storage.bays_per_recorder != *r.bays) {
+      Fail(o.PathOf("bays"), "differs from storage.bays_per_recorder (" +
+                                 std::to_string(*storage.bays_per_recorder) + ")");
+    }
+  }
+  if (const json* v = o.Find("nic_mbps")) {
+    r.nic_mbps = Ranged(*v, o.PathOf("nic_mbps"), 0, false, kMaxLinkMbps);
+  }
+  if (const json* v = o.Find("hot_spares")) {
+    r.hot_spares = static_cast<int>(Whole(*v, o.PathOf("hot_spares"), 0, 1024));
+    if (r.hot_spares > 0 && storage.hot_spares > 0) {
+      Fail(o.PathOf("hot_spares"),
+           "must not be given with storage.hot_spares (spares per recorder, or for the site)");
+    }
+  }
+  if (const json* v = o.Find("viewing")) {
+    const Object w(*v, o.PathOf("viewing"), {"streams", "kbps"});
+    r.viewing_streams = static_cast<double>(Whole(w.Need("streams"), w.PathOf("streams"), 0, 10000));
+    r.viewing_kbps = Ranged(w.Need("kbps"), w.PathOf("kbps"), 0, true, 1e6);
+  }
+  return r;
+}
+
+Cost ReadCost(const json& value, const std::string& path) {
+  const Object o(value, path,
+                 {"currency", "disk_price", "recorder_price", "camera_price", "disk_watts",
+                  "recorder_watts", "kwh_price", "years"});
+  Cost c;
+  if (const json* v = o.Find("currency")) {
+    c.currency = Name(*v, o.PathOf("currency"));
+  }
+  const struct {
+    const char* key;
+    double Cost::*field;
+    double high;
+  } kNumbers[] = {
+      {"disk_price", &Cost::disk_price, 1e9},         {"recorder_price", &Cost::recorder_price, 1e9},
+      {"camera_price", &Cost::camera_price, 1e9},     {"disk_watts", &Cost::disk_watts, 1e4},
+      {"recorder_watts", &Cost::recorder_watts, 1e5}, {"kwh_price", &Cost::kwh_price, 1e4},
+  };
+  for (const auto& n : kNumbers) {
+    if (const json* v = o.Find(n.key)) {
+      c.*n.field = Ranged(*v, o.PathOf(n.key), 0, true, n.high);
+    }
+  }
+  if (const json* v = o.Find("years")) {
+    c.years = Ranged(*v, o.PathOf("years"), 0, false, 100);
+  }
+  return c;
+}
+
 Project ReadRoot(const json& value) {
-  const Object o(value, "", {"format", "name", "estimate", "groups", "storage"});
+  const Object o(value, "",
+                 {"format", "name", "estimate", "groups", "storage", "recorder", "network", "cost"});
   Project p;
   const json& format = o.Need("format");
   if (!format.is_number() || format.get<double>() != 1) {
@@ -432,6 +522,18 @@ Project ReadRoot(const json& value) {
     }
   }
   p.storage = ReadStorage(o.Need("storage"), "storage");
+  if (const json* v = o.Find("recorder")) {
+    p.recorder = ReadRecorder(*v, "recorder", p.storage);
+  }
+  if (const json* v = o.Find("network")) {
+    const Object n(*v, "network", {"max_link_percent"});
+    if (const json* percent = n.Find("max_link_percent")) {
+      p.max_link_percent = Ranged(*percent, n.PathOf("max_link_percent"), 0, false, 100);
+    }
+  }
+  if (const json* v = o.Find("cost")) {
+    p.cost = ReadCost(*v, "cost");
+  }
   return p;
 }
 
@@ -565,9 +667,53 @@ std::string WriteProject(const Project& project) {
       }
       group["measured"] = std::move(measured);
     }
+    if (g.uplink_mbps) {
+      group["uplink_mbps"] = *g.uplink_mbps;
+    }
     root["groups"].push_back(std::move(group));
   }
   root["storage"] = StorageJson(project.storage);
+  if (project.recorder) {
+    const Recorder& r = *project.recorder;
+    ordered recorder = ordered::object();
+    if (r.max_cameras) {
+      recorder["max_cameras"] = *r.max_cameras;
+    }
+    if (r.max_ingest_mbps) {
+      recorder["max_ingest_mbps"] = *r.max_ingest_mbps;
+    }
+    if (r.bays) {
+      recorder["bays"] = *r.bays;
+    }
+    if (r.nic_mbps) {
+      recorder["nic_mbps"] = *r.nic_mbps;
+    }
+    if (r.hot_spares != 0) {
+      recorder["hot_spares"] = r.hot_spares;
+    }
+    if (r.viewing_streams != 0 || r.viewing_kbps != 0) {
+      recorder["viewing"] = {{"streams", r.viewing_streams}, {"kbps", r.viewing_kbps}};
+    }
+    root["recorder"] = std::move(recorder);
+  }
+  if (project.max_link_percent != kDefaultMaxLinkPercent) {
+    root["network"] = {{"max_link_percent", project.max_link_percent}};
+  }
+  if (project.cost) {
+    const Cost& c = *project.cost;
+    ordered cost = ordered::object();
+    if (!c.currency.empty()) {
+      cost["currency"] = c.currency;
+    }
+    cost["disk_price"] = c.disk_price;
+    cost["recorder_price"] = c.recorder_price;
+    cost["camera_price"] = c.camera_price;
+    cost["disk_watts"] = c.disk_watts;
+    cost["recorder_watts"] = c.recorder_watts;
+    cost["kwh_price"] = c.kwh_price;
+    cost["years"] = c.years;
+    root["cost"] = std::move(cost);
+  }
   return root.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 

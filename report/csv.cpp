@@ -53,6 +53,35 @@ std::string CsvReport(const Plan& plan, const ReportOptions& options) {
     totals.push_back(c.total ? std::optional<double>(c.total(plan, u)) : std::nullopt);
   }
   line("total", "", "", TotalCameras(plan), "", totals);
+  // Each section of the path as its own table after an empty line: a
+  // header naming the section's columns, its rows, then its notes.
+  for (const Section& section : PathSections(plan, u)) {
+    out += "\nsection";
+    for (const std::string& key : section.keys) {
+      out += "," + key;
+    }
+    if (section.keys.empty()) {
+      out += ",text";
+    }
+    out += "\n";
+    for (const auto& row : section.rows) {
+      out += section.key;
+      for (const Cell& cell : row) {
+        out += ',';
+        if (cell.value) {
+          out += Exact(*cell.value);
+        } else {
+          text::AppendCsvText(out, cell.text);
+        }
+      }
+      out += "\n";
+    }
+    for (const std::string& note : section.notes) {
+      out += section.key + (section.keys.empty() ? "," : "_note,");
+      text::AppendCsvText(out, note);
+      out += "\n";
+    }
+  }
   return out;
 }
 

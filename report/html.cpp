@@ -150,7 +150,36 @@ std::string HtmlReport(const Plan& plan, const ReportOptions& options) {
   for (const auto& [label, text] : Summary(plan, u)) {
     html += "<tr><th>" + Escape(label) + "</th><td>" + Escape(text) + "</td></tr>\n";
   }
-  html += "</table>\n<h2>Charts</h2>\n";
+  html += "</table>\n";
+  for (const Section& section : PathSections(plan, u)) {
+    Append(html, "<h2>", Escape(section.title), "</h2>\n");
+    if (!section.headings.empty()) {
+      html += "<table>\n<thead><tr>";
+      for (const std::string& heading : section.headings) {
+        Append(html, "<th>", Escape(heading), "</th>");
+      }
+      html += "</tr></thead>\n<tbody>\n";
+      for (const auto& row : section.rows) {
+        html += "<tr>";
+        for (std::size_t c = 0; c < row.size(); ++c) {
+          Append(html, c < section.left ? "<td>" : "<td class=\"n\">", Escape(row[c].text),
+                 "</td>");
+        }
+        html += "</tr>\n";
+      }
+      html += "</tbody>\n</table>\n";
+      for (const std::string& note : section.notes) {
+        Append(html, "<p>", Escape(note), "</p>\n");
+      }
+    } else {
+      html += "<ul>\n";
+      for (const std::string& note : section.notes) {
+        Append(html, "<li>", Escape(note), "</li>\n");
+      }
+      html += "</ul>\n";
+    }
+  }
+  html += "<h2>Charts</h2>\n";
   std::vector<std::string> names;
   Series stored{"stored", "#3b6ea8", {}};
   Series average{"average", "#3b6ea8", {}};

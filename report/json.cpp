@@ -49,6 +49,105 @@ ordered EstimateJson(const StreamResult& s) {
   return j;
 }
 
+ordered RecordersJson(const Plan& plan, const SizeUnits& u) {
+  const Recorders& rs = *plan.recorders;
+  ordered j;
+  j["count"] = rs.list.size();
+  j["lower_bound"] = rs.lower_bound;
+  ordered limits = ordered::object();
+  if (rs.max_cameras) {
+    limits["max_cameras"] = *rs.max_cameras;
+  }
+  if (rs.max_ingest_bps) {
+    limits["max_ingest_mbps"] = *rs.max_ingest_bps / 1e6;
+  }
+  if (rs.bays) {
+    limits["bays"] = *rs.bays;
+  }
+  if (rs.nic_bps) {
+    limits["nic_mbps"] = *rs.nic_bps / 1e6;
+  }
+  limits["viewing_mbps"] = rs.viewing_bps / 1e6;
+  j["limits"] = std::move(limits);
+  j["disks"] = rs.disks;
+  ordered list = ordered::array();
+  for (const RecorderResult& r : rs.list) {
+    ordered one;
+    ordered groups = ordered::array();
+    for (const RecorderResult::Share& share : r.shares) {
+      groups.push_back({{"group", plan.groups[share.group].name}, {"cameras", share.cameras}});
+    }
+    one["groups"] = std::move(groups);
+    one["cameras"] = r.cameras;
+    one["average_mbps"] = r.average_bps / 1e6;
+    one["peak_mbps"] = r.peak_bps / 1e6;
+    one[std::string("stored_") + u.store_key] = r.stored_bytes / u.store_divisor;
+    one["disks"] = r.disks;
+    one["arrays"] = r.arrays;
+    one["hot_spares"] = r.hot_spares;
+    one[std::string("usable_") + u.store_key] = r.usable_bytes / u.store_divisor;
+    one["network_mbps"] = r.nic_bps / 1e6;
+    list.push_back(std::move(one));
+  }
+  j["list"] = std::move(list);
+  return j;
+}
+
+ordered DisksJson(const Plan& plan, const SizeUnits& u) {
+  ordered j;
+  if (plan.workload) {
+    const Workload& w = *plan.workload;
+    ordered workload;
+    workload["written_tb_per_year"] = w.written_bytes_per_year / 1e12;
+    workload["read_tb_per_year"] = w.read_bytes_per_year / 1e12;
+    workload["data_disks"] = w.data_disks;
+    workload["per_disk_tb_per_year"] = w.per_disk_bytes_per_year / 1e12;
+    if (w.rating_bytes_per_year) {
+      workload["rating_tb_per_year"] = *w.rating_bytes_per_year / 1e12;
+      workload["rating_percent"] = w.percent;
+    }
+    j["workload"] = std::move(workload);
+  }
+  ordered arrays = ordered::array();
+  for (const ArrayRiskResult& a : plan.risk->arrays) {
+    ordered one;
+    one["arrays"] = a.count;
+    one["disks_each"] = a.shape.disks;
+    one[std::string("usable_each_") + u.store_key] = a.usable_bytes / u.store_divisor;
+    one["camera_hours_each"] = a.camera_hours;
+    one["rebuild_hours"] = a.risk.rebuild_hours;
+    one["read_error_one_failed"] = a.risk.read_error_one_failed;
+    one["read_error_no_redundancy"] = a.risk.read_error_no_redundancy;
+    one["loss_chance_year"] = a.risk.loss_chance_year;
+    one["mttdl_hours"] = a.risk.mttdl_hours;
+    arrays.push_back(std::move(one));
+  }
+  j["arrays"] = std::move(arrays);
+  j["site"] = {{"loss_chance_year", plan.risk->site.loss_chance_year},
+               {"mttdl_hours", plan.risk->site.mttdl_hours}};
+  return j;
+}
+
+ordered CostJson(const Plan& plan) {
+  const CostResult& c = *plan.cost;
+  ordered j;
+  j["currency"] = plan.currency;
+  j["years"] = plan.cost_years;
+  j["disks"] = c.disks;
+  j["recorders"] = c.recorders;
+  j["cameras"] = c.cameras;
+  j["disk_cost"] = c.disk_cost;
+  j["recorder_cost"] = c.recorder_cost;
+  j["camera_cost"] = c.camera_cost;
+  j["purchase"] = c.purchase;
+  j["energy_kwh"] = c.energy_kwh;
+  j["energy_cost"] = c.energy_cost;
+  j["replacement_disks"] = c.replacement_disks;
+  j["replacement_cost"] = c.replacement_cost;
+  j["total"] = c.total;
+  return j;
+}
+
 }  // namespace
 
 std::string JsonReport(const Plan& plan, const ReportOptions& options) {
@@ -98,6 +197,27 @@ std::string JsonReport(const Plan& plan, const ReportOptions& options) {
   root["storage"] = StorageResultJson(plan, u);
   root["factor"] = plan.factor;
   root["ingress"] = {{"average_mbps", plan.average_bps / 1e6}, {"peak_mbps", plan.peak_bps / 1e6}};
+  if (plan.recorders) {
+    root["recorders"] = RecordersJson(plan, u);
+  }
+  if (!plan.links.empty()) {
+    ordered links = ordered::array();
+    for (const LinkResult& link : plan.links) {
+      links.push_back({{"link", LinkName(plan, link)},
+                       {"load_mbps", link.load_bps / 1e6},
+                       {"capacity_mbps", link.capacity_bps / 1e6},
+                       {"utilisation_percent", link.percent},
+                       {"limit_percent", plan.max_link_percent}});
+    }
+    root["links"] = std::move(links);
+  }
+  if (plan.risk) {
+    root["disks"] = DisksJson(plan, u);
+  }
+  if (plan.cost) {
+    root["cost"] = CostJson(plan);
+  }
+  root["warnings"] = WarningTexts(plan);
   root["assumptions"] = Assumptions(plan);
   return root.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }

@@ -8,6 +8,7 @@
 
 #include "plan/ask.h"
 #include "plan/names.h"
+#include "plan/risk.h"
 
 namespace dravelin::report {
 
@@ -349,6 +350,46 @@ std::vector<std::string> Assumptions(const Plan& plan) {
   }
   if (plan.storage_from_size_plan) {
     lines.push_back("Storage: the disks that the size plan recommends.");
+  }
+  if (plan.recorders) {
+    lines.push_back(
+        "Recorders: whole cameras to the fewest recorders, groups in decreasing order of their "
+        "largest share of a recorder's limits, each group on one recorder where it fits; every "
+        "recorder keeps its own cameras' recordings, its arrays never span recorders.");
+  }
+  if (!plan.links.empty()) {
+    lines.push_back("Links: at peak ingress, used to at most " + Sig6(plan.max_link_percent) +
+                    "% of their capacity" +
+                    (plan.max_link_percent == kDefaultMaxLinkPercent ? " (a common design rule)"
+                                                                     : "") +
+                    ".");
+  }
+  if (plan.workload) {
+    lines.push_back(
+        "Workload: a year of 365 days at the average ingress; every disk of an array writes the "
+        "array's data over its data disks (parity and mirror copies included), and reads back " +
+        Sig6(st.playback_percent) + "% of it.");
+  }
+  if (plan.risk) {
+    const auto marked = [](double value, double fallback, const char* source) {
+      return value == fallback ? std::string(" (") + source + ")" : std::string(" (as given)");
+    };
+    lines.push_back(
+        "Risk: annualised failure rate " + Sig6(st.afr_percent) + "%" +
+        marked(st.afr_percent, kDefaultAfrPercent, kAfrSource) + ", " +
+        Sig6(st.ure_per_bit) + " unrecoverable read errors per bit read" +
+        marked(st.ure_per_bit, kDefaultUrePerBit, "a common datasheet rating") + ", rebuilds at " +
+        Sig6(st.rebuild_mb_per_s) + " MB/s" +
+        marked(st.rebuild_mb_per_s, kDefaultRebuildMbPerS, "an assumption") + " starting " +
+        Sig6(st.replace_hours) + " h after a failure" +
+        marked(st.replace_hours, kDefaultReplaceHours, "an assumption") +
+        "; losses from a Markov chain of failed disks per redundancy group, a read error in a "
+        "rebuild without redundancy counted as a loss.");
+  }
+  if (plan.cost) {
+    lines.push_back(
+        "Cost: purchase, energy at the given watts all year round, and the disks expected to "
+        "fail (disks x failure rate x years) replaced at the disk price.");
   }
   if (plan.question == Question::kCheck) {
     lines.push_back(

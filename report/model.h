@@ -92,4 +92,39 @@ std::string EstimateBasis(const plan::Estimate& estimate);
 // What the answer assumes, one sentence each.
 std::vector<std::string> Assumptions(const plan::Plan& plan);
 
+// One cell of a section's table: the text for people, and the exact number
+// behind it where there is one (JSON and CSV write that).
+struct Cell {
+  std::string text;
+  std::optional<double> value;
+};
+
+// A section of the path from camera to disk: a title, a table (headings for
+// people, keys for CSV, rows of cells; the first `left` columns are words)
+// and lines of notes below it.
+struct Section {
+  std::string title;
+  std::string key;
+  std::vector<std::string> headings;
+  std::vector<std::string> keys;
+  std::size_t left = 1;
+  std::vector<std::vector<Cell>> rows;
+  std::vector<std::string> notes;
+};
+
+// The sections the plan has, in order: Recorders, Links, Disks: workload
+// and risk, Cost, Warnings (notes only).
+std::vector<Section> PathSections(const plan::Plan& plan, const SizeUnits& units);
+
+// Each warning in words: the figure, the limit, and a change that clears
+// it.
+std::vector<std::string> WarningTexts(const plan::Plan& plan);
+
+// The name of a link in words: "Recorder 2 network interface", "Yard
+// uplink".
+std::string LinkName(const plan::Plan& plan, const plan::LinkResult& link);
+
+// A chance (0 to 1) in percent for people: never above 100, never NaN.
+std::string Percent(double chance);
+
 }  // namespace dravelin::report

@@ -73,6 +73,23 @@ std::string TextReport(const Plan& plan, const ReportOptions& options) {
   for (const auto& [label, text] : summary) {
     out += label + ":" + std::string(width - label.size() + 1, ' ') + text::Escaped(text) + "\n";
   }
+  for (const Section& s : PathSections(plan, u)) {
+    out += "\n" + s.title + ":\n";
+    if (!s.headings.empty()) {
+      std::vector<std::vector<std::string>> table = {s.headings};
+      for (const auto& row : s.rows) {
+        std::vector<std::string> line;
+        for (const Cell& cell : row) {
+          line.push_back(text::Escaped(cell.text));
+        }
+        table.push_back(std::move(line));
+      }
+      out += Table(table, s.left);
+    }
+    for (const std::string& note : s.notes) {
+      out += (s.headings.empty() ? "- " : "") + text::Escaped(note) + "\n";
+    }
+  }
   out += "\nAssumptions:\n";
   for (const std::string& a : Assumptions(plan)) {
     out += "- " + text::Escaped(a) + "\n";

@@ -1,0 +1,302 @@
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "plan/names.h"
+#include "plan/storage.h"
+#include "report/model.h"
+
+namespace dravelin::report {
+
+using namespace plan;
+
+namespace {
+
+constexpr double kHoursPerYear = 8760;
+
+Cell Number(double value) {
+  return {Sig6(value), value};
+}
+
+Cell Whole(std::int64_t value) {
+  return {std::to_string(value), static_cast<double>(value)};
+}
+
+Cell Words(std::string text) {
+  return {std::move(text), std::nullopt};
+}
+
+// A chance as a number in percent, within 0 to 100.
+double PercentOf(double chance) {
+  if (!(chance >= 0)) {
+    return 0;
+  }
+  return std::min(chance, 1.0) * 100;
+}
+
+Cell Chance(double chance) {
+  return {Percent(chance), PercentOf(chance)};
+}
+
+// The load of `value` against an optional limit, in percent, or an empty
+// cell.
+Cell Load(double value, std::optional<double> limit) {
+  if (!limit || !(*limit > 0)) {
+    return {};
+  }
+  return Number(value / *limit * 100);
+}
+
+// "Entrances 16, Yard 8".
+std::string SharesText(const Plan& plan, const RecorderResult& r) {
+  std::string text;
+  for (const RecorderResult::Share& share : r.shares) {
+    if (!text.empty()) {
+      text += ", ";
+    }
+    text += plan.groups[share.group].name;
+    text += " ";
+    text += std::to_string(share.cameras);
+  }
+  return text;
+}
+
+Section RecordersSection(const Plan& plan, const SizeUnits& u) {
+  const Recorders& rs = *plan.recorders;
+  Section s;
+  s.title = "Recorders";
+  s.key = "recorders";
+  s.left = 2;
+  const std::string store = u.store;
+  s.headings = {"Recorder",     "Groups (cameras)",     "Cameras",        "Average (Mbps)",
+                "Peak (Mbps)",  "Stored (" + store + ")", "Disks",        "Arrays",
+                "Hot spares",   "Usable (" + store + ")", "Cameras (%)",  "Ingest (%)",
+                "Bays (%)",     "Network (Mbps)"};
+  s.keys = {"recorder",    "groups",           "cameras",       "average_mbps", "peak_mbps",
+            std::string("stored_") + u.store_key, "disks", "arrays",  "hot_spares",
+            std::string("usable_") + u.store_key, "cameras_percent", "ingest_percent",
+            "bays_percent", "network_mbps"};
+  for (std::size_t i = 0; i < rs.list.size(); ++i) {
+    const RecorderResult& r = rs.list[i];
+    s.rows.push_back({
+        Whole(static_cast<std::int64_t>(i + 1)),
+        Words(SharesText(plan, r)),
+        Whole(r.cameras),
+        Number(r.average_bps / 1e6),
+        Number(r.peak_bps / 1e6),
+        Number(r.stored_bytes / u.store_divisor),
+        Whole(r.disks),
+        Whole(r.arrays),
+        Whole(r.hot_spares),
+        Number(r.usable_bytes / u.store_divisor),
+        Load(static_cast<double>(r.cameras),
+             rs.max_cameras ? std::optional<double>(static_cast<double>(*rs.max_cameras))
+                            : std::nullopt),
+        Load(r.peak_bps, rs.max_ingest_bps),
+        Load(static_cast<double>(r.disks),
+             rs.bays ? std::optional<double>(*rs.bays) : std::nullopt),
+        Number(r.nic_bps / 1e6),
+    });
+  }
+  const std::int64_t used = static_cast<std::int64_t>(rs.list.size());
+  std::string bound = "Lower bound: ";
+  bound += Plural(rs.lower_bound, "recorder", "recorders");
+  bound += " (the largest of the site's total over each limit); ";
+  bound += used == rs.lower_bound
+               ? std::string("the plan meets it.")
+               : "the plan uses " + std::to_string(used) + ", " +
+                     std::to_string(used - rs.lower_bound) + " above it.";
+  s.notes.push_back(bound);
+  if (rs.viewing_bps > 0) {
+    s.notes.push_back("Network: each recorder's peak ingress plus " + Sig6(rs.viewing_bps / 1e6) +
+                      " Mbps of live viewing.");
+  }
+  return s;
+}
+
+// Recorders filled with the layout's arrays (bays_per_recorder without a
+// recorder model).
+Section BaysSection(const Plan& plan) {
+  const Layout& l = *plan.layout;
+  Section s;
+  s.title = "Recorders";
+  s.key = "recorders";
+  s.left = 1;
+  s.headings = {"Recorders", "Arrays", "Disks per array", "Hot spares", "Disks each"};
+  s.keys = {"recorders", "arrays", "disks_per_array", "hot_spares", "disks_each"};
+  std::int64_t first = 1;
+  for (const RecorderBays& b : RecorderContents(l, *plan.storage.bays_per_recorder)) {
+    const std::int64_t last = first + b.count - 1;
+    std::string which = first == last ? std::to_string(first)
+                                      : std::to_string(first) + "-" + std::to_string(last);
+    std::string sizes;
+    if (b.larger > 0) {
+      sizes += std::to_string(b.larger) + " x " + std::to_string(l.larger_array_disks);
+    }
+    if (b.smaller > 0) {
+      sizes += (sizes.empty() ? "" : ", ") + std::to_string(b.smaller) + " x " +
+               std::to_string(l.disks_per_array);
+    }
+    s.rows.push_back({Words(std::move(which)), Whole(b.larger + b.smaller),
+                      Words(sizes.empty() ? std::string("-") : sizes), Whole(b.spares),
+                      Whole(b.larger * l.larger_array_disks + b.smaller * l.disks_per_array +
+                            b.spares)});
+    first = last + 1;
+  }
+  return s;
+}
+
+Section LinksSection(const Plan& plan) {
+  Section s;
+  s.title = "Links";
+  s.key = "links";
+  s.headings = {"Link", "Load at peak (Mbps)", "Capacity (Mbps)", "Utilisation (%)", "Limit (%)"};
+  s.keys = {"link", "load_mbps", "capacity_mbps", "utilisation_percent", "limit_percent"};
+  for (const LinkResult& link : plan.links) {
+    s.rows.push_back({Words(LinkName(plan, link)), Number(link.load_bps / 1e6),
+                      Number(link.capacity_bps / 1e6), Number(link.percent),
+                      Number(plan.max_link_percent)});
+  }
+  return s;
+}
+
+Section DisksSection(const Plan& plan, const SizeUnits& u) {
+  const std::string store = u.store;
+  Section s;
+  s.title = "Disks: workload and risk";
+  s.key = "arrays";
+  s.left = 0;
+  s.headings = {"Arrays",
+                "Disks each",
+                "Usable each (" + store + ")",
+                "Camera-hours each",
+                "Rebuild (h)",
+                "Read error, 1 failed (%)",
+                "Read error, no redundancy (%)",
+                "Loss in a year (%)",
+                "MTTDL (years)"};
+  s.keys = {"arrays",
+            "disks_each",
+            std::string("usable_each_") + u.store_key,
+            "camera_hours_each",
+            "rebuild_hours",
+            "read_error_one_failed_percent",
+            "read_error_no_redundancy_percent",
+            "loss_chance_year_percent",
+            "mttdl_years"};
+  for (const ArrayRiskResult& a : plan.risk->arrays) {
+    s.rows.push_back({Whole(a.count), Whole(a.shape.disks), Number(a.usable_bytes / u.store_divisor),
+                      Number(a.camera_hours), Number(a.risk.rebuild_hours),
+                      Chance(a.risk.read_error_one_failed),
+                      Chance(a.risk.read_error_no_redundancy), Chance(a.risk.loss_chance_year),
+                      Number(a.risk.mttdl_hours / kHoursPerYear)});
+  }
+  if (plan.workload) {
+    const Workload& w = *plan.workload;
+    std::string line = "Workload: the site writes " + Sig6(w.written_bytes_per_year / 1e12) +
+                       " TB a year";
+    if (w.read_bytes_per_year > 0) {
+      line += " and reads back " + Sig6(w.read_bytes_per_year / 1e12) + " TB";
+    }
+    line += "; each disk works " + Sig6(w.per_disk_bytes_per_year / 1e12) + " TB/yr (over " +
+            Plural(w.data_disks, "data disk", "data disks") + ")";
+    if (w.rating_bytes_per_year) {
+      line += ", " + Sig6(w.percent) + "% of its " + Sig6(*w.rating_bytes_per_year / 1e12) +
+              " TB/yr rating";
+    }
+    s.notes.push_back(line + ".");
+  }
+  const SiteRisk& site = plan.risk->site;
+  s.notes.push_back("Site: a chance of " + Percent(site.loss_chance_year) +
+                    " of losing recordings within a year; mean time to data loss " +
+                    Sig6(site.mttdl_hours / kHoursPerYear) + " years.");
+  return s;
+}
+
+Section CostSection(const Plan& plan) {
+  const CostResult& c = *plan.cost;
+  const std::string currency = plan.currency.empty() ? std::string() : " (" + plan.currency + ")";
+  const std::string years = Sig6(plan.cost_years);
+  Section s;
+  s.title = "Cost";
+  s.key = "cost";
+  s.headings = {"Item", "Quantity", "Cost" + currency};
+  s.keys = {"item", "quantity", "cost"};
+  s.rows = {
+      {Words("Disks, hot spares included"), Whole(c.disks), Number(c.disk_cost)},
+      {Words("Recorders"), Whole(c.recorders), Number(c.recorder_cost)},
+      {Words("Camera licences"), Whole(c.cameras), Number(c.camera_cost)},
+      {Words("Purchase"), {}, Number(c.purchase)},
+      {Words("Energy over " + years + " years (kWh)"), Number(c.energy_kwh),
+       Number(c.energy_cost)},
+      {Words("Disk replacements expected over " + years + " years"), Number(c.replacement_disks),
+       Number(c.replacement_cost)},
+      {Words("Total over " + years + " years"), {}, Number(c.total)},
+  };
+  return s;
+}
+
+}  // namespace
+
+std::string Percent(double chance) {
+  return Sig6(PercentOf(chance)) + "%";
+}
+
+std::string LinkName(const Plan& plan, const LinkResult& link) {
+  if (link.kind == LinkKind::kRecorderNic) {
+    return "Recorder " + std::to_string(link.index + 1) + " network interface";
+  }
+  return plan.groups[link.index].name + " uplink";
+}
+
+std::vector<std::string> WarningTexts(const Plan& plan) {
+  std::vector<std::string> lines;
+  for (const Warning& w : plan.warnings) {
+    switch (w.kind) {
+      case WarningKind::kLink: {
+        const LinkResult& link = plan.links[w.index];
+        lines.push_back(LinkName(plan, link) + ": " + Sig6(w.figure) +
+                        "% of its capacity at peak, above the " + Sig6(w.limit) +
+                        "% limit; a link of at least " + Sig6(w.clears_at / 1e6) +
+                        " Mbps clears it.");
+        break;
+      }
+      case WarningKind::kWorkload:
+        lines.push_back("Disk workload: each disk works " + Sig6(w.figure / 1e12) +
+                        " TB/yr, above its " + Sig6(w.limit / 1e12) +
+                        " TB/yr rating; disks rated for at least " + Sig6(w.clears_at / 1e12) +
+                        " TB/yr, or more data disks, clear it.");
+        break;
+    }
+  }
+  return lines;
+}
+
+std::vector<Section> PathSections(const Plan& plan, const SizeUnits& u) {
+  std::vector<Section> sections;
+  if (plan.recorders) {
+    sections.push_back(RecordersSection(plan, u));
+  } else if (plan.layout && plan.storage.bays_per_recorder && plan.layout->recorders > 0) {
+    sections.push_back(BaysSection(plan));
+  }
+  if (!plan.links.empty()) {
+    sections.push_back(LinksSection(plan));
+  }
+  if (plan.risk) {
+    sections.push_back(DisksSection(plan, u));
+  }
+  if (plan.cost) {
+    sections.push_back(CostSection(plan));
+  }
+  if (!plan.warnings.empty()) {
+    Section s;
+    s.title = "Warnings";
+    s.key = "warnings";
+    s.notes = WarningTexts(plan);
+    sections.push_back(s);
+  }
+  return sections;
+}
+
+}  // namespace dravelin::report
