@@ -50,26 +50,26 @@ struct Chain {
 };
 
 // The chain of `n` disks tolerating `t` (1 or 2) failures, each failing at
-// `lambda` per hour, repaired one at a time at `mu` per hour. A rebuild that
-// completes with t disks failed reads the n - t others and ends in loss with
-// chance `p` (`keep` = 1 - p, passed separately to keep it exact).
+// `lambda` per hour, repaired one at a time at `mu` per hour. The failure
+// that leaves no redundancy starts a rebuild that must read the n - t
+// others; with chance `p` it meets a read error, counted as a loss at that
+// failure (`keep` = 1 - p, passed separately to keep it exact), so that a
+// faster rebuild never brings a loss forward.
 Chain GroupChain(double n, int t, double lambda, double mu, double p, double keep) {
   Chain c;
   c.states = t + 1;
   for (int k = 0; k <= t; ++k) {
     const double fail = (n - k) * lambda;
-    if (k < t) {
+    if (k + 1 < t) {
       c.rate[k][k + 1] = fail;
+    } else if (k + 1 == t) {
+      c.rate[k][k + 1] = fail * keep;
+      c.loss[k] += fail * p;
     } else {
       c.loss[k] += fail;
     }
     if (k >= 1) {
-      if (k == t) {
-        c.rate[k][k - 1] = mu * keep;
-        c.loss[k] += mu * p;
-      } else {
-        c.rate[k][k - 1] = mu;
-      }
+      c.rate[k][k - 1] = mu;
     }
   }
   return c;

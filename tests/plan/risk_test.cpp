@@ -64,12 +64,13 @@ double IntegratedLoss(double n, int t, double lambda, double mu, double p, doubl
   const int size = t + 2;
   std::vector<std::vector<double>> q(size, std::vector<double>(size, 0));
   for (int k = 0; k <= t; ++k) {
-    q[k][k + 1] += (n - k) * lambda;
-    q[k][k] -= (n - k) * lambda;
+    // The failure into state t meets a read error with chance p: a loss.
+    const double fail = (n - k) * lambda;
+    q[k][k + 1] += k + 1 == t ? fail * (1 - p) : fail;
+    q[k][t + 1] += k + 1 == t ? fail * p : 0;
+    q[k][k] -= fail;
     if (k >= 1) {
-      const double back = k == t ? mu * (1 - p) : mu;
-      q[k][k - 1] += back;
-      q[k][t + 1] += k == t ? mu * p : 0;
+      q[k][k - 1] += mu;
       q[k][k] -= mu;
     }
   }
@@ -130,8 +131,8 @@ TEST(ArrayRisk, Raid5MttdlIsTheClosedFormWithoutReadErrors) {
 
 TEST(ArrayRisk, Raid6MttdlIsTheSolvedChain) {
   // The four-state chain solved by Cramer's rule in long double:
-  // (nl) t0 - (nl) t1 = 1; -mu t0 + ((n-1)l + mu) t1 - (n-1)l t2 = 1;
-  // -mu q t1 + ((n-2)l + mu) t2 = 1, q = 1 - p.
+  // (nl) t0 - (nl) t1 = 1; -mu t0 + ((n-1)l + mu) t1 - (n-1)l q t2 = 1;
+  // -mu t1 + ((n-2)l + mu) t2 = 1, q = 1 - p.
   struct {
     std::int64_t disks;
     double disk_tb, afr_percent, ure;
@@ -147,7 +148,7 @@ TEST(ArrayRisk, Raid6MttdlIsTheSolvedChain) {
     const long double mu = Mu(d, shape.disk_bytes);
     const long double q = std::exp(-static_cast<long double>(n - 2) * shape.disk_bytes * 8 * c.ure);
     const long double m[3][3] = {
-        {n * l, -n * l, 0}, {-mu, (n - 1) * l + mu, -(n - 1) * l}, {0, -mu * q, (n - 2) * l + mu}};
+        {n * l, -n * l, 0}, {-mu, (n - 1) * l + mu, -(n - 1) * l * q}, {0, -mu, (n - 2) * l + mu}};
     auto det = [](const long double a[3][3]) {
       return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
              a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
@@ -258,21 +259,13 @@ TEST(ArrayRisk, PropertiesOverShapes) {
           EXPECT_GT(r.mttdl_hours, 0);
           EXPECT_GE(r.read_error_one_failed, r.read_error_no_redundancy);
           EXPECT_LE(r.read_error_one_failed, 1);
-          if (i > 0 && ure == 0) {
-            // Without read errors, a faster rebuild never raises the risk.
+          if (i > 0 && r.read_error_no_redundancy < 0.5) {
+            // A faster rebuild never raises the risk, unless a rebuild
+            // without redundancy almost surely meets a read error: then
+            // nearly every failure is a loss, and the time a faster repair
+            // moves from n - 1 disks at risk to n adds a little.
             EXPECT_LE(r.loss_chance_year, previous.loss_chance_year * (1 + 1e-12));
             EXPECT_GE(r.mttdl_hours, previous.mttdl_hours * (1 - 1e-12));
-          } else if (i > 0) {
-            // A read error is a loss when the rebuild that meets it ends, so
-            // a faster rebuild brings such a loss forward: the year's chance
-            // rises by at most the share of the year's remainder the repair
-            // saved, and the mean time to loss shortens by at most the
-            // hours saved over the chance of the read error.
-            const double saved = previous.rebuild_hours - r.rebuild_hours;
-            const double slow_repair = 24 + previous.rebuild_hours;
-            EXPECT_LE(r.loss_chance_year,
-                      previous.loss_chance_year * (1 + 1.05 * saved / (kYear - slow_repair)));
-            EXPECT_GE(r.mttdl_hours, previous.mttdl_hours - saved / r.read_error_no_redundancy);
           }
           previous = r;
           // A higher failure rate never lowers it.
