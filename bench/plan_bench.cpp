@@ -1,12 +1,13 @@
 // The planner on a generated project of 10,000 groups: solving each
 // question, and reading and writing its project file. Goal: solving in
-// under 10 ms on one core.
+// under 10 ms on one core. And the risk of one array; goal: under 10 us.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "plan/ask.h"
 #include "plan/project_file.h"
+#include "plan/risk.h"
 #include "report/report.h"
 
 namespace {
@@ -127,6 +128,30 @@ void BM_JsonReport(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_JsonReport)->Unit(benchmark::kMillisecond);
+
+// The risk of one array: a RAID 6 of 12 disks of 20 TB, a RAID 5 of 8 of
+// 8 TB and a RAID 60 of 24 in sets of 8, at the default reliability figures.
+// Goal: one array's risk in under 10 us.
+void BM_ArrayRisk(benchmark::State& state) {
+  ArrayShape shape;
+  switch (state.range(0)) {
+    case 5:
+      shape = {RaidLevel::kRaid5, 8, 0, 8e12};
+      break;
+    case 6:
+      shape = {RaidLevel::kRaid6, 12, 0, 20e12};
+      break;
+    default:
+      shape = {RaidLevel::kRaid60, 24, 8, 20e12};
+      break;
+  }
+  const DiskReliability disks;
+  for (auto _ : state) {
+    ArrayRisk risk = RiskOf(shape, disks);
+    benchmark::DoNotOptimize(risk);
+  }
+}
+BENCHMARK(BM_ArrayRisk)->Arg(5)->Arg(6)->Arg(60)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
