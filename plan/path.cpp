@@ -16,7 +16,6 @@ namespace dravelin::plan {
 
 namespace {
 
-constexpr double kHoursPerYear = 8760;
 constexpr double kSecondsPerYear = kHoursPerYear * 3600;
 
 // `value` to 6 significant digits.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "plan/project.h"
+#include "plan/risk.h"
 
 namespace dravelin::plan {
 
@@ -165,29 +166,12 @@ struct Workload {
 };
 
 // One kind of array (all arrays of the same shape), with its risk.
-struct ArrayShape {
-  RaidLevel raid = RaidLevel::kNone;
-  std::int64_t disks = 1;  // disks in this array
-  int set_size = 0;        // raid50, raid60: disks per set
-  double disk_bytes = 0;   // one disk's size
-};
-struct ArrayRisk {
-  double rebuild_hours = 0;             // one disk: its size over the rebuild rate
-  double read_error_one_failed = 0;     // a read error while rebuilding one failed disk
-  double read_error_no_redundancy = 0;  // the same with as many failed as the level tolerates
-  double loss_chance_year = 0;          // of losing data within a year
-  double mttdl_hours = 0;               // mean time to data loss
-};
 struct ArrayRiskResult {
   ArrayShape shape;
   std::int64_t count = 0;  // arrays of this shape
   ArrayRisk risk;
   double usable_bytes = 0;  // what one such array holds for recordings
   double camera_hours = 0;  // hours of one camera's video at the site's average bitrate
-};
-struct SiteRisk {
-  double loss_chance_year = 0;
-  double mttdl_hours = 0;
 };
 struct DiskRisk {
   std::vector<ArrayRiskResult> arrays;

@@ -15,12 +15,6 @@
 
 namespace dravelin::plan {
 
-// The annualised failure rate, in percent, planned with unless a project
-// gives its own: 1.70 %, the rate over all drives of the Backblaze Drive Stats
-// for 2023 (269,756 data drives, 4,189 failures in 2023; published February
-// 2024).
-inline constexpr double kDefaultAfrPercent = 1.70;
-
 // The hours of the year a loss chance is computed for.
 inline constexpr double kHoursPerYear = 8760;
 
@@ -29,9 +23,9 @@ inline constexpr double kHoursPerYear = 8760;
 // than 0, replace_hours at least 0.
 struct DiskReliability {
   double afr_percent = kDefaultAfrPercent;  // annualised failure rate, more than 0, less than 100
-  double ure_per_bit = 1e-15;               // unrecoverable read errors per bit read
-  double rebuild_mb_per_s = 100;            // MB = 10^6 bytes
-  double replace_hours = 24;                // from a failure until its rebuild starts
+  double ure_per_bit = kDefaultUrePerBit;   // unrecoverable read errors per bit read
+  double rebuild_mb_per_s = kDefaultRebuildMbPerS;  // MB = 10^6 bytes
+  double replace_hours = kDefaultReplaceHours;      // from a failure until its rebuild starts
 };
 
 // One array as the storage rules build it (storage.h): kNone one disk (an

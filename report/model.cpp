@@ -376,7 +376,7 @@ std::vector<std::string> Assumptions(const Plan& plan) {
     };
     lines.push_back(
         "Risk: annualised failure rate " + Sig6(st.afr_percent) + "%" +
-        marked(st.afr_percent, kDefaultAfrPercent, kAfrSource) + ", " +
+        marked(st.afr_percent, kDefaultAfrPercent, kDefaultAfrSource) + ", " +
         Sig6(st.ure_per_bit) + " unrecoverable read errors per bit read" +
         marked(st.ure_per_bit, kDefaultUrePerBit, "a common datasheet rating") + ", rebuilds at " +
         Sig6(st.rebuild_mb_per_s) + " MB/s" +

@@ -13,7 +13,6 @@ using namespace plan;
 
 namespace {
 
-constexpr double kHoursPerYear = 8760;
 
 Cell Number(double value) {
   return {Sig6(value), value};

@@ -22,6 +22,12 @@ std::string ProjectWith(const std::string& stream,
          storage + "}";
 }
 
+// A valid project with `members` added to its top-level object.
+std::string WithRoot(const std::string& members) {
+  const std::string project = ProjectWith(R"({"bitrate_kbps": 1000, "retention_days": 7})");
+  return project.substr(0, project.size() - 1) + ", " + members + "}";
+}
+
 TEST(ProjectFile, RefusesBadInputWithOneClearMessage) {
   struct {
     const char* name;
@@ -117,6 +123,35 @@ TEST(ProjectFile, RefusesBadInputWithOneClearMessage) {
       {"missing storage", R"({"format": 1, "groups": [
          {"name": "A", "cameras": 1, "streams": [{"bitrate_kbps": 1, "retention_days": 1}]}]})",
        "storage: is missing"},
+      {"recorder ingest", WithRoot(R"("recorder": {"max_ingest_mbps": 0})"),
+       "recorder.max_ingest_mbps: must be more than 0"},
+      {"recorder key", WithRoot(R"("recorder": {"max_camera": 16})"),
+       "recorder.max_camera: unknown key; did you mean \"max_cameras\"?"},
+      {"recorder bays against the storage's",
+       ProjectWith(R"({"bitrate_kbps": 1, "retention_days": 1})",
+                   R"({"disk_tb": 8, "raid": "raid6", "bays_per_recorder": 12},
+                      "recorder": {"bays": 8})"),
+       "recorder.bays: differs from storage.bays_per_recorder (12)"},
+      {"spares per recorder and for the site",
+       ProjectWith(R"({"bitrate_kbps": 1, "retention_days": 1})",
+                   R"({"disk_tb": 8, "raid": "raid6", "hot_spares": 1},
+                      "recorder": {"hot_spares": 1})"),
+       "recorder.hot_spares: must not be given with storage.hot_spares (spares per recorder, or "
+       "for the site)"},
+      {"viewing without its bitrate", WithRoot(R"("recorder": {"viewing": {"streams": 4}})"),
+       "recorder.viewing.kbps: is missing"},
+      {"link limit", WithRoot(R"("network": {"max_link_percent": 101})"),
+       "network.max_link_percent: must be at most 100"},
+      {"cost years", WithRoot(R"("cost": {"years": 0})"), "cost.years: must be more than 0"},
+      {"negative price", WithRoot(R"("cost": {"disk_price": -1})"),
+       "cost.disk_price: must be at least 0"},
+      {"failure rate", ProjectWith(R"({"bitrate_kbps": 1, "retention_days": 1})",
+                                   R"({"disk_tb": 8, "raid": "raid6", "afr_percent": 0})"),
+       "storage.afr_percent: must be more than 0"},
+      {"uplink", R"({"format": 1, "groups": [{"name": "A", "cameras": 1, "uplink_mbps": -5,
+         "streams": [{"bitrate_kbps": 1, "retention_days": 1}]}],
+         "storage": {"disk_tb": 1, "raid": "none"}})",
+       "groups[0].uplink_mbps: must be more than 0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

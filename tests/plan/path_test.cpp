@@ -1,0 +1,248 @@
+#include "plan/path.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "plan/ask.h"
+#include "plan/project_file.h"
+
+namespace dravelin::plan {
+namespace {
+
+Project Example(const char* file) {
+  const auto p = ReadProjectFile(std::filesystem::path(DRAVELIN_PLAN_EXAMPLES) / file);
+  EXPECT_TRUE(p) << p.error().message;
+  return *p;
+}
+
+Plan Answer(const Project& project, Question question = Question::kSize,
+            std::optional<std::int64_t> disks = std::nullopt) {
+  StorageChoice choice;
+  choice.disks = disks;
+  const auto plan = Ask(project, question, choice);
+  EXPECT_TRUE(plan) << plan.error().message;
+  return plan ? *plan : Plan{};
+}
+
+// The workload worked example: the warehouse's 68 Mbps on one RAID 6 array
+// of 5 disks of 8 TB rated 180 TB/yr.
+TEST(Path, WorkloadAndRiskWorkedExample) {
+  const Plan plan = Answer(Example("warehouse-risk.json"));
+  ASSERT_TRUE(plan.workload);
+  const Workload& w = *plan.workload;
+  EXPECT_DOUBLE_EQ(w.written_bytes_per_year, 268.056e12);
+  EXPECT_EQ(w.read_bytes_per_year, 0);
+  EXPECT_EQ(w.data_disks, 3);
+  EXPECT_DOUBLE_EQ(w.per_disk_bytes_per_year, 89.352e12);
+  EXPECT_NEAR(w.percent, 49.64, 1e-9);
+  EXPECT_TRUE(plan.warnings.empty());
+
+  ASSERT_TRUE(plan.risk);
+  ASSERT_EQ(plan.risk->arrays.size(), 1u);
+  const ArrayRiskResult& a = plan.risk->arrays[0];
+  EXPECT_EQ(a.count, 1);
+  EXPECT_EQ(a.shape.disks, 5);
+  EXPECT_NEAR(a.risk.rebuild_hours, 22.2222, 1e-4);
+  EXPECT_NEAR(a.risk.read_error_one_failed, 0.2259, 1e-4);
+  EXPECT_NEAR(a.risk.read_error_no_redundancy, 0.1747, 1e-4);
+  EXPECT_EQ(plan.risk->site.loss_chance_year, a.risk.loss_chance_year);
+  EXPECT_EQ(a.usable_bytes, 22.8e12);
+  // 22.8 TB at 68 Mbps over 24 cameras: 22.8e12 / (68e6 / 8 * 3600 / 24) hours.
+  EXPECT_DOUBLE_EQ(a.camera_hours, 22.8e12 / (68e6 / 8 * 3600 / 24));
+}
+
+// Every disk of an array writes the array's data over its data disks, so
+// the rating's share grows with playback and shrinks with more data disks;
+// above the rating is a warning naming the rating that clears it.
+TEST(Path, WorkloadAboveTheRatingIsAWarning) {
+  Project p = Example("warehouse-risk.json");
+  p.storage.playback_percent = 50;
+  p.storage.workload_tb_per_year = 100;
+  const Plan plan = Answer(p);
+  EXPECT_DOUBLE_EQ(plan.workload->per_disk_bytes_per_year, 89.352e12 * 1.5);
+  ASSERT_EQ(plan.warnings.size(), 1u);
+  EXPECT_EQ(plan.warnings[0].kind, WarningKind::kWorkload);
+  EXPECT_DOUBLE_EQ(plan.warnings[0].clears_at, 89.352e12 * 1.5);
+  EXPECT_EQ(plan.warnings[0].limit, 100e12);
+}
+
+// The school: 40 classroom cameras do not fit one recorder of 32, so that
+// group is split; no recorder exceeds a limit; every camera is recorded
+// once; each recorder keeps its own cameras on its own arrays.
+TEST(Path, RecordersKeepEveryLimitAndEveryCamera) {
+  const Project p = Example("school-recorders.json");
+  const Plan plan = Answer(p);
+  ASSERT_TRUE(plan.recorders);
+  const Recorders& rs = *plan.recorders;
+  ASSERT_GE(rs.list.size(), 2u);
+  EXPECT_GE(static_cast<std::int64_t>(rs.list.size()), rs.lower_bound);
+  std::vector<std::int64_t> per_group(p.groups.size(), 0);
+  int split = 0;
+  std::vector<int> recorders_of(p.groups.size(), 0);
+  for (const RecorderResult& r : rs.list) {
+    std::int64_t cameras = 0;
+    for (const auto& share : r.shares) {
+      per_group[share.group] += share.cameras;
+      cameras += share.cameras;
+      ++recorders_of[share.group];
+    }
+    EXPECT_EQ(cameras, r.cameras);
+    EXPECT_LE(r.cameras, *p.recorder->max_cameras);
+    EXPECT_LE(r.peak_bps, *p.recorder->max_ingest_mbps * 1e6);
+    EXPECT_LE(r.disks, *p.recorder->bays);
+    EXPECT_LE(r.nic_bps, *p.recorder->nic_mbps * 1e6 * p.max_link_percent / 100);
+    EXPECT_GE(r.usable_bytes, r.stored_bytes);
+    EXPECT_EQ(r.hot_spares, 1);
+  }
+  for (std::size_t g = 0; g < p.groups.size(); ++g) {
+    EXPECT_EQ(per_group[g], p.groups[g].cameras);
+    split += recorders_of[g] > 1;
+  }
+  EXPECT_EQ(split, 1);
+  EXPECT_EQ(rs.disks, [&] {
+    std::int64_t disks = 0;
+    for (const RecorderResult& r : rs.list) {
+      disks += r.disks;
+    }
+    return disks;
+  }());
+}
+
+// Adding cameras never lowers the recorder count.
+TEST(Path, MoreCamerasNeverFewerRecorders) {
+  Project p = Example("school-recorders.json");
+  std::size_t previous = 0;
+  for (std::int64_t cameras = 1; cameras <= 120; cameras += 7) {
+    p.groups[0].cameras = cameras;
+    const Plan plan = Answer(p);
+    ASSERT_TRUE(plan.recorders);
+    EXPECT_GE(plan.recorders->list.size(), previous) << cameras << " cameras";
+    previous = plan.recorders->list.size();
+  }
+}
+
+// A link above the limit is a warning that names the speed that clears it;
+// recorders' network interfaces carry their peak and the live viewing.
+TEST(Path, LinksAgainstTheirLimit) {
+  const Project p = Example("school-recorders.json");
+  const Plan plan = Answer(p);
+  const LinkResult* uplink = nullptr;
+  int nics = 0;
+  for (const LinkResult& link : plan.links) {
+    if (link.kind == LinkKind::kGroupUplink) {
+      uplink = &link;
+    } else {
+      ++nics;
+      const RecorderResult& r = plan.recorders->list[link.index];
+      EXPECT_EQ(link.load_bps, r.peak_bps + 8 * 4096e3);
+      EXPECT_EQ(link.capacity_bps, 1000e6);
+    }
+  }
+  EXPECT_EQ(nics, static_cast<int>(plan.recorders->list.size()));
+  ASSERT_NE(uplink, nullptr);
+  // 12 cameras at 8192 kbps on 100 Mbps: 98.304%.
+  EXPECT_DOUBLE_EQ(uplink->load_bps, 12 * 8192e3);
+  EXPECT_DOUBLE_EQ(uplink->percent, 98.304);
+  ASSERT_EQ(plan.warnings.size(), 1u);
+  EXPECT_EQ(plan.warnings[0].kind, WarningKind::kLink);
+  EXPECT_DOUBLE_EQ(plan.warnings[0].clears_at, 12 * 8192e3 / 0.7);
+}
+
+// The cost: purchase, energy and expected replacements, from the counts.
+TEST(Path, CostOverTheYears) {
+  const Project p = Example("school-recorders.json");
+  const Plan plan = Answer(p);
+  ASSERT_TRUE(plan.cost);
+  const CostResult& c = *plan.cost;
+  EXPECT_EQ(c.disks, plan.recorders->disks);
+  EXPECT_EQ(c.recorders, static_cast<std::int64_t>(plan.recorders->list.size()));
+  EXPECT_EQ(c.cameras, 52);
+  const double disks = static_cast<double>(c.disks);
+  const double recorders = static_cast<double>(c.recorders);
+  EXPECT_DOUBLE_EQ(c.purchase, disks * 450 + recorders * 2500 + 52 * 120);
+  EXPECT_DOUBLE_EQ(c.energy_kwh, (disks * 7 + recorders * 60) * 8760 * 5 / 1000);
+  EXPECT_DOUBLE_EQ(c.energy_cost, c.energy_kwh * 0.3);
+  EXPECT_DOUBLE_EQ(c.replacement_disks, disks * 0.02 * 5);
+  EXPECT_DOUBLE_EQ(c.total, c.purchase + c.energy_cost + c.replacement_cost);
+  EXPECT_EQ(plan.currency, "EUR");
+}
+
+// On a given number of disks the recorders take the cameras by their
+// limits and the layout's arrays fill their bays; a usable size has no
+// disks to weigh or price.
+TEST(Path, GivenStorage) {
+  const Project p = Example("school-recorders.json");
+  const Plan on_disks = Answer(p, Question::kTime, 24);
+  ASSERT_TRUE(on_disks.recorders);
+  std::int64_t disks = 0;
+  for (const RecorderResult& r : on_disks.recorders->list) {
+    EXPECT_LE(r.disks, *p.recorder->bays);
+    disks += r.disks;
+  }
+  EXPECT_EQ(disks, on_disks.layout->total_disks - on_disks.layout->unused_disks);
+  ASSERT_TRUE(on_disks.risk);
+
+  StorageChoice usable;
+  usable.usable_bytes = 100e12;
+  const auto on_size = Ask(p, Question::kTime, usable);
+  ASSERT_TRUE(on_size) << on_size.error().message;
+  EXPECT_FALSE(on_size->risk);
+  EXPECT_FALSE(on_size->cost);
+  EXPECT_TRUE(on_size->recorders);
+}
+
+// A recorder that cannot take one camera is one clear error, never a plan
+// without recorders.
+TEST(Path, ARecorderTooSmallIsOneError) {
+  struct {
+    const char* name;
+    void (*change)(Project&);
+    const char* starts;
+  } cases[] = {
+      {"ingest", [](Project& p) { p.recorder->max_ingest_mbps = 4; }, "recorder.max_ingest_mbps: "},
+      {"viewing fills the interface",
+       [](Project& p) {
+         p.recorder->viewing_streams = 200;
+         p.recorder->viewing_kbps = 4096;
+       },
+       "recorder.viewing: live viewing (819.2 Mbps) leaves no room for cameras on a 1000 Mbps "
+       "network interface used to at most 70%"},
+      {"bays hold no array",
+       [](Project& p) {
+         p.recorder->bays = 3;
+         p.recorder->hot_spares = 1;
+       },
+       "recorder.bays: 3 bays hold no RAID 5 array with 1 hot spare"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project p = Example("school-recorders.json");
+    c.change(p);
+    const auto plan = Ask(p, Question::kSize, {});
+    ASSERT_FALSE(plan);
+    EXPECT_EQ(plan.error().message.rfind(c.starts, 0), 0u) << plan.error().message;
+  }
+}
+
+TEST(Path, ArrayDataDisks) {
+  struct {
+    RaidLevel raid;
+    std::int64_t disks;
+    int set;
+    std::int64_t data;
+  } cases[] = {
+      {RaidLevel::kNone, 1, 0, 1},   {RaidLevel::kRaid0, 4, 0, 4},   {RaidLevel::kRaid1, 2, 0, 1},
+      {RaidLevel::kRaid5, 5, 0, 4},  {RaidLevel::kRaid6, 5, 0, 3},   {RaidLevel::kRaid10, 8, 0, 4},
+      {RaidLevel::kRaid50, 12, 4, 9}, {RaidLevel::kRaid60, 24, 8, 18},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ArrayDataDisks(c.raid, c.disks, c.set), c.data) << static_cast<int>(c.raid);
+  }
+}
+
+}  // namespace
+}  // namespace dravelin::plan
