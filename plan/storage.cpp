@@ -47,12 +47,12 @@ Packing PackingOf(const Layout& l) {
           l.hot_spares};
 }
 
-// How many arrays of a packing one recorder of `bays` bays holds. In units
-// of `unit` disks a recorder has `room` units for arrays; a smaller array
-// takes `per_array` units and a larger one per_array + 1, so a recorder with
-// n arrays holds up to LargerIn(n) = min(n, room - n * per_array) larger
-// ones. LargerIn is concave in n: over R recorders, spreading the arrays as
-// evenly as they go gives the most places for larger arrays.
+// A packing in recorders of `bays` bays each (valid_: its sizes are as
+// Packing states, and there are bays). In units of `unit` disks a recorder has `room` units for
+// arrays; a smaller array takes `per_array` units and a larger one per_array + 1, so a recorder
+// with n arrays holds up to LargerIn(n) = min(n, room - n * per_array) larger ones. LargerIn is
+// concave in n: over R recorders, spreading the arrays as evenly as they go gives the most places
+// for larger arrays.
 class Bays {
  public:
   Bays(const Packing& p, std::int64_t bays) : p_(p), bays_(bays) {
@@ -70,9 +70,6 @@ class Bays {
       most_arrays_ = room_ / per_array_;
     }
   }
-
-  // Whether the packing can be described at all: sizes as stated above.
-  bool valid() const { return valid_; }
 
   std::int64_t LargerIn(std::int64_t n) const { return std::min(n, room_ - n * per_array_); }
 
