@@ -138,7 +138,9 @@ void BM_AssignCameras(benchmark::State& state) {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> n;
     for (int g = 0; g < 10000; ++g) {
-      n.push_back("Group " + std::to_string(g));
+      std::string name = "Group ";
+      name += std::to_string(g);
+      n.push_back(name);
     }
     return n;
   }();

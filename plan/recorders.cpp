@@ -34,18 +34,26 @@ struct Bounds {
            (load.v[2] + add.v[2] <= limit[2]);
   }
   bool Binds(int k) const { return limit[k] < kInfinite; }
+
+  // `f` with 0 for the figures no limit binds, which take no part.
+  Figures Bound(Figures f) const {
+    for (int k = 0; k < kFigures; ++k) {
+      if (!Binds(k)) {
+        f.v[k] = 0;
+      }
+    }
+    return f;
+  }
 };
 
 // The open recorders' loads, to find the first recorder that still takes a
 // load. The recorders are in blocks of kBlock, under a tree over the
 // blocks. Every node keeps, for each shape of load (the figure a recorder
 // is fullest in, as a share of its limit), the least of each figure over
-// its recorders of that shape.
-// A node where for every shape some figure's least plus the load exceeds
-// its limit holds no recorder that takes the load (a rounded sum never
-// falls as an addend grows), so the search passes it over; the blocks it
-// reaches it scans in order. So it returns the same recorder as a scan of
-// all in order; the shapes keep recorders full in different figures from
+// its recorders of that shape. A node where for every shape some figure's least plus the load
+// exceeds its limit holds no recorder that takes the load (a rounded sum never falls as an addend
+// grows), so the search passes it over; the blocks it reaches it scans in order. So it returns the
+// same recorder as a scan of all in order; the shapes keep recorders full in different figures from
 // making a node look as if it had room.
 class FirstFit {
  public:
@@ -338,7 +346,7 @@ Expected<Assignment> AssignCameras(const std::vector<GroupLoad>& groups,
     if (auto error = OneCameraError(group, limits)) {
       return *error;
     }
-    each[g] = Figures{{1, group.peak_bps, group.stored_bytes}};
+    each[g] = bounds.Bound(Figures{{1, group.peak_bps, group.stored_bytes}});
     const Figures all = Times(group.cameras, each[g]);
     double largest_share = 0;
     for (int k = 0; k < kFigures; ++k) {
@@ -371,14 +379,17 @@ Expected<Assignment> AssignCameras(const std::vector<GroupLoad>& groups,
     }
   }
 
-  // The least of each figure of one camera of the groups from each place
-  // in the order on: a recorder that cannot take such a camera takes no
-  // more cameras, and leaves the search.
+  // The least of each figure that any share of the groups from each place
+  // in the order on can add (a share of k of a group's n cameras adds
+  // between 1 and n cameras' worth): a recorder that cannot take that
+  // takes nothing more, and leaves the search.
   std::vector<Figures> smallest(order.size() + 1);
   std::fill(std::begin(smallest.back().v), std::end(smallest.back().v), kInfinite);
   for (std::size_t i = order.size(); i-- > 0;) {
+    const std::size_t g = order[i];
+    const Figures all = Times(groups[g].cameras, each[g]);
     for (int k = 0; k < kFigures; ++k) {
-      smallest[i].v[k] = std::min(smallest[i + 1].v[k], each[order[i]].v[k]);
+      smallest[i].v[k] = std::min({smallest[i + 1].v[k], each[g].v[k], all.v[k]});
     }
   }
   const Figures* smallest_left = smallest.data();
@@ -400,7 +411,8 @@ Expected<Assignment> AssignCameras(const std::vector<GroupLoad>& groups,
     load.average_bps += n * group.average_bps;
     load.peak_bps += n * group.peak_bps;
     load.stored_bytes += n * group.stored_bytes;
-    const Figures figures{{static_cast<double>(load.cameras), load.peak_bps, load.stored_bytes}};
+    const Figures figures = bounds.Bound(
+        Figures{{static_cast<double>(load.cameras), load.peak_bps, load.stored_bytes}});
     first_fit.Set(r, bounds.Fit(figures, *smallest_left) ? figures : FirstFit::kFull);
   };
   for (const std::size_t g : order) {

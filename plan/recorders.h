@@ -71,12 +71,16 @@ struct Assignment {
 // with as many of its cameras as one recorder takes, and the cameras left
 // over go whole into the first recorder opened before the group that takes
 // them, or else into one more new recorder. So a group is split only when
-// it is more than one recorder takes.
+// it is more than one recorder takes. The recorders come in the order they
+// were opened. The first fit is found in a tree over the recorders, not by
+// a scan of all, with the same result.
 //
-// Groups without cameras take no recorder. Errors: a camera of a group
-// exceeds a limit on its own; the message names the project key
-// (recorder.max_cameras, recorder.max_ingest_mbps, recorder.bays,
-// recorder.nic_mbps), the group and the figures.
+// Groups without cameras take no recorder. Errors: one camera of a group
+// exceeds a limit on its own (the first such group, and of its limits the
+// first of max_cameras, max_ingest_bps, max_stored_bytes, max_link_bps);
+// the message names the project key (recorder.max_cameras,
+// recorder.max_ingest_mbps, recorder.bays, recorder.nic_mbps), the group
+// and the figures.
 Expected<Assignment> AssignCameras(const std::vector<GroupLoad>& groups,
                                    const RecorderLimits& limits);
 

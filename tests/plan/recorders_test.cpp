@@ -14,6 +14,13 @@ namespace {
 constexpr double kMbps = 1e6;
 constexpr double kTb = 1e12;
 
+// "what n", built by appending.
+std::string Numbered(const char* what, std::size_t n) {
+  std::string text = what;
+  text += std::to_string(n);
+  return text;
+}
+
 GroupLoad Cameras(std::string_view name, std::int64_t cameras, double peak_mbps,
                   double stored_tb = 1) {
   GroupLoad g;
@@ -42,7 +49,7 @@ void ExpectSound(const std::vector<GroupLoad>& groups, const RecorderLimits& lim
   std::vector<std::int64_t> placed(groups.size(), 0);
   std::vector<int> recorders_of(groups.size(), 0);
   for (std::size_t r = 0; r < a.recorders.size(); ++r) {
-    SCOPED_TRACE("recorder " + std::to_string(r));
+    SCOPED_TRACE(Numbered("recorder ", r));
     const RecorderLoad& load = a.recorders[r];
     ASSERT_FALSE(load.shares.empty());
     std::int64_t cameras = 0;
@@ -88,7 +95,7 @@ void ExpectSound(const std::vector<GroupLoad>& groups, const RecorderLimits& lim
   }
   std::int64_t cameras = 0;
   for (std::size_t g = 0; g < groups.size(); ++g) {
-    SCOPED_TRACE("group " + std::to_string(g));
+    SCOPED_TRACE(Numbered("group ", g));
     const GroupLoad& group = groups[g];
     const std::int64_t n = std::max<std::int64_t>(0, group.cameras);
     cameras += n;
@@ -160,6 +167,7 @@ TEST(AssignCameras, Sites) {
        {Cameras("Yard", 5, 1.5)},
        link,
        {{{0, 2}}, {{0, 2}}, {{0, 1}}}},
+      {"a site without cameras takes no recorder", {Cameras("Empty", 0, 1)}, MostCameras(4), {}},
       {"groups without cameras take no recorder",
        {Cameras("Empty", 0, 1), Cameras("Yard", 2, 1)},
        MostCameras(4),
@@ -171,7 +179,7 @@ TEST(AssignCameras, Sites) {
     ASSERT_TRUE(a) << a.error().message;
     ASSERT_EQ(a->recorders.size(), c.recorders.size());
     for (std::size_t r = 0; r < c.recorders.size(); ++r) {
-      SCOPED_TRACE("recorder " + std::to_string(r));
+      SCOPED_TRACE(Numbered("recorder ", r));
       const auto& shares = a->recorders[r].shares;
       ASSERT_EQ(shares.size(), c.recorders[r].size());
       for (std::size_t i = 0; i < shares.size(); ++i) {
@@ -192,10 +200,10 @@ TEST(AssignCameras, NeverExceedsALimitAndPlacesEveryCameraOnce) {
   };
   std::vector<std::string> names;
   for (int i = 0; i < 60; ++i) {
-    names.push_back("Group " + std::to_string(i));
+    names.push_back(Numbered("Group ", i));
   }
   for (int site = 0; site < 400; ++site) {
-    SCOPED_TRACE("site " + std::to_string(site));
+    SCOPED_TRACE(Numbered("site ", site));
     const bool whole = site % 2 == 0;
     std::vector<GroupLoad> groups(static_cast<std::size_t>(between(1, 60)));
     double most_peak = 0, most_stored = 0;
@@ -263,7 +271,7 @@ TEST(AssignCameras, MoreCamerasNeverFewerRecorders) {
     std::vector<GroupLoad> groups = c.groups;
     std::size_t before = 0;
     for (int step = 0; step < 60; ++step) {
-      SCOPED_TRACE("step " + std::to_string(step));
+      SCOPED_TRACE(Numbered("step ", step));
       const auto a = AssignCameras(groups, c.limits);
       ASSERT_TRUE(a) << a.error().message;
       EXPECT_GE(a->recorders.size(), before);
