@@ -1,12 +1,16 @@
 // The planner on a generated project of 10,000 groups: solving each
-// question, and reading and writing its project file. Goal: solving in
-// under 10 ms on one core. And the risk of one array; goal: under 10 us.
+// question, and reading and writing its project file. Goals: solving in
+// under 10 ms on one core; a site of 10,000 groups and about 100,000 cameras
+// with recorders, links, risk and cost in under 20 ms; one array's risk in
+// under 10 us; the cameras of such a site to recorders in a few ms.
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "plan/ask.h"
 #include "plan/project_file.h"
+#include "plan/recorders.h"
 #include "plan/risk.h"
 #include "report/report.h"
 
@@ -152,6 +156,54 @@ void BM_ArrayRisk(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ArrayRisk)->Arg(5)->Arg(6)->Arg(60)->Unit(benchmark::kMicrosecond);
+
+// 10,000 groups of 1 to 20 cameras (about 105,000), peaks of 1 to 12 Mbps,
+// averages of a third to all of the peak, 7 to 90 days kept; recorders of
+// 64 cameras, 320 Mbps of ingest, a 1 Gbps link and 100 TB.
+void BM_AssignCameras(benchmark::State& state) {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n;
+    for (int g = 0; g < 10000; ++g) {
+      std::string name = "Group ";
+      name += std::to_string(g);
+      n.push_back(name);
+    }
+    return n;
+  }();
+  std::vector<GroupLoad> groups;
+  std::int64_t cameras = 0;
+  for (int g = 0; g < 10000; ++g) {
+    GroupLoad load;
+    load.name = names[static_cast<std::size_t>(g)];
+    load.cameras = 1 + (g * 7) % 20;
+    load.peak_bps = 1e6 + ((g * 37) % 45) * 0.25e6;
+    load.average_bps = load.peak_bps * (1 + g % 3) / 3;
+    load.stored_bytes = load.average_bps / 8 * 86400 * (7 + (g * 13) % 84);
+    cameras += load.cameras;
+    groups.push_back(load);
+  }
+  RecorderLimits limits;
+  limits.max_cameras = 64;
+  limits.max_ingest_bps = 320e6;
+  limits.max_link_bps = 1e9;
+  limits.max_stored_bytes = 100e12;
+  std::size_t recorders = 0;
+  std::int64_t lower_bound = 0;
+  for (auto _ : state) {
+    auto assignment = AssignCameras(groups, limits);
+    if (!assignment) {
+      state.SkipWithError(assignment.error().message.c_str());
+      break;
+    }
+    recorders = assignment->recorders.size();
+    lower_bound = assignment->lower_bound;
+    benchmark::DoNotOptimize(assignment);
+  }
+  state.counters["cameras"] = static_cast<double>(cameras);
+  state.counters["recorders"] = static_cast<double>(recorders);
+  state.counters["lower_bound"] = static_cast<double>(lower_bound);
+}
+BENCHMARK(BM_AssignCameras)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

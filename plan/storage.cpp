@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "plan/names.h"
 
@@ -29,6 +30,163 @@ std::int64_t ArraysOf(const ArrayRule& rule, std::int64_t units) {
   return units / arrays >= rule.min_units ? arrays : 0;
 }
 
+// The arrays and spares of a layout as recorders take them: `larger`
+// arrays of `larger_disks` disks, `smaller` arrays of `smaller_disks` disks
+// and `spares` single disks. The larger arrays are one unit larger than the
+// smaller ones, and the smaller ones a whole number of units.
+struct Packing {
+  std::int64_t larger = 0;
+  std::int64_t larger_disks = 0;
+  std::int64_t smaller = 0;
+  std::int64_t smaller_disks = 0;
+  std::int64_t spares = 0;
+};
+
+Packing PackingOf(const Layout& l) {
+  return {l.larger_arrays, l.larger_array_disks, l.arrays - l.larger_arrays, l.disks_per_array,
+          l.hot_spares};
+}
+
+// A packing in recorders of `bays` bays each (valid_: its sizes are as
+// Packing states, and there are bays). In units of `unit` disks a recorder has `room` units for
+// arrays; a smaller array takes `per_array` units and a larger one per_array + 1, so a recorder
+// with n arrays holds up to LargerIn(n) = min(n, room - n * per_array) larger ones. LargerIn is
+// concave in n: over R recorders, spreading the arrays as evenly as they go gives the most places
+// for larger arrays.
+class Bays {
+ public:
+  Bays(const Packing& p, std::int64_t bays) : p_(p), bays_(bays) {
+    const std::int64_t arrays = p.larger + p.smaller;
+    if (arrays == 0) {
+      valid_ = bays > 0 && p.spares >= 0;
+      return;
+    }
+    const std::int64_t unit = p.larger > 0 ? p.larger_disks - p.smaller_disks : p.smaller_disks;
+    valid_ = bays > 0 && p.larger >= 0 && p.smaller >= 0 && p.spares >= 0 && unit > 0 &&
+             p.smaller_disks > 0 && p.smaller_disks % unit == 0;
+    if (valid_) {
+      per_array_ = p.smaller_disks / unit;
+      room_ = bays / unit;
+      most_arrays_ = room_ / per_array_;
+    }
+  }
+
+  std::int64_t LargerIn(std::int64_t n) const { return std::min(n, room_ - n * per_array_); }
+
+  // Whether `recorders` recorders hold every array whole and every spare.
+  bool Hold(std::int64_t recorders) const {
+    const std::int64_t arrays = p_.larger + p_.smaller;
+    if (!valid_ || recorders <= 0) {
+      return valid_ && arrays == 0 && p_.spares == 0;
+    }
+    const std::int64_t even = arrays / recorders;
+    const std::int64_t more = arrays % recorders;
+    if (even + (more > 0 ? 1 : 0) > most_arrays_) {
+      return false;
+    }
+    const std::int64_t larger_places =
+        (recorders - more) * LargerIn(even) + (more > 0 ? more * LargerIn(even + 1) : 0);
+    return larger_places >= p_.larger && recorders * bays_ >= Disks();
+  }
+
+  // The fewest recorders that hold the packing (Hold is monotone in the
+  // count): a binary search between the bounds of the disks and of the
+  // arrays per recorder, and one array per recorder plus recorders of spares.
+  std::int64_t Fewest() const {
+    const std::int64_t arrays = p_.larger + p_.smaller;
+    if (!valid_ || (arrays > 0 && most_arrays_ == 0)) {
+      return 0;
+    }
+    std::int64_t low = CeilDiv(Disks(), bays_);
+    if (arrays > 0) {
+      low = std::max(low, CeilDiv(arrays, most_arrays_));
+    }
+    std::int64_t high = std::max(low, arrays + CeilDiv(p_.spares, bays_));
+    while (low < high) {
+      const std::int64_t mid = low + (high - low) / 2;
+      if (Hold(mid)) {
+        high = mid;
+      } else {
+        low = mid + 1;
+      }
+    }
+    return low;
+  }
+
+  // What each of `recorders` recorders holds (Hold(recorders) must be
+  // true): the arrays spread evenly, the larger ones first into the
+  // recorders with more arrays, evenly too, then the spares into free bays
+  // recorder by recorder.
+  std::vector<RecorderBays> Contents(std::int64_t recorders) const {
+    const std::int64_t arrays = p_.larger + p_.smaller;
+    const std::int64_t even = arrays / recorders;
+    const std::int64_t more = arrays % recorders;
+    struct Class {
+      std::int64_t count, arrays, larger;
+    };
+    const std::int64_t larger_in_more =
+        more > 0 ? std::min(p_.larger, more * LargerIn(even + 1)) : 0;
+    const Class classes[2] = {{more, even + 1, larger_in_more},
+                              {recorders - more, even, p_.larger - larger_in_more}};
+    std::vector<RecorderBays> out;
+    std::int64_t spares = p_.spares;
+    const auto add = [&](std::int64_t count, std::int64_t larger, std::int64_t smaller) {
+      if (count <= 0) {
+        return;
+      }
+      const std::int64_t free = bays_ - larger * p_.larger_disks - smaller * p_.smaller_disks;
+      const std::int64_t taken = std::min(spares, count * free);
+      spares -= taken;
+      const std::int64_t full = free > 0 ? taken / free : 0;
+      const std::int64_t rest = free > 0 ? taken % free : 0;
+      const std::int64_t none = count - full - (rest > 0 ? 1 : 0);
+      for (const RecorderBays& r : {RecorderBays{full, larger, smaller, free},
+                                    RecorderBays{rest > 0 ? 1 : 0, larger, smaller, rest},
+                                    RecorderBays{none, larger, smaller, 0}}) {
+        if (r.count == 0) {
+          continue;
+        }
+        const auto same = std::find_if(out.begin(), out.end(), [&](const RecorderBays& o) {
+          return o.larger == r.larger && o.smaller == r.smaller && o.spares == r.spares;
+        });
+        if (same != out.end()) {
+          same->count += r.count;
+        } else {
+          out.push_back(r);
+        }
+      }
+    };
+    for (const Class& c : classes) {
+      if (c.count == 0) {
+        continue;
+      }
+      // Each recorder of the class takes c.larger / c.count larger arrays,
+      // the first c.larger % c.count one more.
+      const std::int64_t each = c.larger / c.count;
+      const std::int64_t one_more = c.larger % c.count;
+      add(one_more, each + 1, c.arrays - each - 1);
+      add(c.count - one_more, each, c.arrays - each);
+    }
+    return out;
+  }
+
+ private:
+  std::int64_t Disks() const {
+    return p_.larger * p_.larger_disks + p_.smaller * p_.smaller_disks + p_.spares;
+  }
+
+  Packing p_;
+  std::int64_t bays_ = 0;
+  bool valid_ = false;
+  std::int64_t per_array_ = 1;
+  std::int64_t room_ = 0;
+  std::int64_t most_arrays_ = 0;
+};
+
+std::int64_t FewestRecorders(const Packing& p, std::int64_t bays) {
+  return Bays(p, bays).Fewest();
+}
+
 // `units` units in `arrays` arrays with `spares` spares, and the recorders
 // that hold them.
 Layout Arrange(const Storage& storage, const ArrayRule& rule, std::int64_t units,
@@ -46,36 +204,7 @@ Layout Arrange(const Storage& storage, const ArrayRule& rule, std::int64_t units
   l.raw_bytes = static_cast<double>(l.total_disks) * storage.DiskBytes();
   l.usable_bytes = UsableBytes(storage, l.data_disks);
   if (storage.bays_per_recorder) {
-    // Arrays never span recorders: the larger arrays fill recorders first,
-    // then the smaller ones the bays left, then the spares any free bay.
-    const std::int64_t bays = *storage.bays_per_recorder;
-    std::int64_t recorders = 0;
-    std::int64_t free_in_last = 0;
-    std::int64_t free_bays = 0;
-    const std::int64_t sizes[2] = {l.larger_array_disks, l.disks_per_array};
-    const std::int64_t counts[2] = {l.larger_arrays, arrays - l.larger_arrays};
-    for (int k = 0; k < 2; ++k) {
-      std::int64_t left = counts[k];
-      if (left == 0) {
-        continue;
-      }
-      const std::int64_t into_last = std::min(left, free_in_last / sizes[k]);
-      free_in_last -= into_last * sizes[k];
-      left -= into_last;
-      if (left > 0) {
-        free_bays += free_in_last;
-        const std::int64_t per_recorder = bays / sizes[k];
-        const std::int64_t added = CeilDiv(left, per_recorder);
-        recorders += added;
-        free_bays += (added - 1) * (bays - per_recorder * sizes[k]);
-        free_in_last = bays - (left - (added - 1) * per_recorder) * sizes[k];
-      }
-    }
-    free_bays += free_in_last;
-    if (spares > free_bays) {
-      recorders += CeilDiv(spares - free_bays, bays);
-    }
-    l.recorders = recorders;
+    l.recorders = FewestRecorders(PackingOf(l), *storage.bays_per_recorder);
   }
   return l;
 }
@@ -202,6 +331,14 @@ Expected<Layout> LayoutForNeed(const Storage& storage, double needed_bytes) {
     return Error{"the plan needs more than " + std::to_string(kMaxDisks) + " disks"};
   }
   return Arrange(storage, r, units, arrays, storage.hot_spares);
+}
+
+std::vector<RecorderBays> RecorderContents(const Layout& layout, std::int64_t bays) {
+  const Bays b(PackingOf(layout), bays);
+  if (layout.recorders <= 0 || !b.Hold(layout.recorders)) {
+    return {};
+  }
+  return b.Contents(layout.recorders);
 }
 
 Expected<Layout> LayoutForDisks(const Storage& storage, std::int64_t disks) {

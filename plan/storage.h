@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "plan/plan.h"
 #include "plan/project.h"
@@ -36,14 +37,34 @@ double UsableBytes(const Storage& storage, std::int64_t data_disks);
 
 // The fewest disks that hold `needed_bytes` (more than 0) for recordings: the
 // fewest arrays, balanced, none below the level's minimum, plus the hot
-// spares and, with bays, the recorders. Errors: an impossible rule, or more
-// than kMaxDisks disks.
+// spares and, with bays, the fewest recorders that hold every array whole
+// and every spare (see RecorderContents). Errors: an impossible rule, or
+// more than kMaxDisks disks.
 Expected<Layout> LayoutForNeed(const Storage& storage, double needed_bytes);
 
 // The layout of `disks` disks (hot spares included) that holds the most,
 // with the fewest disks among equals; disks left over are unused. Errors:
 // an impossible rule, fewer disks than one array and the spares need, or
-// more than kMaxDisks.
+// more than kMaxDisks. Its recorders, with bays, hold the arrays and the
+// spares as LayoutForNeed's do; unused disks take no bay.
 Expected<Layout> LayoutForDisks(const Storage& storage, std::int64_t disks);
+
+// Recorders that hold the same: `count` recorders, each with `larger`
+// larger arrays, `smaller` smaller arrays and `spares` hot spares.
+struct RecorderBays {
+  std::int64_t count = 0;
+  std::int64_t larger = 0;
+  std::int64_t smaller = 0;
+  std::int64_t spares = 0;
+};
+
+// How the layout's arrays and hot spares fill its layout.recorders
+// recorders of `bays` bays each: every array whole in one recorder, the
+// arrays spread as evenly as they go, the spares in free bays. The counts
+// sum to layout.recorders and the entries hold every array and spare; the
+// recorders with more arrays come first. Empty without recorders
+// (bays_per_recorder not given), or when that many recorders of `bays` bays
+// cannot hold the layout.
+std::vector<RecorderBays> RecorderContents(const Layout& layout, std::int64_t bays);
 
 }  // namespace dravelin::plan

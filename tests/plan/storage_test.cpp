@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
+
+#include "plan/names.h"
 
 namespace dravelin::plan {
 namespace {
@@ -228,6 +232,179 @@ TEST(RaidLayout, RecordersForArraysOfTwoSizesAndSpares) {
     EXPECT_EQ(l->arrays, c.arrays);
     EXPECT_EQ(l->larger_arrays, c.larger_arrays);
     EXPECT_EQ(l->recorders, c.recorders);
+  }
+}
+
+// Recorders hold the arrays whole: the fewest that do, not the larger arrays
+// packed first and the smaller ones only into the last recorder's free bays.
+TEST(RaidLayout, FewestRecordersHoldingArraysOfTwoSizes) {
+  Storage raid0 = Disks(RaidLevel::kRaid0, 4);
+  raid0.disk_size = 1;
+  raid0.bays_per_recorder = 11;
+  Storage raid6 = Disks(RaidLevel::kRaid6, 5);
+  raid6.bays_per_recorder = 9;
+  struct {
+    const char* name;
+    Expected<Layout> layout;
+    int bays;
+    std::int64_t larger_arrays, larger_disks, smaller_arrays, smaller_disks, recorders;
+    RecorderBays contents;  // every recorder alike
+  } cases[] = {
+      // 4 + 4 + 3 in each of two recorders of 11.
+      {"raid0 22 disks: 4 4 4 4 3 3 in bays of 11",
+       LayoutForDisks(raid0, 22),
+       11,
+       4,
+       4,
+       2,
+       3,
+       2,
+       {2, 2, 1, 0}},
+      {"raid0 a need of 22 TB: the same arrays",
+       LayoutForNeed(raid0, 22e12),
+       11,
+       4,
+       4,
+       2,
+       3,
+       2,
+       {2, 2, 1, 0}},
+      // 5 + 4 in each of two recorders of 9.
+      {"raid6 18 disks: 5 5 4 4 in bays of 9",
+       LayoutForDisks(raid6, 18),
+       9,
+       2,
+       5,
+       2,
+       4,
+       2,
+       {2, 1, 1, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.layout) << c.layout.error().message;
+    const Layout& l = *c.layout;
+    EXPECT_EQ(l.larger_arrays, c.larger_arrays);
+    EXPECT_EQ(l.larger_array_disks, c.larger_disks);
+    EXPECT_EQ(l.arrays - l.larger_arrays, c.smaller_arrays);
+    EXPECT_EQ(l.disks_per_array, c.smaller_disks);
+    EXPECT_EQ(l.recorders, c.recorders);
+    const auto contents = RecorderContents(l, c.bays);
+    ASSERT_EQ(contents.size(), 1u);
+    EXPECT_EQ(contents[0].count, c.contents.count);
+    EXPECT_EQ(contents[0].larger, c.contents.larger);
+    EXPECT_EQ(contents[0].smaller, c.contents.smaller);
+    EXPECT_EQ(contents[0].spares, c.contents.spares);
+  }
+}
+
+// Whether `sizes` (largest first) go whole into `fill`'s recorders of `bays`
+// bays, by trying every placement: a recorder as full as one tried before
+// is not tried again, and an array as large as the one before goes into the
+// same recorder or a later one.
+bool PlaceEvery(const std::vector<std::int64_t>& sizes, std::size_t next, std::size_t after,
+                std::vector<std::int64_t>& fill, std::int64_t bays) {
+  if (next == sizes.size()) {
+    return true;
+  }
+  const std::size_t first = next > 0 && sizes[next] == sizes[next - 1] ? after : 0;
+  for (std::size_t r = first; r < fill.size(); ++r) {
+    if (fill[r] + sizes[next] > bays ||
+        std::find(fill.begin() + static_cast<std::ptrdiff_t>(first),
+                  fill.begin() + static_cast<std::ptrdiff_t>(r),
+                  fill[r]) != fill.begin() + static_cast<std::ptrdiff_t>(r)) {
+      continue;
+    }
+    fill[r] += sizes[next];
+    const bool placed = PlaceEvery(sizes, next + 1, r, fill, bays);
+    fill[r] -= sizes[next];
+    if (placed) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The fewest recorders of `bays` bays that hold the layout's arrays whole
+// and its spares in any free bays, by exhaustive search.
+std::int64_t FewestRecordersByTrying(const Layout& l, std::int64_t bays) {
+  std::vector<std::int64_t> sizes(static_cast<std::size_t>(l.larger_arrays), l.larger_array_disks);
+  sizes.resize(static_cast<std::size_t>(l.arrays), l.disks_per_array);
+  const std::int64_t disks = l.array_disks + l.hot_spares;
+  for (std::int64_t recorders = 1;; ++recorders) {
+    std::vector<std::int64_t> fill(static_cast<std::size_t>(recorders), 0);
+    if (recorders * bays >= disks && PlaceEvery(sizes, 0, 0, fill, bays)) {
+      return recorders;
+    }
+  }
+}
+
+// RecorderContents fits the bays and holds every array and spare of `l` in
+// l.recorders recorders.
+void ExpectContentsHoldTheLayout(const Layout& l, std::int64_t bays) {
+  std::int64_t recorders = 0, larger = 0, smaller = 0, spares = 0;
+  for (const RecorderBays& r : RecorderContents(l, bays)) {
+    EXPECT_GT(r.count, 0);
+    EXPECT_LE(r.larger * l.larger_array_disks + r.smaller * l.disks_per_array + r.spares, bays);
+    recorders += r.count;
+    larger += r.count * r.larger;
+    smaller += r.count * r.smaller;
+    spares += r.count * r.spares;
+  }
+  EXPECT_EQ(recorders, l.recorders);
+  EXPECT_EQ(larger, l.larger_arrays);
+  EXPECT_EQ(smaller, l.arrays - l.larger_arrays);
+  EXPECT_EQ(spares, l.hot_spares);
+}
+
+// Over many storages and disk counts: the recorders are the fewest that an
+// exhaustive search finds, and their contents fit the bays and hold every
+// array and spare.
+TEST(RaidLayout, RecordersAreTheFewestThatHoldTheLayout) {
+  struct Level {
+    RaidLevel raid;
+    int max_disks, set;
+  };
+  const Level levels[] = {
+      {RaidLevel::kNone, 8, 0},   {RaidLevel::kRaid0, 4, 0},   {RaidLevel::kRaid0, 7, 0},
+      {RaidLevel::kRaid1, 8, 0},  {RaidLevel::kRaid5, 5, 0},   {RaidLevel::kRaid5, 8, 0},
+      {RaidLevel::kRaid6, 5, 0},  {RaidLevel::kRaid6, 7, 0},   {RaidLevel::kRaid10, 6, 0},
+      {RaidLevel::kRaid50, 9, 3}, {RaidLevel::kRaid60, 12, 4},
+  };
+  const int bay_counts[] = {4, 5, 6, 7, 9, 11, 12, 16, 24};
+  const int spare_counts[] = {0, 1, 3, 13};
+  int compared = 0;
+  for (const Level& level : levels) {
+    for (const int bays : bay_counts) {
+      for (const int spares : spare_counts) {
+        Storage s = Disks(level.raid, level.max_disks, spares, level.set);
+        s.bays_per_recorder = bays;
+        for (std::int64_t disks = 1; disks <= 48; ++disks) {
+          const auto l = LayoutForDisks(s, disks);
+          if (!l || l->arrays > 10) {
+            continue;
+          }
+          SCOPED_TRACE(std::string(KeyOf(level.raid)) + " of at most " +
+                       std::to_string(level.max_disks) + ", " + std::to_string(bays) + " bays, " +
+                       std::to_string(spares) + " spares, " + std::to_string(disks) + " disks");
+          ++compared;
+          ASSERT_EQ(l->recorders, FewestRecordersByTrying(*l, bays));
+          ExpectContentsHoldTheLayout(*l, bays);
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 5000);
+  // The most disks: the recorders at least hold them, and their contents
+  // add up.
+  for (const Level& level : levels) {
+    Storage s = Disks(level.raid, level.max_disks, 7, level.set);
+    s.bays_per_recorder = 13;
+    SCOPED_TRACE(std::string(KeyOf(level.raid)) + ", the most disks");
+    const auto l = LayoutForDisks(s, kMaxDisks);
+    ASSERT_TRUE(l) << l.error().message;
+    EXPECT_GE(l->recorders * 13, l->array_disks + l->hot_spares);
+    ExpectContentsHoldTheLayout(*l, 13);
   }
 }
 

@@ -1,0 +1,353 @@
+#include "plan/recorders.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace dravelin::plan {
+namespace {
+
+constexpr double kMbps = 1e6;
+constexpr double kTb = 1e12;
+
+// "what n", built by appending.
+std::string Numbered(const char* what, std::size_t n) {
+  std::string text = what;
+  text += std::to_string(n);
+  return text;
+}
+
+GroupLoad Cameras(std::string_view name, std::int64_t cameras, double peak_mbps,
+                  double stored_tb = 1) {
+  GroupLoad g;
+  g.name = name;
+  g.cameras = cameras;
+  g.average_bps = peak_mbps * kMbps / 2;
+  g.peak_bps = peak_mbps * kMbps;
+  g.stored_bytes = stored_tb * kTb;
+  return g;
+}
+
+RecorderLimits MostCameras(std::int64_t n) {
+  RecorderLimits l;
+  l.max_cameras = n;
+  return l;
+}
+
+// Checks what holds for every assignment: each recorder has cameras, its
+// shares by group in the groups' order, figures that are the sums over its
+// shares (exactly when `exact`, else to rounding) and within every limit;
+// every camera is on exactly one recorder; a group that one empty recorder
+// takes whole is on one recorder; there are at least lower_bound
+// recorders.
+void ExpectSound(const std::vector<GroupLoad>& groups, const RecorderLimits& limits,
+                 const Assignment& a, bool exact) {
+  std::vector<std::int64_t> placed(groups.size(), 0);
+  std::vector<int> recorders_of(groups.size(), 0);
+  for (std::size_t r = 0; r < a.recorders.size(); ++r) {
+    SCOPED_TRACE(Numbered("recorder ", r));
+    const RecorderLoad& load = a.recorders[r];
+    ASSERT_FALSE(load.shares.empty());
+    std::int64_t cameras = 0;
+    double average = 0, peak = 0, stored = 0;
+    for (std::size_t i = 0; i < load.shares.size(); ++i) {
+      const RecorderShare& s = load.shares[i];
+      ASSERT_LT(s.group, groups.size());
+      if (i > 0) {
+        EXPECT_LT(load.shares[i - 1].group, s.group);
+      }
+      EXPECT_GT(s.cameras, 0);
+      placed[s.group] += s.cameras;
+      ++recorders_of[s.group];
+      const GroupLoad& g = groups[s.group];
+      const double n = static_cast<double>(s.cameras);
+      cameras += s.cameras;
+      average += n * g.average_bps;
+      peak += n * g.peak_bps;
+      stored += n * g.stored_bytes;
+    }
+    EXPECT_EQ(load.cameras, cameras);
+    if (exact) {
+      EXPECT_EQ(load.average_bps, average);
+      EXPECT_EQ(load.peak_bps, peak);
+      EXPECT_EQ(load.stored_bytes, stored);
+    } else {
+      EXPECT_NEAR(load.average_bps, average, 1e-12 * average);
+      EXPECT_NEAR(load.peak_bps, peak, 1e-12 * peak);
+      EXPECT_NEAR(load.stored_bytes, stored, 1e-12 * stored);
+    }
+    if (limits.max_cameras) {
+      EXPECT_LE(load.cameras, *limits.max_cameras);
+    }
+    if (limits.max_ingest_bps) {
+      EXPECT_LE(load.peak_bps, *limits.max_ingest_bps);
+    }
+    if (limits.max_link_bps) {
+      EXPECT_LE(load.peak_bps, *limits.max_link_bps);
+    }
+    if (limits.max_stored_bytes) {
+      EXPECT_LE(load.stored_bytes, *limits.max_stored_bytes);
+    }
+  }
+  std::int64_t cameras = 0;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    SCOPED_TRACE(Numbered("group ", g));
+    const GroupLoad& group = groups[g];
+    const std::int64_t n = std::max<std::int64_t>(0, group.cameras);
+    cameras += n;
+    EXPECT_EQ(placed[g], n);
+    const double c = static_cast<double>(n);
+    const bool one_takes_it =
+        (!limits.max_cameras || n <= *limits.max_cameras) &&
+        (!limits.max_ingest_bps || c * group.peak_bps <= *limits.max_ingest_bps) &&
+        (!limits.max_link_bps || c * group.peak_bps <= *limits.max_link_bps) &&
+        (!limits.max_stored_bytes || c * group.stored_bytes <= *limits.max_stored_bytes);
+    if (n > 0 && one_takes_it) {
+      EXPECT_EQ(recorders_of[g], 1);
+    }
+  }
+  EXPECT_GE(static_cast<std::int64_t>(a.recorders.size()), a.lower_bound);
+  EXPECT_EQ(a.lower_bound == 0, cameras == 0);
+}
+
+TEST(AssignCameras, Sites) {
+  RecorderLimits ingest;
+  ingest.max_ingest_bps = 8 * kMbps;
+  RecorderLimits bays;
+  bays.max_stored_bytes = 20 * kTb;
+  RecorderLimits link;
+  link.max_link_bps = 4 * kMbps;
+  link.max_ingest_bps = 100 * kMbps;
+  using Shares = std::vector<std::vector<std::pair<std::size_t, std::int64_t>>>;
+  struct {
+    const char* name;
+    std::vector<GroupLoad> groups;
+    RecorderLimits limits;
+    Shares recorders;  // (group, cameras) of each recorder
+  } cases[] = {
+      {"one group fits one recorder", {Cameras("Yard", 8, 4)}, MostCameras(16), {{{0, 8}}}},
+      {"no limit: every camera on one recorder",
+       {Cameras("Yard", 800, 4), Cameras("Gate", 900, 6)},
+       {},
+       {{{0, 800}, {1, 900}}}},
+      {"a group split into recorders of whole cameras",
+       {Cameras("Yard", 10, 4)},
+       MostCameras(4),
+       {{{0, 4}}, {{0, 4}}, {{0, 2}}}},
+      // Gate (4 of 6) first, then Yard (3) opens a recorder, Dock (2)
+      // joins Gate.
+      {"groups kept whole, the smaller into the first that takes it",
+       {Cameras("Yard", 3, 1), Cameras("Gate", 4, 1), Cameras("Dock", 2, 1)},
+       MostCameras(6),
+       {{{1, 4}, {2, 2}}, {{0, 3}}}},
+      // Yard: 6 | 2; Gate: 6 in a new recorder, its last camera beside
+      // Yard's 2.
+      {"a split group's rest in an earlier recorder",
+       {Cameras("Yard", 8, 1), Cameras("Gate", 7, 1)},
+       MostCameras(6),
+       {{{0, 6}}, {{0, 2}, {1, 1}}, {{1, 6}}}},
+      {"the largest share first, whatever the groups' order",
+       {Cameras("Yard", 1, 1), Cameras("Gate", 5, 1)},
+       MostCameras(5),
+       {{{1, 5}}, {{0, 1}}}},
+      {"the ingest binds",
+       {Cameras("Yard", 3, 2), Cameras("Gate", 3, 2)},
+       ingest,
+       {{{0, 3}}, {{1, 3}}}},
+      // 2 x 5 TB twice fill 20 TB exactly.
+      {"the bays bind, a recorder exactly at its limit",
+       {Cameras("Yard", 2, 1, 5), Cameras("Gate", 2, 1, 5), Cameras("Dock", 2, 1, 5)},
+       bays,
+       {{{0, 2}, {1, 2}}, {{2, 2}}}},
+      {"the link binds below the ingest",
+       {Cameras("Yard", 5, 1.5)},
+       link,
+       {{{0, 2}}, {{0, 2}}, {{0, 1}}}},
+      {"a site without cameras takes no recorder", {Cameras("Empty", 0, 1)}, MostCameras(4), {}},
+      {"groups without cameras take no recorder",
+       {Cameras("Empty", 0, 1), Cameras("Yard", 2, 1)},
+       MostCameras(4),
+       {{{1, 2}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto a = AssignCameras(c.groups, c.limits);
+    ASSERT_TRUE(a) << a.error().message;
+    ASSERT_EQ(a->recorders.size(), c.recorders.size());
+    for (std::size_t r = 0; r < c.recorders.size(); ++r) {
+      SCOPED_TRACE(Numbered("recorder ", r));
+      const auto& shares = a->recorders[r].shares;
+      ASSERT_EQ(shares.size(), c.recorders[r].size());
+      for (std::size_t i = 0; i < shares.size(); ++i) {
+        EXPECT_EQ(shares[i].group, c.recorders[r][i].first);
+        EXPECT_EQ(shares[i].cameras, c.recorders[r][i].second);
+      }
+    }
+    ExpectSound(c.groups, c.limits, *a, true);
+  }
+}
+
+// Random but seeded sites: many groups of varied figures under varied
+// limits. Half have whole-number figures, whose sums are exact.
+TEST(AssignCameras, NeverExceedsALimitAndPlacesEveryCameraOnce) {
+  std::mt19937_64 random(20261215);
+  const auto between = [&](std::int64_t low, std::int64_t high) {
+    return std::uniform_int_distribution<std::int64_t>(low, high)(random);
+  };
+  std::vector<std::string> names;
+  for (int i = 0; i < 60; ++i) {
+    names.push_back(Numbered("Group ", i));
+  }
+  for (int site = 0; site < 400; ++site) {
+    SCOPED_TRACE(Numbered("site ", site));
+    const bool whole = site % 2 == 0;
+    std::vector<GroupLoad> groups(static_cast<std::size_t>(between(1, 60)));
+    double most_peak = 0, most_stored = 0;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      GroupLoad& group = groups[g];
+      group.name = names[g];
+      group.cameras = between(0, 40);
+      const double fraction = whole ? 0 : std::uniform_real_distribution<double>(0, 1)(random);
+      group.peak_bps = static_cast<double>(between(256, 16000)) * 1000 + fraction;
+      group.average_bps = group.peak_bps / 3;
+      if (whole) {
+        group.average_bps = std::floor(group.average_bps);
+      }
+      group.stored_bytes = static_cast<double>(between(50, 8000)) * 1e9 + fraction * 1e6;
+      most_peak = std::max(most_peak, group.peak_bps);
+      most_stored = std::max(most_stored, group.stored_bytes);
+    }
+    // Each limit given or not, from one camera's figure up to many times it.
+    RecorderLimits limits;
+    if (between(0, 3) > 0) {
+      limits.max_cameras = between(1, 100);
+    }
+    if (between(0, 3) > 0) {
+      limits.max_ingest_bps = most_peak * static_cast<double>(between(1, 64));
+    }
+    if (between(0, 3) > 0) {
+      limits.max_link_bps = most_peak * static_cast<double>(between(1, 64));
+    }
+    if (between(0, 3) > 0) {
+      limits.max_stored_bytes = most_stored * static_cast<double>(between(1, 64));
+    }
+    const auto a = AssignCameras(groups, limits);
+    ASSERT_TRUE(a) << a.error().message;
+    ExpectSound(groups, limits, *a, whole);
+  }
+}
+
+// Sites that grow a camera at a time, group by group in turn: the count of
+// recorders never falls.
+TEST(AssignCameras, MoreCamerasNeverFewerRecorders) {
+  RecorderLimits mixed;
+  mixed.max_cameras = 16;
+  mixed.max_ingest_bps = 40 * kMbps;
+  mixed.max_stored_bytes = 60 * kTb;
+  RecorderLimits link;
+  link.max_link_bps = 25 * kMbps;
+  struct {
+    const char* name;
+    std::vector<GroupLoad> groups;
+    RecorderLimits limits;
+  } cases[] = {
+      {"cameras bind",
+       {Cameras("A", 1, 1), Cameras("B", 1, 1), Cameras("C", 1, 1)},
+       MostCameras(7)},
+      {"varied figures, three limits",
+       {Cameras("A", 1, 4, 2), Cameras("B", 1, 1.5, 6), Cameras("C", 1, 8, 1),
+        Cameras("D", 1, 2, 3)},
+       mixed},
+      {"the link, uneven bitrates",
+       {Cameras("A", 1, 3), Cameras("B", 1, 5), Cameras("C", 1, 7)},
+       link},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<GroupLoad> groups = c.groups;
+    std::size_t before = 0;
+    for (int step = 0; step < 60; ++step) {
+      SCOPED_TRACE(Numbered("step ", step));
+      const auto a = AssignCameras(groups, c.limits);
+      ASSERT_TRUE(a) << a.error().message;
+      EXPECT_GE(a->recorders.size(), before);
+      before = a->recorders.size();
+      ++groups[static_cast<std::size_t>(step) % groups.size()].cameras;
+    }
+  }
+}
+
+// With one limit binding and every group alike, the recorders are as few as
+// the total over the limit allows.
+TEST(AssignCameras, UniformLoadsTakeTheLowerBound) {
+  RecorderLimits ingest;
+  ingest.max_ingest_bps = 30 * kMbps;
+  ingest.max_cameras = 1000;
+  RecorderLimits bays;
+  bays.max_stored_bytes = 48 * kTb;
+  RecorderLimits link;
+  link.max_link_bps = 1000 * kMbps;
+  struct {
+    const char* name;
+    GroupLoad group;
+    int groups;
+    RecorderLimits limits;
+    std::int64_t recorders;
+  } cases[] = {
+      {"cameras: groups of 3, 12 a recorder", Cameras("G", 3, 4), 50, MostCameras(12), 13},
+      {"cameras: one camera a group", Cameras("G", 1, 4), 101, MostCameras(10), 11},
+      {"ingest: groups of 2 at 5 Mbps, 30 Mbps a recorder", Cameras("G", 2, 5), 40, ingest, 14},
+      {"bays: groups of 4 cameras of 3 TB", Cameras("G", 4, 1, 3), 30, bays, 8},
+      {"link: one group of 700 cameras at 4 Mbps", Cameras("G", 700, 4), 1, link, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<GroupLoad> groups(static_cast<std::size_t>(c.groups), c.group);
+    const auto a = AssignCameras(groups, c.limits);
+    ASSERT_TRUE(a) << a.error().message;
+    EXPECT_EQ(a->lower_bound, c.recorders);
+    EXPECT_EQ(static_cast<std::int64_t>(a->recorders.size()), c.recorders);
+  }
+}
+
+TEST(AssignCameras, ACameraTooBigForALimit) {
+  RecorderLimits none_taken = MostCameras(0);
+  RecorderLimits ingest;
+  ingest.max_ingest_bps = 4 * kMbps;
+  RecorderLimits bays;
+  bays.max_stored_bytes = 4 * kTb;
+  RecorderLimits link;
+  link.max_link_bps = 5.9999999 * kMbps;
+  struct {
+    const char* name;
+    RecorderLimits limits;
+    const char* message;
+  } cases[] = {
+      {"cameras", none_taken,
+       "recorder.max_cameras: 0 cameras is less than one camera of group \"Gate\""},
+      {"ingest", ingest,
+       "recorder.max_ingest_mbps: 4 Mbps is less than one camera of group \"Yard\" brings at peak "
+       "(6 Mbps)"},
+      {"bays", bays,
+       "recorder.bays: a recorder's bays hold 4 TB, less than one camera of group \"Yard\" keeps "
+       "(6.5 TB)"},
+      // Six digits would show both as 6 Mbps.
+      {"link, just below", link,
+       "recorder.nic_mbps: 5.9999999 Mbps is less than one camera of group \"Yard\" brings at "
+       "peak (6 Mbps)"},
+  };
+  const std::vector<GroupLoad> groups = {Cameras("Gate", 1, 1, 1), Cameras("Yard", 2, 6, 6.5)};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto a = AssignCameras(groups, c.limits);
+    ASSERT_FALSE(a);
+    EXPECT_EQ(a.error().message, c.message);
+  }
+}
+
+}  // namespace
+}  // namespace dravelin::plan
