@@ -37,6 +37,16 @@ void SetRates(const Group& group, StreamResult& r, double video_kbps) {
   r.daily_bytes = r.average_bps * kSecondsPerDay / 8;
 }
 
+// The storage the questions arrange: the project's, with a recorder model's
+// bays where the storage names none, so that no array spans recorders.
+Storage PlannedStorage(const Project& project) {
+  Storage storage = project.storage;
+  if (project.recorder && project.recorder->bays && !storage.bays_per_recorder) {
+    storage.bays_per_recorder = project.recorder->bays;
+  }
+  return storage;
+}
+
 // Sums each group's streams and the whole project's, and refuses numbers
 // out of range.
 Expected<Plan> Total(Plan plan) {
@@ -79,7 +89,7 @@ Expected<Plan> Base(const Project& project, Question question) {
   Plan plan;
   plan.question = question;
   plan.project_name = project.name;
-  plan.storage = project.storage;
+  plan.storage = PlannedStorage(project);
   if (project.groups.empty()) {
     return Error{"groups: must have at least 1 group"};
   }
@@ -138,9 +148,9 @@ Expected<Plan> Base(const Project& project, Question question) {
 
 // The usable capacity of `choice` (a number of disks or a usable size),
 // and its layout when it is disks.
-Expected<double> Capacity(const Project& project, const StorageChoice& choice, Plan& plan) {
+Expected<double> Capacity(const StorageChoice& choice, Plan& plan) {
   if (choice.disks) {
-    auto layout = LayoutForDisks(project.storage, *choice.disks);
+    auto layout = LayoutForDisks(plan.storage, *choice.disks);
     if (!layout) {
       return layout.error();
     }
@@ -301,13 +311,13 @@ Expected<Plan> Ask(const Project& project, Question question, const StorageChoic
   }
   Plan plan = std::move(base).value();
   if (storage.disks || storage.usable_bytes) {
-    const auto capacity = Capacity(project, storage, plan);
+    const auto capacity = Capacity(storage, plan);
     if (!capacity) {
       return capacity.error();
     }
     plan.capacity_bytes = *capacity;
   } else {
-    auto layout = LayoutForNeed(project.storage, plan.needed_bytes);
+    auto layout = LayoutForNeed(plan.storage, plan.needed_bytes);
     if (!layout) {
       return layout.error();
     }

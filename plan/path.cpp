@@ -138,9 +138,11 @@ std::optional<Error> AddRecorders(const Project& project, Plan& plan,
         r.arrays = bays.larger + bays.smaller;
         r.hot_spares = bays.spares;
         const std::int64_t data =
-            bays.larger * ArrayDataDisks(storage.raid, l.larger_array_disks, storage.raid_set_size) +
+            bays.larger *
+                ArrayDataDisks(storage.raid, l.larger_array_disks, storage.raid_set_size) +
             bays.smaller * ArrayDataDisks(storage.raid, l.disks_per_array, storage.raid_set_size);
-        r.disks = bays.larger * l.larger_array_disks + bays.smaller * l.disks_per_array + bays.spares;
+        r.disks =
+            bays.larger * l.larger_array_disks + bays.smaller * l.disks_per_array + bays.spares;
         r.usable_bytes = UsableBytes(storage, data);
       }
     }
@@ -180,7 +182,8 @@ void AddLinks(const Project& project, Plan& plan) {
 }
 
 // Adds the arrays of `layout` to `shapes` (disks per array, arrays).
-void CollectArrays(const Layout& layout, std::vector<std::pair<std::int64_t, std::int64_t>>& shapes) {
+void CollectArrays(const Layout& layout,
+                   std::vector<std::pair<std::int64_t, std::int64_t>>& shapes) {
   const auto add = [&](std::int64_t disks, std::int64_t count) {
     if (count <= 0 || disks <= 0) {
       return;

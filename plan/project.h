@@ -98,7 +98,8 @@ enum class RaidLevel { kNone, kRaid0, kRaid1, kRaid5, kRaid6, kRaid10, kRaid50, 
 // drives of the Backblaze Drive Stats for 2023 (269,756 data drives, 4,189
 // failures in 2023; published February 2024).
 inline constexpr double kDefaultAfrPercent = 1.70;
-inline constexpr const char* kDefaultAfrSource = "the fleet rate of the Backblaze Drive Stats for 2023";
+inline constexpr const char* kDefaultAfrSource =
+    "the fleet rate of the Backblaze Drive Stats for 2023";
 inline constexpr double kDefaultUrePerBit = 1e-15;
 inline constexpr double kDefaultRebuildMbPerS = 100;
 inline constexpr double kDefaultReplaceHours = 24;

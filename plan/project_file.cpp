@@ -360,11 +360,11 @@ Group ReadGroup(const json& value, const std::string& path) {
 }
 
 Storage ReadStorage(const json& value, const std::string& path) {
-  const Object o(value, path,
-                 {"disk_tb", "disk_tib", "raid", "raid_set_size", "max_disks_per_array",
-                  "hot_spares", "reserve_percent", "fill_target_percent", "bays_per_recorder",
-                  "workload_tb_per_year", "afr_percent", "ure_per_bit", "rebuild_mb_per_s",
-                  "replace_hours", "playback_percent"});
+  const Object o(
+      value, path,
+      {"disk_tb", "disk_tib", "raid", "raid_set_size", "max_disks_per_array", "hot_spares",
+       "reserve_percent", "fill_target_percent", "bays_per_recorder", "workload_tb_per_year",
+       "afr_percent", "ure_per_bit", "rebuild_mb_per_s", "replace_hours", "playback_percent"});
   Storage s;
   const json* tb = o.Find("disk_tb");
   const json* tib = o.Find("disk_tib");
@@ -456,7 +456,8 @@ Recorder ReadRecorder(const json& value, const std::string& path, const Storage&
   }
   if (const json* v = o.Find("viewing")) {
     const Object w(*v, o.PathOf("viewing"), {"streams", "kbps"});
-    r.viewing_streams = static_cast<double>(Whole(w.Need("streams"), w.PathOf("streams"), 0, 10000));
+    r.viewing_streams =
+        static_cast<double>(Whole(w.Need("streams"), w.PathOf("streams"), 0, 10000));
     r.viewing_kbps = Ranged(w.Need("kbps"), w.PathOf("kbps"), 0, true, 1e6);
   }
   return r;
@@ -475,9 +476,12 @@ Cost ReadCost(const json& value, const std::string& path) {
     double Cost::*field;
     double high;
   } kNumbers[] = {
-      {"disk_price", &Cost::disk_price, 1e9},         {"recorder_price", &Cost::recorder_price, 1e9},
-      {"camera_price", &Cost::camera_price, 1e9},     {"disk_watts", &Cost::disk_watts, 1e4},
-      {"recorder_watts", &Cost::recorder_watts, 1e5}, {"kwh_price", &Cost::kwh_price, 1e4},
+      {"disk_price", &Cost::disk_price, 1e9},
+      {"recorder_price", &Cost::recorder_price, 1e9},
+      {"camera_price", &Cost::camera_price, 1e9},
+      {"disk_watts", &Cost::disk_watts, 1e4},
+      {"recorder_watts", &Cost::recorder_watts, 1e5},
+      {"kwh_price", &Cost::kwh_price, 1e4},
   };
   for (const auto& n : kNumbers) {
     if (const json* v = o.Find(n.key)) {
@@ -491,8 +495,9 @@ Cost ReadCost(const json& value, const std::string& path) {
 }
 
 Project ReadRoot(const json& value) {
-  const Object o(value, "",
-                 {"format", "name", "estimate", "groups", "storage", "recorder", "network", "cost"});
+  const Object o(
+      value, "",
+      {"format", "name", "estimate", "groups", "storage", "recorder", "network", "cost"});
   Project p;
   const json& format = o.Need("format");
   if (!format.is_number() || format.get<double>() != 1) {

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <utility>
 
@@ -47,6 +48,12 @@ ordered EstimateJson(const StreamResult& s) {
   j["basis"] = EstimateBasis(e);
   j["used"] = s.estimate_used ? ordered(KeyOf(*s.estimate_used)) : ordered(nullptr);
   return j;
+}
+
+// A number, or null for an infinite one (a mean time to a loss that never
+// comes).
+ordered Finite(double value) {
+  return std::isfinite(value) ? ordered(value) : ordered(nullptr);
 }
 
 ordered RecordersJson(const Plan& plan, const SizeUnits& u) {
@@ -119,12 +126,12 @@ ordered DisksJson(const Plan& plan, const SizeUnits& u) {
     one["read_error_one_failed"] = a.risk.read_error_one_failed;
     one["read_error_no_redundancy"] = a.risk.read_error_no_redundancy;
     one["loss_chance_year"] = a.risk.loss_chance_year;
-    one["mttdl_hours"] = a.risk.mttdl_hours;
+    one["mttdl_hours"] = Finite(a.risk.mttdl_hours);
     arrays.push_back(std::move(one));
   }
   j["arrays"] = std::move(arrays);
   j["site"] = {{"loss_chance_year", plan.risk->site.loss_chance_year},
-               {"mttdl_hours", plan.risk->site.mttdl_hours}};
+               {"mttdl_hours", Finite(plan.risk->site.mttdl_hours)}};
   return j;
 }
 

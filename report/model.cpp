@@ -264,7 +264,13 @@ std::vector<std::pair<std::string, std::string>> Summary(const Plan& plan, const
     const Layout& l = *plan.layout;
     lines.push_back({"Disks", std::to_string(l.total_disks) + " = " + ArraysText(plan, l) + " (" +
                                   Plural(l.data_disks, "data disk", "data disks") + ")"});
-    if (l.recorders > 0) {
+    if (plan.recorders) {
+      lines.push_back({"Recorders", std::to_string(plan.recorders->list.size()) + " (below)"});
+      if (plan.question == Question::kSize) {
+        lines.push_back({"In the recorders", std::to_string(plan.recorders->disks) +
+                                                 " disks, each recorder its own arrays (below)"});
+      }
+    } else if (l.recorders > 0) {
       lines.push_back({"Recorders", std::to_string(l.recorders)});
     }
     lines.push_back({"Raw", Sig6(l.raw_bytes / u.store_divisor) + " " + store});
@@ -313,6 +319,13 @@ std::string EstimateBasis(const Estimate& e) {
   return basis;
 }
 
+// `value` as printf's %g writes it ("1e-15").
+std::string Scientific(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", value);
+  return buffer;
+}
+
 std::vector<std::string> Assumptions(const Plan& plan) {
   std::vector<std::string> lines;
   lines.push_back(
@@ -358,17 +371,17 @@ std::vector<std::string> Assumptions(const Plan& plan) {
         "recorder keeps its own cameras' recordings, its arrays never span recorders.");
   }
   if (!plan.links.empty()) {
-    lines.push_back("Links: at peak ingress, used to at most " + Sig6(plan.max_link_percent) +
-                    "% of their capacity" +
-                    (plan.max_link_percent == kDefaultMaxLinkPercent ? " (a common design rule)"
-                                                                     : "") +
-                    ".");
+    lines.push_back(
+        "Links: at peak ingress, used to at most " + Sig6(plan.max_link_percent) +
+        "% of their capacity" +
+        (plan.max_link_percent == kDefaultMaxLinkPercent ? " (a common design rule)" : "") + ".");
   }
   if (plan.workload) {
     lines.push_back(
         "Workload: a year of 365 days at the average ingress; every disk of an array writes the "
-        "array's data over its data disks (parity and mirror copies included), and reads back " +
-        Sig6(st.playback_percent) + "% of it.");
+        "array's data over its data disks (parity and mirror copies included)" +
+        (st.playback_percent > 0 ? ", and reads back " + Sig6(st.playback_percent) + "% of it."
+                                 : std::string(".")));
   }
   if (plan.risk) {
     const auto marked = [](double value, double fallback, const char* source) {
@@ -377,7 +390,7 @@ std::vector<std::string> Assumptions(const Plan& plan) {
     lines.push_back(
         "Risk: annualised failure rate " + Sig6(st.afr_percent) + "%" +
         marked(st.afr_percent, kDefaultAfrPercent, kDefaultAfrSource) + ", " +
-        Sig6(st.ure_per_bit) + " unrecoverable read errors per bit read" +
+        Scientific(st.ure_per_bit) + " unrecoverable read errors per bit read" +
         marked(st.ure_per_bit, kDefaultUrePerBit, "a common datasheet rating") + ", rebuilds at " +
         Sig6(st.rebuild_mb_per_s) + " MB/s" +
         marked(st.rebuild_mb_per_s, kDefaultRebuildMbPerS, "an assumption") + " starting " +

@@ -13,7 +13,6 @@ using namespace plan;
 
 namespace {
 
-
 Cell Number(double value) {
   return {Sig6(value), value};
 }
@@ -35,7 +34,15 @@ double PercentOf(double chance) {
 }
 
 Cell Chance(double chance) {
-  return {Percent(chance), PercentOf(chance)};
+  return {Sig6(PercentOf(chance)), PercentOf(chance)};
+}
+
+// A mean time in years, or "never" when data cannot be lost.
+Cell Years(double hours) {
+  if (!std::isfinite(hours)) {
+    return {"never", std::nullopt};
+  }
+  return Number(hours / kHoursPerYear);
 }
 
 // The load of `value` against an optional limit, in percent, or an empty
@@ -68,14 +75,17 @@ Section RecordersSection(const Plan& plan, const SizeUnits& u) {
   s.key = "recorders";
   s.left = 2;
   const std::string store = u.store;
-  s.headings = {"Recorder",     "Groups (cameras)",     "Cameras",        "Average (Mbps)",
-                "Peak (Mbps)",  "Stored (" + store + ")", "Disks",        "Arrays",
-                "Hot spares",   "Usable (" + store + ")", "Cameras (%)",  "Ingest (%)",
-                "Bays (%)",     "Network (Mbps)"};
-  s.keys = {"recorder",    "groups",           "cameras",       "average_mbps", "peak_mbps",
-            std::string("stored_") + u.store_key, "disks", "arrays",  "hot_spares",
-            std::string("usable_") + u.store_key, "cameras_percent", "ingest_percent",
-            "bays_percent", "network_mbps"};
+  s.headings = {"Recorder",    "Groups (cameras)",       "Cameras",     "Average (Mbps)",
+                "Peak (Mbps)", "Stored (" + store + ")", "Disks",       "Arrays",
+                "Hot spares",  "Usable (" + store + ")", "Cameras (%)", "Ingest (%)",
+                "Bays (%)",    "Network (Mbps)"};
+  s.keys = {"recorder",        "groups",
+            "cameras",         "average_mbps",
+            "peak_mbps",       std::string("stored_") + u.store_key,
+            "disks",           "arrays",
+            "hot_spares",      std::string("usable_") + u.store_key,
+            "cameras_percent", "ingest_percent",
+            "bays_percent",    "network_mbps"};
   for (std::size_t i = 0; i < rs.list.size(); ++i) {
     const RecorderResult& r = rs.list[i];
     s.rows.push_back({
@@ -102,10 +112,9 @@ Section RecordersSection(const Plan& plan, const SizeUnits& u) {
   std::string bound = "Lower bound: ";
   bound += Plural(rs.lower_bound, "recorder", "recorders");
   bound += " (the largest of the site's total over each limit); ";
-  bound += used == rs.lower_bound
-               ? std::string("the plan meets it.")
-               : "the plan uses " + std::to_string(used) + ", " +
-                     std::to_string(used - rs.lower_bound) + " above it.";
+  bound += used == rs.lower_bound ? std::string("the plan meets it.")
+                                  : "the plan uses " + std::to_string(used) + ", " +
+                                        std::to_string(used - rs.lower_bound) + " above it.";
   s.notes.push_back(bound);
   if (rs.viewing_bps > 0) {
     s.notes.push_back("Network: each recorder's peak ingress plus " + Sig6(rs.viewing_bps / 1e6) +
@@ -122,13 +131,13 @@ Section BaysSection(const Plan& plan) {
   s.title = "Recorders";
   s.key = "recorders";
   s.left = 1;
-  s.headings = {"Recorders", "Arrays", "Disks per array", "Hot spares", "Disks each"};
+  s.headings = {"Recorders", "Arrays", "Arrays x disks", "Hot spares", "Disks each"};
   s.keys = {"recorders", "arrays", "disks_per_array", "hot_spares", "disks_each"};
   std::int64_t first = 1;
   for (const RecorderBays& b : RecorderContents(l, *plan.storage.bays_per_recorder)) {
     const std::int64_t last = first + b.count - 1;
-    std::string which = first == last ? std::to_string(first)
-                                      : std::to_string(first) + "-" + std::to_string(last);
+    std::string which =
+        first == last ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(last);
     std::string sizes;
     if (b.larger > 0) {
       sizes += std::to_string(b.larger) + " x " + std::to_string(l.larger_array_disks);
@@ -137,10 +146,10 @@ Section BaysSection(const Plan& plan) {
       sizes += (sizes.empty() ? "" : ", ") + std::to_string(b.smaller) + " x " +
                std::to_string(l.disks_per_array);
     }
-    s.rows.push_back({Words(std::move(which)), Whole(b.larger + b.smaller),
-                      Words(sizes.empty() ? std::string("-") : sizes), Whole(b.spares),
-                      Whole(b.larger * l.larger_array_disks + b.smaller * l.disks_per_array +
-                            b.spares)});
+    s.rows.push_back(
+        {Words(std::move(which)), Whole(b.larger + b.smaller),
+         Words(sizes.empty() ? std::string("-") : sizes), Whole(b.spares),
+         Whole(b.larger * l.larger_array_disks + b.smaller * l.disks_per_array + b.spares)});
     first = last + 1;
   }
   return s;
@@ -164,7 +173,7 @@ Section DisksSection(const Plan& plan, const SizeUnits& u) {
   const std::string store = u.store;
   Section s;
   s.title = "Disks: workload and risk";
-  s.key = "arrays";
+  s.key = "disks";
   s.left = 0;
   s.headings = {"Arrays",
                 "Disks each",
@@ -185,16 +194,16 @@ Section DisksSection(const Plan& plan, const SizeUnits& u) {
             "loss_chance_year_percent",
             "mttdl_years"};
   for (const ArrayRiskResult& a : plan.risk->arrays) {
-    s.rows.push_back({Whole(a.count), Whole(a.shape.disks), Number(a.usable_bytes / u.store_divisor),
-                      Number(a.camera_hours), Number(a.risk.rebuild_hours),
-                      Chance(a.risk.read_error_one_failed),
+    s.rows.push_back({Whole(a.count), Whole(a.shape.disks),
+                      Number(a.usable_bytes / u.store_divisor), Number(a.camera_hours),
+                      Number(a.risk.rebuild_hours), Chance(a.risk.read_error_one_failed),
                       Chance(a.risk.read_error_no_redundancy), Chance(a.risk.loss_chance_year),
-                      Number(a.risk.mttdl_hours / kHoursPerYear)});
+                      Years(a.risk.mttdl_hours)});
   }
   if (plan.workload) {
     const Workload& w = *plan.workload;
-    std::string line = "Workload: the site writes " + Sig6(w.written_bytes_per_year / 1e12) +
-                       " TB a year";
+    std::string line =
+        "Workload: the site writes " + Sig6(w.written_bytes_per_year / 1e12) + " TB a year";
     if (w.read_bytes_per_year > 0) {
       line += " and reads back " + Sig6(w.read_bytes_per_year / 1e12) + " TB";
     }
@@ -209,7 +218,9 @@ Section DisksSection(const Plan& plan, const SizeUnits& u) {
   const SiteRisk& site = plan.risk->site;
   s.notes.push_back("Site: a chance of " + Percent(site.loss_chance_year) +
                     " of losing recordings within a year; mean time to data loss " +
-                    Sig6(site.mttdl_hours / kHoursPerYear) + " years.");
+                    (std::isfinite(site.mttdl_hours)
+                         ? Sig6(site.mttdl_hours / kHoursPerYear) + " years."
+                         : std::string("never: these arrays cannot lose data to disk failures.")));
   return s;
 }
 
@@ -227,8 +238,7 @@ Section CostSection(const Plan& plan) {
       {Words("Recorders"), Whole(c.recorders), Number(c.recorder_cost)},
       {Words("Camera licences"), Whole(c.cameras), Number(c.camera_cost)},
       {Words("Purchase"), {}, Number(c.purchase)},
-      {Words("Energy over " + years + " years (kWh)"), Number(c.energy_kwh),
-       Number(c.energy_cost)},
+      {Words("Energy over " + years + " years (kWh)"), Number(c.energy_kwh), Number(c.energy_cost)},
       {Words("Disk replacements expected over " + years + " years"), Number(c.replacement_disks),
        Number(c.replacement_cost)},
       {Words("Total over " + years + " years"), {}, Number(c.total)},

@@ -235,8 +235,9 @@ TEST(Path, ArrayDataDisks) {
     int set;
     std::int64_t data;
   } cases[] = {
-      {RaidLevel::kNone, 1, 0, 1},   {RaidLevel::kRaid0, 4, 0, 4},   {RaidLevel::kRaid1, 2, 0, 1},
-      {RaidLevel::kRaid5, 5, 0, 4},  {RaidLevel::kRaid6, 5, 0, 3},   {RaidLevel::kRaid10, 8, 0, 4},
+      {RaidLevel::kNone, 1, 0, 1},    {RaidLevel::kRaid0, 4, 0, 4},
+      {RaidLevel::kRaid1, 2, 0, 1},   {RaidLevel::kRaid5, 5, 0, 4},
+      {RaidLevel::kRaid6, 5, 0, 3},   {RaidLevel::kRaid10, 8, 0, 4},
       {RaidLevel::kRaid50, 12, 4, 9}, {RaidLevel::kRaid60, 24, 8, 18},
   };
   for (const auto& c : cases) {
