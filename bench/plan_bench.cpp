@@ -67,6 +67,68 @@ const Project& Generated() {
   return project;
 }
 
+// The generated site cut to about 100,000 cameras (1 to 20 per group), on
+// recorders of 64 cameras, 320 Mbps of ingest, 36 bays and a 1 Gbps
+// interface with live viewing, an uplink on every fifth group, disk ratings
+// and prices: the whole path.
+const Project& GeneratedSite() {
+  static const Project project = [] {
+    Project p = Generated();
+    std::int64_t cameras = 0;
+    for (std::size_t g = 0; g < p.groups.size(); ++g) {
+      p.groups[g].cameras = 1 + static_cast<std::int64_t>(g * 7 % 20);
+      cameras += p.groups[g].cameras;
+      if (g % 5 == 0) {
+        p.groups[g].uplink_mbps = 1000;
+      }
+    }
+    p.storage.hot_spares = 0;
+    p.storage.workload_tb_per_year = 550;
+    Recorder r;
+    r.max_cameras = 64;
+    r.max_ingest_mbps = 320;
+    r.bays = 36;
+    r.nic_mbps = 1000;
+    r.hot_spares = 1;
+    r.viewing_streams = 4;
+    r.viewing_kbps = 2048;
+    p.recorder = r;
+    Cost c;
+    c.currency = "EUR";
+    c.disk_price = 450;
+    c.recorder_price = 2500;
+    c.camera_price = 120;
+    c.disk_watts = 7;
+    c.recorder_watts = 60;
+    c.kwh_price = 0.3;
+    p.cost = c;
+    return p;
+  }();
+  return project;
+}
+
+// Goal: the whole path of the site in under 20 ms on one core.
+void BM_PlanSite(benchmark::State& state) {
+  const Project& p = GeneratedSite();
+  std::size_t recorders = 0;
+  for (auto _ : state) {
+    auto plan = Ask(p, Question::kSize, {});
+    if (!plan) {
+      state.SkipWithError(plan.error().message.c_str());
+      break;
+    }
+    recorders = plan->recorders->list.size();
+    benchmark::DoNotOptimize(plan);
+  }
+  std::int64_t cameras = 0;
+  for (const Group& g : p.groups) {
+    cameras += g.cameras;
+  }
+  state.counters["cameras"] = static_cast<double>(cameras);
+  state.counters["recorders"] = static_cast<double>(recorders);
+}
+BENCHMARK(BM_PlanSite)->Unit(benchmark::kMillisecond);
+
 void BM_PlanSize(benchmark::State& state) {
   const Project& p = Generated();
   for (auto _ : state) {

@@ -1,8 +1,10 @@
 // Project files from arbitrary bytes. Checked: the syntax check refuses no
 // text that nlohmann/json reads; the reader returns a project or one
 // message, never crashes; a project read is written and read back
-// equal; when the size plan succeeds, its numbers are finite, the time plan
-// on its disks keeps every retention, and every report can be written.
+// equal; when the size plan succeeds, its numbers are finite, its chances
+// within 0 and 1, its recorders within their limits with every camera once,
+// the time plan on its disks keeps every retention, and every report can be
+// written.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -58,6 +60,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!std::isfinite(size_plan->needed_bytes) || !std::isfinite(size_plan->capacity_bytes) ||
       size_plan->capacity_bytes < size_plan->needed_bytes) {
     Fail("the size plan does not hold the need");
+  }
+  const auto chance = [](double p) { return p >= 0 && p <= 1; };
+  if (size_plan->risk) {
+    for (const ArrayRiskResult& a : size_plan->risk->arrays) {
+      if (!chance(a.risk.loss_chance_year) || !chance(a.risk.read_error_one_failed) ||
+          !chance(a.risk.read_error_no_redundancy) || !(a.risk.mttdl_hours > 0)) {
+        Fail("a chance out of range");
+      }
+    }
+    if (!chance(size_plan->risk->site.loss_chance_year)) {
+      Fail("the site's chance out of range");
+    }
+  }
+  if (size_plan->recorders) {
+    const Recorder& model = *project->recorder;
+    std::int64_t cameras = 0;
+    for (const RecorderResult& r : size_plan->recorders->list) {
+      cameras += r.cameras;
+      if ((model.max_cameras && r.cameras > *model.max_cameras) ||
+          (model.max_ingest_mbps && r.peak_bps > *model.max_ingest_mbps * 1e6) ||
+          (size_plan->recorders->bays && r.disks > *size_plan->recorders->bays)) {
+        Fail("a recorder above a limit");
+      }
+    }
+    std::int64_t site = 0;
+    for (const Group& g : project->groups) {
+      site += g.cameras;
+    }
+    if (size_plan->recorders->list.empty() || cameras != site) {
+      Fail("cameras lost or recorded twice");
+    }
   }
   StorageChoice disks;
   disks.disks = size_plan->layout->total_disks;
