@@ -443,6 +443,15 @@ Recorder ReadRecorder(const json& value, const std::string& path, const Storage&
       Fail(o.PathOf("bays"), "differs from storage.bays_per_recorder (" +
                                  std::to_string(*storage.bays_per_recorder) + ")");
     }
+    // The bays must hold the level's smallest array, as bays_per_recorder must.
+    Storage in_bays = storage;
+    in_bays.bays_per_recorder = r.bays;
+    if (const auto rule = RuleOf(in_bays); !rule) {
+      const std::string& message = rule.error().message;
+      const std::string_view old_key = "storage.bays_per_recorder: ";
+      Fail(o.PathOf("bays"),
+           message.starts_with(old_key) ? message.substr(old_key.size()) : message);
+    }
   }
   if (const json* v = o.Find("nic_mbps")) {
     r.nic_mbps = Ranged(*v, o.PathOf("nic_mbps"), 0, false, kMaxLinkMbps);
