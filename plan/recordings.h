@@ -1,0 +1,99 @@
+// What recorders really wrote, read in and summed as it is read: per
+// camera, the bytes of each day and of each hour of the week, and the time
+// recorded. Readers (a generic CSV file, a recorder's own database) feed
+// RecordingsBuilder one segment at a time, so that memory grows with the
+// cameras and days, never with the rows.
+//
+// Times are Unix seconds. Days and hours of the week are counted in the
+// segment's own time: the UTC offset its timestamps carried (0 for Unix
+// seconds and for databases that store UTC), so that a day is the
+// recorder's local day.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <istream>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plan/result.h"
+
+namespace dravelin::plan {
+
+// One recorded segment (or interval) of one camera.
+struct Segment {
+  std::string_view camera;
+  std::string_view stream;       // empty when the source names none
+  std::int64_t start_s = 0;      // Unix seconds, start <= end
+  std::int64_t end_s = 0;
+  std::int64_t utc_offset_s = 0; // of the source's local time
+  double bytes = 0;              // at least 0
+  bool event = false;
+};
+
+// Hours of the week, Monday 00:00 to 01:00 first.
+inline constexpr int kHoursPerWeek = 168;
+
+// One camera's recordings, summed. A segment's bytes and seconds are shared
+// out over the days and hours it spans in proportion to its time in each
+// (a segment of zero length counts at its start).
+struct CameraRecordings {
+  std::string name;
+  // Local day number (days since 1970-01-01 in the segment's local time)
+  // to the bytes recorded that day.
+  std::map<std::int64_t, double> bytes_by_day;
+  std::array<double, kHoursPerWeek> bytes_by_hour{};    // over all weeks
+  std::array<double, kHoursPerWeek> seconds_by_hour{};  // recorded, over all weeks
+  double bytes = 0;
+  double recorded_seconds = 0;
+  double event_seconds = 0;
+  std::int64_t first_s = 0;  // the earliest start
+  std::int64_t last_s = 0;   // the latest end
+  std::int64_t segments = 0;
+};
+
+struct Recordings {
+  std::vector<CameraRecordings> cameras;  // in the order first seen
+  std::int64_t rows = 0;                  // segments taken
+  std::int64_t skipped = 0;               // bad rows skipped (with skip_bad_rows)
+  std::int64_t duplicates = 0;            // rows equal to one already taken, left out
+};
+
+// Sums segments as they come. An exact duplicate of a segment already taken
+// for the same camera and stream (same start, end and bytes) is counted in
+// `duplicates` and left out; the check looks back over the camera's recent
+// segments only, so that memory stays bounded.
+class RecordingsBuilder {
+ public:
+  void Add(const Segment& segment);
+  Recordings Take();
+
+ private:
+  // Implementation's choice; bounded per camera.
+  struct State;
+  std::vector<CameraRecordings> cameras_;
+  std::map<std::string, std::size_t, std::less<>> index_;
+  std::vector<std::vector<std::array<std::int64_t, 4>>> recent_;  // per camera: recent keys
+  std::int64_t rows_ = 0;
+  std::int64_t duplicates_ = 0;
+};
+
+struct RecordingsOptions {
+  bool skip_bad_rows = false;  // count bad rows instead of failing at the first
+};
+
+// A generic recordings file: CSV with a header naming `camera`, `start`,
+// `end`, `bytes` and optionally `stream` and `event` (0 or 1), in any order
+// and case; cells as the batch reader reads them (double quotes, `;` when
+// the header has semicolons and no comma, LF, CRLF or CR line ends, a UTF-8
+// byte order mark). Times are ISO 8601 with a zone ("2026-03-01T14:00:00Z",
+// "2026-03-01T14:00:00+01:00", fractions of a second allowed) or Unix
+// seconds (digits, optionally with a fraction). Errors: "LINE: message"
+// (for example "12: end is before start"), or a message for the header or
+// an empty file.
+Expected<Recordings> ReadRecordingsCsv(std::istream& in, const RecordingsOptions& options = {});
+
+}  // namespace dravelin::plan
