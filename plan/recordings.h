@@ -26,11 +26,11 @@ namespace dravelin::plan {
 // One recorded segment (or interval) of one camera.
 struct Segment {
   std::string_view camera;
-  std::string_view stream;       // empty when the source names none
-  std::int64_t start_s = 0;      // Unix seconds, start <= end
+  std::string_view stream;   // empty when the source names none
+  std::int64_t start_s = 0;  // Unix seconds, start <= end
   std::int64_t end_s = 0;
-  std::int64_t utc_offset_s = 0; // of the source's local time
-  double bytes = 0;              // at least 0
+  std::int64_t utc_offset_s = 0;  // of the source's local time
+  double bytes = 0;               // at least 0
   bool event = false;
 };
 
@@ -72,11 +72,38 @@ class RecordingsBuilder {
   Recordings Take();
 
  private:
-  // Implementation's choice; bounded per camera.
-  struct State;
+  // The keys of a camera's last kRecentKeys segments, to spot duplicates:
+  // a ring, `next` the slot to write.
+  static constexpr std::size_t kRecentKeys = 64;
+  struct Recent {
+    std::array<std::int64_t, kRecentKeys> start{};
+    std::array<std::int64_t, kRecentKeys> end{};
+    std::array<double, kRecentKeys> bytes{};
+    std::array<std::uint32_t, kRecentKeys> stream{};
+    std::size_t count = 0;
+    std::size_t next = 0;
+  };
+  // What is kept of a camera besides its sums: the recent keys, and the day
+  // last added to with its entry of bytes_by_day (null when none).
+  struct CameraState {
+    Recent recent;
+    std::int64_t day = 0;
+    double* day_bytes = nullptr;
+  };
+
+  std::size_t CameraOf(std::string_view name);
+  std::uint32_t StreamOf(std::string_view name);
+  // Whether the key is among the camera's recent keys; if not, it is added.
+  static bool SeenBefore(Recent& recent, std::uint32_t stream, const Segment& segment);
+  void AddToDay(std::size_t camera, std::int64_t day, double bytes);
+
   std::vector<CameraRecordings> cameras_;
+  std::vector<CameraState> states_;  // one for each of cameras_
   std::map<std::string, std::size_t, std::less<>> index_;
-  std::vector<std::vector<std::array<std::int64_t, 4>>> recent_;  // per camera: recent keys
+  std::map<std::string, std::uint32_t, std::less<>> streams_;  // stream names to 1, 2, ...
+  std::size_t last_camera_ = 0;  // the camera of the last segment, when there is one
+  std::string last_stream_;
+  std::uint32_t last_stream_id_ = 0;
   std::int64_t rows_ = 0;
   std::int64_t duplicates_ = 0;
 };

@@ -1,0 +1,788 @@
+#include "plan/recordings.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "text/quoting.h"
+
+namespace dravelin::plan {
+
+namespace {
+
+constexpr std::int64_t kSecondsPerHour = 3600;
+constexpr std::int64_t kSecondsPerDay = 86400;
+
+// a / b rounded down, for b > 0.
+constexpr std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+// The hour of the week (Monday 00:00 is 0) of the local hour `hour`, counted
+// in hours since 1970-01-01 00:00, a Thursday.
+int HourOfWeek(std::int64_t hour) {
+  const std::int64_t day = FloorDiv(hour, 24);
+  const std::int64_t weekday = ((day + 3) % 7 + 7) % 7;  // Monday 0
+  return static_cast<int>(weekday * 24 + (hour - day * 24));
+}
+
+}  // namespace
+
+std::size_t RecordingsBuilder::CameraOf(std::string_view name) {
+  if (!cameras_.empty() && cameras_[last_camera_].name == name) {
+    return last_camera_;
+  }
+  auto found = index_.find(name);
+  if (found == index_.end()) {
+    if (cameras_.size() == cameras_.capacity()) {
+      // The cameras move: the entries of their maps stay, but no pointer
+      // into them is kept across the move.
+      for (CameraState& state : states_) {
+        state.day_bytes = nullptr;
+      }
+    }
+    CameraRecordings camera;
+    camera.name = std::string(name);
+    cameras_.push_back(std::move(camera));
+    states_.emplace_back();
+    found = index_.emplace(std::string(name), cameras_.size() - 1).first;
+  }
+  last_camera_ = found->second;
+  return last_camera_;
+}
+
+std::uint32_t RecordingsBuilder::StreamOf(std::string_view name) {
+  if (name.empty()) {
+    return 0;
+  }
+  if (last_stream_id_ != 0 && last_stream_ == name) {
+    return last_stream_id_;
+  }
+  auto found = streams_.find(name);
+  if (found == streams_.end()) {
+    found =
+        streams_.emplace(std::string(name), static_cast<std::uint32_t>(streams_.size() + 1)).first;
+  }
+  last_stream_ = name;
+  last_stream_id_ = found->second;
+  return last_stream_id_;
+}
+
+bool RecordingsBuilder::SeenBefore(Recent& recent, std::uint32_t stream, const Segment& segment) {
+  for (std::size_t i = 0; i < recent.count; ++i) {
+    if (recent.start[i] == segment.start_s && recent.end[i] == segment.end_s &&
+        recent.bytes[i] == segment.bytes && recent.stream[i] == stream) {
+      return true;
+    }
+  }
+  const std::size_t slot = recent.next;
+  recent.start[slot] = segment.start_s;
+  recent.end[slot] = segment.end_s;
+  recent.bytes[slot] = segment.bytes;
+  recent.stream[slot] = stream;
+  recent.next = (slot + 1) % kRecentKeys;
+  recent.count = std::min(recent.count + 1, kRecentKeys);
+  return false;
+}
+
+void RecordingsBuilder::AddToDay(std::size_t camera, std::int64_t day, double bytes) {
+  CameraState& state = states_[camera];
+  if (state.day_bytes == nullptr || state.day != day) {
+    state.day = day;
+    state.day_bytes = &cameras_[camera].bytes_by_day[day];
+  }
+  *state.day_bytes += bytes;
+}
+
+void RecordingsBuilder::Add(const Segment& segment) {
+  const std::size_t c = CameraOf(segment.camera);
+  if (SeenBefore(states_[c].recent, StreamOf(segment.stream), segment)) {
+    ++duplicates_;
+    return;
+  }
+  ++rows_;
+  CameraRecordings& camera = cameras_[c];
+  const std::int64_t end_s = std::max(segment.end_s, segment.start_s);
+  const std::int64_t length = end_s - segment.start_s;
+  const double bytes = segment.bytes;
+  if (camera.segments == 0) {
+    camera.first_s = segment.start_s;
+    camera.last_s = end_s;
+  } else {
+    camera.first_s = std::min(camera.first_s, segment.start_s);
+    camera.last_s = std::max(camera.last_s, end_s);
+  }
+  ++camera.segments;
+  camera.bytes += bytes;
+  camera.recorded_seconds += static_cast<double>(length);
+  if (segment.event) {
+    camera.event_seconds += static_cast<double>(length);
+  }
+
+  const std::int64_t from = segment.start_s + segment.utc_offset_s;  // local time
+  const std::int64_t to = from + length;
+  const std::int64_t first_hour = FloorDiv(from, kSecondsPerHour);
+  if (length == 0 || FloorDiv(to - 1, kSecondsPerHour) == first_hour) {
+    // Within one hour: all of it there.
+    const int h = HourOfWeek(first_hour);
+    camera.bytes_by_hour[static_cast<std::size_t>(h)] += bytes;
+    camera.seconds_by_hour[static_cast<std::size_t>(h)] += static_cast<double>(length);
+    AddToDay(c, FloorDiv(from, kSecondsPerDay), bytes);
+    return;
+  }
+  // Over several hours: each its share of the time, the last one what is
+  // left, so that the shares add up to the bytes.
+  double given = 0;
+  for (std::int64_t hour = first_hour, t = from; t < to; ++hour) {
+    const std::int64_t next = std::min((hour + 1) * kSecondsPerHour, to);
+    const std::int64_t seconds = next - t;
+    const double share = next == to
+                             ? bytes - given
+                             : bytes * static_cast<double>(seconds) / static_cast<double>(length);
+    given += share;
+    const auto h = static_cast<std::size_t>(HourOfWeek(hour));
+    camera.bytes_by_hour[h] += share;
+    camera.seconds_by_hour[h] += static_cast<double>(seconds);
+    AddToDay(c, FloorDiv(t, kSecondsPerDay), share);
+    t = next;
+  }
+}
+
+Recordings RecordingsBuilder::Take() {
+  Recordings recordings;
+  recordings.cameras = std::move(cameras_);
+  recordings.rows = rows_;
+  recordings.duplicates = duplicates_;
+  *this = RecordingsBuilder();
+  return recordings;
+}
+
+namespace {
+
+using text::Quoted;
+using text::Trimmed;
+
+// The most bytes a line may have; a longer one is an error.
+constexpr std::size_t kMaxLineBytes = 1024 * 1024;
+// The input is read in blocks of this many bytes.
+constexpr std::size_t kBlock = 64 * 1024;
+// A segment may span at most this long.
+constexpr std::int64_t kMaxSegmentSeconds = 366 * kSecondsPerDay;
+// A segment may hold at most this many bytes, so that every sum stays finite.
+constexpr double kMaxSegmentBytes = 1e18;
+
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// Reads the lines of a text, numbered from 1, without a UTF-8 byte order
+// mark at the start. A line ends at a line feed, a carriage return and line
+// feed, or a carriage return alone. A line longer than kMaxLineBytes is read
+// past and too_long() is true; memory stays bounded by the block and that
+// limit.
+class LineReader {
+ public:
+  explicit LineReader(std::istream& in) : in_(in), buffer_(kBlock, '\0') {}
+
+  // Moves to the next line; false at the end of the input or when it cannot
+  // be read (then bad() is true).
+  bool Next() {
+    too_long_ = false;
+    std::size_t scanned = 0;  // bytes after pos_ known to hold no line end
+    while (true) {
+      if (after_cr_ && pos_ < end_) {
+        if (buffer_[pos_] == '\n') {
+          ++pos_;
+        }
+        after_cr_ = false;
+      }
+      if (!after_cr_) {
+        const char* const first = buffer_.data() + pos_;
+        const char* const last = buffer_.data() + end_;
+        const char* p = first + scanned;
+        while (p != last && *p != '\n' && *p != '\r') {
+          ++p;
+        }
+        if (p != last) {
+          Found(first, p);
+          after_cr_ = *p == '\r';
+          pos_ = static_cast<std::size_t>(p - buffer_.data()) + 1;
+          return true;
+        }
+        scanned = end_ - pos_;
+        if (eof_) {
+          if (scanned == 0 && !too_long_) {
+            return false;
+          }
+          Found(first, last);
+          pos_ = end_;
+          return true;
+        }
+        if (scanned > kMaxLineBytes) {
+          too_long_ = true;
+          pos_ = end_;
+          scanned = 0;
+        }
+      } else if (eof_) {
+        after_cr_ = false;
+        continue;
+      }
+      if (!Fill()) {
+        return false;
+      }
+    }
+  }
+
+  // The current line; valid until the next call of Next. Empty for a line
+  // that is too long.
+  std::string_view line() const { return line_; }
+  bool too_long() const { return too_long_; }
+  std::int64_t number() const { return number_; }
+  bool bad() const { return bad_; }
+
+ private:
+  void Found(const char* first, const char* last) {
+    line_ = too_long_ ? std::string_view()
+                      : std::string_view(first, static_cast<std::size_t>(last - first));
+    if (line_.size() > kMaxLineBytes) {
+      too_long_ = true;
+      line_ = {};
+    }
+    if (number_ == 0 && line_.starts_with("\xEF\xBB\xBF")) {
+      line_.remove_prefix(3);
+    }
+    ++number_;
+  }
+
+  // Keeps the unread bytes and reads more after them; sets eof_ when there
+  // are no more. False when the input cannot be read.
+  bool Fill() {
+    if (pos_ > 0) {
+      std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+      end_ -= pos_;
+      pos_ = 0;
+    }
+    if (end_ + kBlock / 2 > buffer_.size()) {
+      buffer_.resize(buffer_.size() * 2);
+    }
+    std::streamsize got = 0;
+    try {
+      got = in_.rdbuf() == nullptr
+                ? 0
+                : in_.rdbuf()->sgetn(buffer_.data() + end_,
+                                     static_cast<std::streamsize>(buffer_.size() - end_));
+    } catch (...) {
+      bad_ = true;
+      return false;
+    }
+    if (got <= 0) {
+      eof_ = true;
+    }
+    end_ += static_cast<std::size_t>(std::max<std::streamsize>(got, 0));
+    return true;
+  }
+
+  std::istream& in_;
+  std::string buffer_;
+  std::size_t pos_ = 0;  // the first byte not read as a line
+  std::size_t end_ = 0;  // the end of the bytes in buffer_
+  std::string_view line_;
+  bool eof_ = false;
+  bool bad_ = false;
+  bool after_cr_ = false;  // the last line ended in a carriage return
+  bool too_long_ = false;
+  std::int64_t number_ = 0;
+};
+
+// The cells of one CSV line, as views of the line or, for a quoted cell with
+// a doubled quote, of the splitter's own storage. Valid until the next Split.
+class CsvSplitter {
+ public:
+  // Splits `line` into its cells: separated by `separator`, each trimmed of
+  // spaces and tabs; a cell in double quotes keeps what the quotes hold,
+  // with "" for a quote. Returns an error message, or an empty string.
+  std::string Split(std::string_view line, char separator) {
+    cells_.clear();
+    unquoted_.clear();
+    // No cell is longer than the line, so the storage never moves while
+    // views of it are taken.
+    unquoted_.reserve(line.size());
+    std::size_t i = 0;
+    while (true) {
+      while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
+        ++i;
+      }
+      std::string_view cell;
+      if (i < line.size() && line[i] == '"') {
+        ++i;
+        const std::size_t first = i;
+        std::size_t stored = std::string::npos;  // where the cell starts in unquoted_
+        while (true) {
+          if (i == line.size()) {
+            return "a quoted cell has no closing quote";
+          }
+          if (line[i] == '"') {
+            if (i + 1 < line.size() && line[i + 1] == '"') {
+              if (stored == std::string::npos) {
+                stored = unquoted_.size();
+                unquoted_.append(line.substr(first, i - first));
+              }
+              unquoted_ += '"';
+              i += 2;
+              continue;
+            }
+            cell = stored == std::string::npos ? line.substr(first, i - first)
+                                               : std::string_view(unquoted_).substr(stored);
+            ++i;
+            break;
+          }
+          if (stored != std::string::npos) {
+            unquoted_ += line[i];
+          }
+          ++i;
+        }
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
+          ++i;
+        }
+        if (i < line.size() && line[i] != separator) {
+          std::string error = "text follows the closing quote of cell ";
+          error += std::to_string(cells_.size() + 1);
+          return error;
+        }
+      } else {
+        const std::size_t end = std::min(line.find(separator, i), line.size());
+        cell = Trimmed(line.substr(i, end - i));
+        i = end;
+      }
+      cells_.push_back(cell);
+      if (i == line.size()) {
+        return {};
+      }
+      ++i;  // the separator
+    }
+  }
+
+  const std::vector<std::string_view>& cells() const { return cells_; }
+
+ private:
+  std::vector<std::string_view> cells_;
+  std::string unquoted_;
+};
+
+// The separator of a file, from its header line: a semicolon when the line
+// has semicolons and no comma outside quotes, a comma otherwise.
+char SeparatorOf(std::string_view header) {
+  bool quoted = false;
+  bool semicolon = false;
+  for (char c : header) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (!quoted && c == ',') {
+      return ',';
+    } else if (!quoted && c == ';') {
+      semicolon = true;
+    }
+  }
+  return semicolon ? ';' : ',';
+}
+
+std::string LowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return lower;
+}
+
+// Where the header puts each column; other columns are read past.
+struct Columns {
+  std::optional<std::size_t> camera, stream, start, end, bytes, event;
+  std::size_t count = 0;
+};
+
+std::string ReadHeader(const std::vector<std::string_view>& cells, Columns& columns) {
+  columns.count = cells.size();
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const std::string name = LowerCase(cells[i]);
+    std::optional<std::size_t>* slot = nullptr;
+    if (name == "camera") {
+      slot = &columns.camera;
+    } else if (name == "stream") {
+      slot = &columns.stream;
+    } else if (name == "start") {
+      slot = &columns.start;
+    } else if (name == "end") {
+      slot = &columns.end;
+    } else if (name == "bytes") {
+      slot = &columns.bytes;
+    } else if (name == "event") {
+      slot = &columns.event;
+    } else {
+      continue;
+    }
+    if (*slot) {
+      std::string error = "the header names the column ";
+      error += Quoted(name);
+      error += " twice";
+      return error;
+    }
+    *slot = i;
+  }
+  const std::pair<const std::optional<std::size_t>*, const char*> required[] = {
+      {&columns.camera, "camera"},
+      {&columns.start, "start"},
+      {&columns.end, "end"},
+      {&columns.bytes, "bytes"}};
+  for (const auto& [column, name] : required) {
+    if (!*column) {
+      std::string error = "the header names no column \"";
+      error += name;
+      error += '"';
+      return error;
+    }
+  }
+  return {};
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The number the `count` digits at `text[at]` write, or -1 when they are not
+// all digits.
+int DigitsAt(std::string_view text, std::size_t at, std::size_t count) {
+  if (at + count > text.size()) {
+    return -1;
+  }
+  int value = 0;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (!IsDigit(text[i])) {
+      return -1;
+    }
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
+std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
+  y -= m <= 2 ? 1 : 0;
+  const std::int64_t era = FloorDiv(y, 400);
+  const std::int64_t yoe = y - era * 400;                                    // [0, 399]
+  const std::int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;  // [0, 365]
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;            // [0, 146096]
+  return era * 146097 + doe - 719468;
+}
+
+int DaysInMonth(int y, int m) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return m == 2 && leap ? 29 : kDays[m - 1];
+}
+
+enum class TimeProblem { kNone, kNoZone, kNotATime };
+
+struct Time {
+  std::int64_t seconds = 0;  // Unix seconds, the fraction dropped
+  std::int64_t offset = 0;   // of the local time written, in seconds
+};
+
+// Reads Unix seconds (digits, optionally a point and more digits) or an ISO
+// 8601 time with a zone: YYYY-MM-DD, T or a space, HH:MM:SS, optionally a
+// point and digits, then Z, +HH:MM, -HH:MM, +HHMM or -HHMM.
+TimeProblem ReadTime(std::string_view text, Time& time) {
+  std::size_t i = 0;
+  while (i < text.size() && IsDigit(text[i])) {
+    ++i;
+  }
+  if (i > 0 && (i == text.size() || text[i] == '.')) {
+    if (i > 12) {
+      return TimeProblem::kNotATime;
+    }
+    std::int64_t seconds = 0;
+    for (std::size_t k = 0; k < i; ++k) {
+      seconds = seconds * 10 + (text[k] - '0');
+    }
+    if (i < text.size()) {
+      ++i;
+      const std::size_t fraction = i;
+      while (i < text.size() && IsDigit(text[i])) {
+        ++i;
+      }
+      if (i == fraction || i != text.size()) {
+        return TimeProblem::kNotATime;
+      }
+    }
+    time.seconds = seconds;
+    time.offset = 0;
+    return TimeProblem::kNone;
+  }
+  const int year = DigitsAt(text, 0, 4);
+  const int month = DigitsAt(text, 5, 2);
+  const int day = DigitsAt(text, 8, 2);
+  const int hour = DigitsAt(text, 11, 2);
+  const int minute = DigitsAt(text, 14, 2);
+  const int second = DigitsAt(text, 17, 2);
+  if (year < 0 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
+      hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
+      text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != 't' && text[10] != ' ') ||
+      text[13] != ':' || text[16] != ':') {
+    return TimeProblem::kNotATime;
+  }
+  i = 19;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    const std::size_t fraction = i;
+    while (i < text.size() && IsDigit(text[i])) {
+      ++i;
+    }
+    if (i == fraction) {
+      return TimeProblem::kNotATime;
+    }
+  }
+  std::int64_t offset = 0;
+  if (i == text.size()) {
+    return TimeProblem::kNoZone;
+  }
+  if (text[i] == 'Z' || text[i] == 'z') {
+    ++i;
+  } else if (text[i] == '+' || text[i] == '-') {
+    const bool west = text[i] == '-';
+    const int zone_hours = DigitsAt(text, i + 1, 2);
+    const bool colon = i + 3 < text.size() && text[i + 3] == ':';
+    const int zone_minutes = DigitsAt(text, i + (colon ? 4 : 3), 2);
+    if (zone_hours < 0 || zone_hours > 23 || zone_minutes < 0 || zone_minutes > 59) {
+      return TimeProblem::kNotATime;
+    }
+    offset = (zone_hours * 60 + zone_minutes) * 60;
+    offset = west ? -offset : offset;
+    i += colon ? 6 : 5;
+  } else {
+    return TimeProblem::kNotATime;
+  }
+  if (i != text.size()) {
+    return TimeProblem::kNotATime;
+  }
+  const std::int64_t local =
+      DaysFromCivil(year, month, day) * kSecondsPerDay + hour * 3600 + minute * 60 + second;
+  time.seconds = local - offset;
+  time.offset = offset;
+  return TimeProblem::kNone;
+}
+
+// "NAME: MESSAGE", built by appending.
+std::string About(const char* name, std::string_view message) {
+  std::string text = name;
+  text += ": ";
+  text += message;
+  return text;
+}
+
+std::string ReadTimeCell(const char* name, std::string_view cell, Time& time) {
+  if (cell.empty()) {
+    std::string error = name;
+    error += " is missing";
+    return error;
+  }
+  switch (ReadTime(cell, time)) {
+    case TimeProblem::kNone:
+      return {};
+    case TimeProblem::kNoZone:
+      return About(name, "a time needs a zone (Z or +HH:MM) or Unix seconds");
+    case TimeProblem::kNotATime:
+      break;
+  }
+  std::string error = About(name, Quoted(cell));
+  error += " is not a time (ISO 8601 with a zone, or Unix seconds)";
+  return error;
+}
+
+// Reads a count of bytes: a plain decimal number, at least 0 and at most
+// kMaxSegmentBytes. Returns an error message, or an empty string.
+std::string ReadBytes(std::string_view cell, double& bytes) {
+  if (cell.empty()) {
+    return "bytes is missing";
+  }
+  // Whole numbers of up to 15 digits, the common case, are exact as they are.
+  if (cell.size() <= 15) {
+    std::int64_t whole = 0;
+    std::size_t i = 0;
+    while (i < cell.size() && IsDigit(cell[i])) {
+      whole = whole * 10 + (cell[i] - '0');
+      ++i;
+    }
+    if (i == cell.size()) {
+      bytes = static_cast<double>(whole);
+      return {};
+    }
+  }
+  if (!text::IsPlainNumber(cell)) {
+    std::string error = About("bytes", Quoted(cell));
+    error += " is not a number";
+    return error;
+  }
+  std::string_view digits = cell;
+  const bool negative = digits.front() == '-';
+  if (negative || digits.front() == '+') {
+    digits.remove_prefix(1);
+  }
+  double value = 0;
+  const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (negative && !(result.ec == std::errc() && value == 0)) {
+    std::string error = About("bytes", Quoted(cell));
+    error += " is negative";
+    return error;
+  }
+  if (result.ec != std::errc() || result.ptr != digits.data() + digits.size()) {
+    std::string error = About("bytes", Quoted(cell));
+    error += " is out of range";
+    return error;
+  }
+  if (!(value <= kMaxSegmentBytes)) {
+    std::string error = About("bytes", Quoted(cell));
+    error += " is more than 1e18";
+    return error;
+  }
+  bytes = value;
+  return {};
+}
+
+// Reads one row into a segment; returns an error message, or an empty string.
+std::string ReadRow(const std::vector<std::string_view>& cells, const Columns& columns,
+                    Segment& segment) {
+  if (cells.size() != columns.count) {
+    std::string error = "the row has ";
+    error += std::to_string(cells.size());
+    error += " cells; the header names ";
+    error += std::to_string(columns.count);
+    return error;
+  }
+  segment.camera = cells[*columns.camera];
+  if (segment.camera.empty()) {
+    return "camera is missing";
+  }
+  segment.stream = columns.stream ? cells[*columns.stream] : std::string_view();
+  Time start, end;
+  std::string error = ReadTimeCell("start", cells[*columns.start], start);
+  if (error.empty()) {
+    error = ReadTimeCell("end", cells[*columns.end], end);
+  }
+  if (!error.empty()) {
+    return error;
+  }
+  if (end.seconds < start.seconds) {
+    return "end is before start";
+  }
+  if (end.seconds - start.seconds > kMaxSegmentSeconds) {
+    return "end is more than 366 days after start";
+  }
+  segment.start_s = start.seconds;
+  segment.end_s = end.seconds;
+  segment.utc_offset_s = start.offset;
+  error = ReadBytes(cells[*columns.bytes], segment.bytes);
+  if (!error.empty()) {
+    return error;
+  }
+  segment.event = false;
+  if (columns.event) {
+    const std::string_view event = cells[*columns.event];
+    if (event == "1") {
+      segment.event = true;
+    } else if (!event.empty() && event != "0") {
+      error = About("event", Quoted(event));
+      error += " is not 0 or 1";
+      return error;
+    }
+  }
+  return {};
+}
+
+Error LineError(std::int64_t line, std::string_view message) {
+  std::string text = std::to_string(line);
+  text += ": ";
+  text += message;
+  return Error{std::move(text)};
+}
+
+std::string TooLong() {
+  std::string text = "the line is longer than ";
+  text += std::to_string(kMaxLineBytes);
+  text += " bytes";
+  return text;
+}
+
+}  // namespace
+
+Expected<Recordings> ReadRecordingsCsv(std::istream& in, const RecordingsOptions& options) {
+  LineReader lines(in);
+  bool have_header = false;
+  while (!have_header && lines.Next()) {
+    have_header = lines.too_long() || !IsBlank(lines.line());
+  }
+  if (lines.bad()) {
+    return Error{"the file cannot be read"};
+  }
+  if (!have_header) {
+    return Error{"the file is empty"};
+  }
+  if (lines.too_long()) {
+    std::string error = "the header: ";
+    error += TooLong();
+    return Error{std::move(error)};
+  }
+  const char separator = SeparatorOf(lines.line());
+  CsvSplitter splitter;
+  Columns columns;
+  std::string error = splitter.Split(lines.line(), separator);
+  if (!error.empty()) {
+    error.insert(0, "the header: ");
+    return Error{std::move(error)};
+  }
+  error = ReadHeader(splitter.cells(), columns);
+  if (!error.empty()) {
+    return Error{std::move(error)};
+  }
+
+  RecordingsBuilder builder;
+  std::int64_t skipped = 0;
+  Segment segment;
+  while (lines.Next()) {
+    if (lines.too_long()) {
+      error = TooLong();
+    } else if (IsBlank(lines.line())) {
+      continue;
+    } else {
+      error = splitter.Split(lines.line(), separator);
+      if (error.empty()) {
+        error = ReadRow(splitter.cells(), columns, segment);
+      }
+    }
+    if (!error.empty()) {
+      if (!options.skip_bad_rows) {
+        return LineError(lines.number(), error);
+      }
+      ++skipped;
+      continue;
+    }
+    builder.Add(segment);
+  }
+  if (lines.bad()) {
+    std::string message = "the file cannot be read after line ";
+    message += std::to_string(lines.number());
+    return Error{std::move(message)};
+  }
+  Recordings recordings = builder.Take();
+  recordings.skipped = skipped;
+  return recordings;
+}
+
+}  // namespace dravelin::plan
