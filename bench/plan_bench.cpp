@@ -5,14 +5,22 @@
 // under 10 us; the cameras of such a site to recorders in a few ms.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "plan/ask.h"
 #include "plan/project_file.h"
 #include "plan/recorders.h"
+#include "plan/recordings.h"
 #include "plan/risk.h"
 #include "report/report.h"
+#include "tests/plan/recordings_generator.h"
+
+#if defined(__unix__)
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -266,6 +274,68 @@ void BM_AssignCameras(benchmark::State& state) {
   state.counters["lower_bound"] = static_cast<double>(lower_bound);
 }
 BENCHMARK(BM_AssignCameras)->Unit(benchmark::kMillisecond);
+
+// The peak resident memory of the process so far, in bytes (0 where unknown).
+double PeakMemory() {
+#if defined(__unix__)
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) * 1024;
+#else
+  return 0;
+#endif
+}
+
+// 1,000 cameras over 30 days in 10-minute segments, ISO 8601 times at
+// +01:00, in time order: 4.32 million rows, about 330 MB, written once to a
+// temporary file in blocks. Goal: at least 2 million rows a second on one
+// core, and memory that does not grow with the rows: peak_growth_mb, what
+// reading adds to the peak, stays that of the per-camera sums and the
+// reader's buffer, a few MB.
+void BM_ImportRecordingsCsv(benchmark::State& state) {
+  static const std::filesystem::path file = [] {
+    namespace gen = dravelin::plan::testing;
+    gen::GeneratorOptions o;
+    o.cameras = 1000;
+    o.days = 30;
+    o.segment_s = 600;
+    o.utc_offset_s = 3600;
+    o.gap_chance = 0;
+    o.duplicate_chance = 0;
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / "dravelin_bench_recordings.csv";
+    std::ofstream out(path, std::ios::binary);
+    std::string block = "camera,stream,start,end,bytes,event\n";
+    gen::GenerateRecordings(o, [&](const gen::GeneratedSegment& s) {
+      gen::AppendCsvRow(block, s, o.unix_seconds);
+      if (block.size() > (1 << 20)) {
+        out << block;
+        block.clear();
+      }
+    });
+    out << block;
+    return path;
+  }();
+  const double before = PeakMemory();
+  std::int64_t rows = 0;
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    std::ifstream in(file, std::ios::binary);
+    auto recordings = ReadRecordingsCsv(in);
+    if (!recordings) {
+      state.SkipWithError(recordings.error().message.c_str());
+      break;
+    }
+    rows += recordings->rows;
+    bytes += static_cast<std::int64_t>(std::filesystem::file_size(file));
+    benchmark::DoNotOptimize(recordings);
+  }
+  state.counters["rows_per_s"] =
+      benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+  state.counters["peak_growth_mb"] = (PeakMemory() - before) / 1e6;
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_ImportRecordingsCsv)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -36,8 +36,15 @@ int HourOfWeek(std::int64_t hour) {
 }  // namespace
 
 std::size_t RecordingsBuilder::CameraOf(std::string_view name) {
-  if (!cameras_.empty() && cameras_[last_camera_].name == name) {
-    return last_camera_;
+  if (!cameras_.empty()) {
+    if (cameras_[last_camera_].name == name) {
+      return last_camera_;
+    }
+    const std::size_t guess = states_[last_camera_].next;
+    if (cameras_[guess].name == name) {
+      last_camera_ = guess;
+      return guess;
+    }
   }
   auto found = index_.find(name);
   if (found == index_.end()) {
@@ -53,6 +60,9 @@ std::size_t RecordingsBuilder::CameraOf(std::string_view name) {
     cameras_.push_back(std::move(camera));
     states_.emplace_back();
     found = index_.emplace(std::string(name), cameras_.size() - 1).first;
+  }
+  if (!cameras_.empty()) {
+    states_[last_camera_].next = found->second;
   }
   last_camera_ = found->second;
   return last_camera_;
@@ -75,8 +85,11 @@ std::uint32_t RecordingsBuilder::StreamOf(std::string_view name) {
   return last_stream_id_;
 }
 
-bool RecordingsBuilder::SeenBefore(Recent& recent, std::uint32_t stream, const Segment& segment) {
-  for (std::size_t i = 0; i < recent.count; ++i) {
+bool RecordingsBuilder::SeenBefore(CameraState& state, std::uint32_t stream,
+                                   const Segment& segment) {
+  Recent& recent = state.recent;
+  const bool later = recent.count > 0 && segment.start_s > state.latest_start;
+  for (std::size_t i = 0; !later && i < recent.count; ++i) {
     if (recent.start[i] == segment.start_s && recent.end[i] == segment.end_s &&
         recent.bytes[i] == segment.bytes && recent.stream[i] == stream) {
       return true;
@@ -88,6 +101,8 @@ bool RecordingsBuilder::SeenBefore(Recent& recent, std::uint32_t stream, const S
   recent.bytes[slot] = segment.bytes;
   recent.stream[slot] = stream;
   recent.next = (slot + 1) % kRecentKeys;
+  state.latest_start =
+      recent.count == 0 ? segment.start_s : std::max(state.latest_start, segment.start_s);
   recent.count = std::min(recent.count + 1, kRecentKeys);
   return false;
 }
@@ -103,7 +118,7 @@ void RecordingsBuilder::AddToDay(std::size_t camera, std::int64_t day, double by
 
 void RecordingsBuilder::Add(const Segment& segment) {
   const std::size_t c = CameraOf(segment.camera);
-  if (SeenBefore(states_[c].recent, StreamOf(segment.stream), segment)) {
+  if (SeenBefore(states_[c], StreamOf(segment.stream), segment)) {
     ++duplicates_;
     return;
   }

@@ -85,16 +85,21 @@ class RecordingsBuilder {
   };
   // What is kept of a camera besides its sums: the recent keys, and the day
   // last added to with its entry of bytes_by_day (null when none).
+  // `next` is the camera that came after this one last time (a guess for
+  // files that go round the cameras in turn), `latest_start` the latest
+  // start taken (a later one cannot be a duplicate).
   struct CameraState {
     Recent recent;
     std::int64_t day = 0;
     double* day_bytes = nullptr;
+    std::size_t next = 0;
+    std::int64_t latest_start = 0;
   };
 
   std::size_t CameraOf(std::string_view name);
   std::uint32_t StreamOf(std::string_view name);
   // Whether the key is among the camera's recent keys; if not, it is added.
-  static bool SeenBefore(Recent& recent, std::uint32_t stream, const Segment& segment);
+  static bool SeenBefore(CameraState& state, std::uint32_t stream, const Segment& segment);
   void AddToDay(std::size_t camera, std::int64_t day, double bytes);
 
   std::vector<CameraRecordings> cameras_;
