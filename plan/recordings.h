@@ -65,10 +65,14 @@ struct Recordings {
 // Sums segments as they come. An exact duplicate of a segment already taken
 // for the same camera and stream (same start, end and bytes) is counted in
 // `duplicates` and left out; the check looks back over the camera's recent
-// segments only, so that memory stays bounded.
+// segments only (the last 64), so that memory stays bounded.
 class RecordingsBuilder {
  public:
+  // Takes one segment; an end before the start counts as a segment of zero
+  // length at the start. The views of `segment` need not outlive the call.
   void Add(const Segment& segment);
+  // The sums so far, the cameras in the order first seen; the builder
+  // starts afresh.
   Recordings Take();
 
  private:
@@ -118,14 +122,19 @@ struct RecordingsOptions {
 };
 
 // A generic recordings file: CSV with a header naming `camera`, `start`,
-// `end`, `bytes` and optionally `stream` and `event` (0 or 1), in any order
-// and case; cells as the batch reader reads them (double quotes, `;` when
-// the header has semicolons and no comma, LF, CRLF or CR line ends, a UTF-8
-// byte order mark). Times are ISO 8601 with a zone ("2026-03-01T14:00:00Z",
-// "2026-03-01T14:00:00+01:00", fractions of a second allowed) or Unix
-// seconds (digits, optionally with a fraction). Errors: "LINE: message"
-// (for example "12: end is before start"), or a message for the header or
-// an empty file.
+// `end`, `bytes` and optionally `stream` and `event` (0 or 1, empty for 0),
+// in any order and case; other columns are read past. Cells as the batch
+// reader reads them (double quotes, `;` when the header has semicolons and
+// no comma, LF, CRLF or CR line ends, a UTF-8 byte order mark, blank lines
+// read past, lines of at most 1 MiB). Times are ISO 8601 with a zone
+// ("2026-03-01T14:00:00Z", "2026-03-01 14:00:00+01:00", "...+0100",
+// fractions of a second allowed) or Unix seconds (digits, optionally with a
+// fraction); fractions are dropped, and a row's local time is that of its
+// start. A segment spans at most 366 days; bytes are a plain decimal number
+// from 0 to 1e18. Reading is one pass in blocks, memory bounded by the
+// sums. Errors: "LINE: message", lines counted from 1 (for example "12: end
+// is before start"), or, without a line, a message about the header ("the
+// header names no column \"bytes\"") or "the file is empty".
 Expected<Recordings> ReadRecordingsCsv(std::istream& in, const RecordingsOptions& options = {});
 
 }  // namespace dravelin::plan

@@ -400,6 +400,37 @@ TEST(RecordingsCsv, SkipsAndCountsBadRowsWhenAsked) {
   EXPECT_EQ(Read(csv).error().message, "3: end is before start");
 }
 
+class RecordingsLineEnds : public ::testing::TestWithParam<const char*> {};
+
+// The reader takes its input in blocks of 64 KiB: a line end placed on
+// either side of a block's last byte is still one line end.
+TEST_P(RecordingsLineEnds, AreFoundAcrossTheReadersBlocks) {
+  const std::string end = GetParam();
+  for (std::size_t shift = 0; shift < 3; ++shift) {
+    SCOPED_TRACE(shift);
+    std::string csv = "camera,start,end,bytes";
+    csv += end;
+    // A row whose line end starts at byte 65535 - shift.
+    const std::size_t name = 65535 - shift - csv.size() - 6;
+    csv += std::string(name, 'n');
+    csv += ",1,2,3";
+    csv += end;
+    for (int i = 0; i < 3; ++i) {
+      csv += "b,1,2,";
+      csv += std::to_string(i);
+      csv += end;
+    }
+    const Recordings r = ReadOk(csv);
+    EXPECT_EQ(r.rows, 4);
+    ASSERT_EQ(r.cameras.size(), 2u);
+    EXPECT_EQ(r.cameras[1].bytes, 3);
+    csv += "b,2,1,0";  // line 6, the last, without a line end
+    EXPECT_EQ(Read(csv).error().message, "6: end is before start");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecordingsLineEnds, ::testing::Values("\n", "\r\n", "\r"));
+
 // ---- Cells and lines as the batch reader reads them ----
 
 struct FormCase {
