@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "plan/ask.h"
@@ -293,7 +294,15 @@ double PeakMemory() {
 // reading adds to the peak, stays that of the per-camera sums and the
 // reader's buffer, a few MB.
 void BM_ImportRecordingsCsv(benchmark::State& state) {
-  static const std::filesystem::path file = [] {
+  // The file is removed when the program ends.
+  struct TemporaryFile {
+    std::filesystem::path path;
+    ~TemporaryFile() {
+      std::error_code ignored;
+      std::filesystem::remove(path, ignored);
+    }
+  };
+  static const TemporaryFile temporary{[] {
     namespace gen = dravelin::plan::testing;
     gen::GeneratorOptions o;
     o.cameras = 1000;
@@ -315,7 +324,8 @@ void BM_ImportRecordingsCsv(benchmark::State& state) {
     });
     out << block;
     return path;
-  }();
+  }()};
+  const std::filesystem::path& file = temporary.path;
   const double before = PeakMemory();
   std::int64_t rows = 0;
   std::int64_t bytes = 0;
