@@ -2,16 +2,26 @@
 // question, and reading and writing its project file. Goals: solving in
 // under 10 ms on one core; a site of 10,000 groups and about 100,000 cameras
 // with recorders, links, risk and cost in under 20 ms; one array's risk in
-// under 10 us; the cameras of such a site to recorders in a few ms.
+// under 10 us; the cameras of such a site to recorders in a few ms; a
+// recordings CSV file read at at least 2 million rows a second on one core
+// and a recorder's database at at least 1 million, in memory that grows with
+// the cameras and days, never with the rows.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#if defined(DRAVELIN_HAVE_SQLITE) && DRAVELIN_HAVE_SQLITE
+#include <sqlite3.h>
+#include <unistd.h>
+#endif
+
 #include "plan/ask.h"
+#include "plan/frigate.h"
 #include "plan/project_file.h"
 #include "plan/recorders.h"
 #include "plan/recordings.h"
@@ -346,6 +356,112 @@ void BM_ImportRecordingsCsv(benchmark::State& state) {
   state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_ImportRecordingsCsv)->Unit(benchmark::kMillisecond);
+#if defined(DRAVELIN_HAVE_SQLITE) && DRAVELIN_HAVE_SQLITE
+
+// A Frigate database of 1,000 cameras recording 30 days in 10-minute
+// segments (4.32 million rows, in the order a recorder inserts them: each
+// slot for every camera in turn), written once to a temporary file and
+// removed at exit. Empty when it cannot be written.
+class FrigateDatabaseFile {
+ public:
+  static constexpr int kCameras = 1000;
+  static constexpr int kDays = 30;
+  static constexpr int kSegmentsPerDay = 144;
+  static constexpr std::int64_t kRows = std::int64_t{kCameras} * kDays * kSegmentsPerDay;
+
+  FrigateDatabaseFile() {
+    std::string name = "dravelin-bench-frigate-";
+    name += std::to_string(getpid());
+    name += ".db";
+    path_ = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove(path_);
+    if (!Write()) {
+      std::filesystem::remove(path_);
+      path_.clear();
+    }
+  }
+  ~FrigateDatabaseFile() {
+    if (!path_.empty())
+      std::filesystem::remove(path_);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  bool Write() {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(path_.string().c_str(), &db) == SQLITE_OK &&
+              sqlite3_exec(db,
+                           "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
+                           "CREATE TABLE recordings (id VARCHAR(30) NOT NULL PRIMARY KEY, camera "
+                           "VARCHAR(20) NOT NULL, path VARCHAR(255) NOT NULL, start_time DATETIME "
+                           "NOT NULL, end_time DATETIME NOT NULL, duration REAL NOT NULL, objects "
+                           "INTEGER, motion INTEGER, segment_size REAL DEFAULT 0, dBFS INTEGER, "
+                           "regions INTEGER); BEGIN",
+                           nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_stmt* insert = nullptr;
+    ok = ok && sqlite3_prepare_v2(db,
+                                  "INSERT INTO recordings (id, camera, path, start_time, end_time, "
+                                  "duration, objects, motion, segment_size, dBFS, regions) VALUES "
+                                  "(?, ?, ?, ?, ?, 600.0, ?, ?, ?, 0, ?)",
+                                  -1, &insert, nullptr) == SQLITE_OK;
+    const double start = 1767225600;  // 2026-01-01 00:00 UTC
+    char text[128];
+    std::int64_t row = 0;
+    for (int slot = 0; ok && slot < kDays * kSegmentsPerDay; ++slot) {
+      const double begin = start + slot * 600.0;
+      for (int c = 0; ok && c < kCameras; ++c, ++row) {
+        const int day = slot / kSegmentsPerDay;
+        const int minute = (slot % kSegmentsPerDay) * 10;
+        std::snprintf(text, sizeof text, "%.1f-%06d", begin, c);
+        sqlite3_bind_text(insert, 1, text, -1, SQLITE_TRANSIENT);
+        std::snprintf(text, sizeof text, "camera_%04d", c);
+        sqlite3_bind_text(insert, 2, text, -1, SQLITE_TRANSIENT);
+        std::snprintf(text, sizeof text,
+                      "/media/frigate/recordings/2026-01-%02d/%02d/camera_%04d/%02d.00.mp4",
+                      1 + day, minute / 60, c, minute % 60);
+        sqlite3_bind_text(insert, 3, text, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(insert, 4, begin);
+        sqlite3_bind_double(insert, 5, begin + 600.0 - 0.04 * (c % 7));
+        const bool active = (row * 7919) % 10 < 3;
+        sqlite3_bind_int(insert, 6, active ? 1 + c % 3 : 0);
+        sqlite3_bind_int(insert, 7, active ? 12 + c % 40 : 0);
+        sqlite3_bind_double(insert, 8, 80.0 + (row * 31) % 4000 / 100.0);
+        sqlite3_bind_int(insert, 9, active ? 4 : 0);
+        ok = sqlite3_step(insert) == SQLITE_DONE && sqlite3_reset(insert) == SQLITE_OK;
+      }
+    }
+    sqlite3_finalize(insert);
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+  }
+
+  std::filesystem::path path_;
+};
+
+void BM_ImportFrigateDatabase(benchmark::State& state) {
+  static const FrigateDatabaseFile file;
+  if (file.path().empty()) {
+    state.SkipWithError("cannot write the database");
+    return;
+  }
+  std::int64_t rows = 0;
+  for (auto _ : state) {
+    auto read = ReadFrigateDatabase(file.path());
+    if (!read) {
+      state.SkipWithError(read.error().message.c_str());
+      break;
+    }
+    rows += read->rows;
+    benchmark::DoNotOptimize(read);
+  }
+  state.counters["rows/s"] =
+      benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+  state.counters["rows"] = static_cast<double>(FrigateDatabaseFile::kRows);
+}
+BENCHMARK(BM_ImportFrigateDatabase)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#endif  // DRAVELIN_HAVE_SQLITE
 
 }  // namespace
 

@@ -15,8 +15,11 @@ namespace dravelin::plan {
 bool CanReadRecorderDatabases();
 
 // The segments of `path`'s `recordings` table (camera, start_time and
-// end_time in Unix seconds, segment_size in MB; motion and objects make a
-// segment an event), summed as they are read. The database is opened
+// end_time in Unix seconds, UTC, each rounded to the nearest second;
+// segment_size in MiB, 2^20 bytes, as Frigate writes it; a motion or
+// objects count above 0 makes a segment an event), summed as they are read.
+// Rows without a camera, times or size, with an end before the start or a
+// negative size are skipped and counted in `skipped`. The database is opened
 // read-only, so that a live recorder is never written, locked or slowed; a
 // busy or locked database is waited on for at most `busy_wait`, then
 // refused with one message. Errors name what is wrong: not a SQLite

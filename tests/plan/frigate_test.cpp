@@ -1,0 +1,382 @@
+// Frigate's recordings table read into Recordings: the sums, the rows
+// skipped, the refusals, a locked database, and that the file is never
+// written or created.
+#include "plan/frigate.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#if defined(DRAVELIN_HAVE_SQLITE) && DRAVELIN_HAVE_SQLITE
+#include <sqlite3.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using dravelin::plan::CameraRecordings;
+using dravelin::plan::CanReadRecorderDatabases;
+using dravelin::plan::ReadFrigateDatabase;
+
+TEST(FrigateDatabase, BuildWithoutSqliteRefusesEveryRead) {
+  if (CanReadRecorderDatabases())
+    GTEST_SKIP() << "this build reads recorder databases";
+  const auto read = ReadFrigateDatabase("frigate.db");
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().message, "this build cannot read recorder databases");
+}
+
+#if defined(DRAVELIN_HAVE_SQLITE) && DRAVELIN_HAVE_SQLITE
+
+// Frigate's unit of segment_size, and the wait on a locked database.
+constexpr double kMiB = 1048576.0;
+constexpr std::chrono::milliseconds kShortWait(100);
+
+// The recordings table as Frigate's migrations build it: the table of the
+// first recordings migration, then the columns added since (motion and
+// active objects, segment_size in MiB, dBFS, regions).
+const char* const kFrigateSchema =
+    "CREATE TABLE IF NOT EXISTS \"recordings\" (\"id\" VARCHAR(30) NOT NULL PRIMARY KEY, "
+    "\"camera\" VARCHAR(20) NOT NULL, \"path\" VARCHAR(255) NOT NULL, \"start_time\" DATETIME "
+    "NOT NULL, \"end_time\" DATETIME NOT NULL, \"duration\" REAL NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS \"recordings_camera\" ON \"recordings\" (\"camera\");"
+    "CREATE UNIQUE INDEX IF NOT EXISTS \"recordings_path\" ON \"recordings\" (\"path\");"
+    "CREATE INDEX IF NOT EXISTS \"recordings_start_time_end_time\" ON \"recordings\" "
+    "(start_time, end_time);"
+    "ALTER TABLE \"recordings\" ADD COLUMN \"objects\" INTEGER;"
+    "ALTER TABLE \"recordings\" ADD COLUMN \"motion\" INTEGER;"
+    "ALTER TABLE \"recordings\" ADD COLUMN \"segment_size\" REAL DEFAULT 0;"
+    "ALTER TABLE \"recordings\" ADD COLUMN \"dBFS\" INTEGER;"
+    "ALTER TABLE \"recordings\" ADD COLUMN \"regions\" INTEGER;";
+
+// 2026-01-01 00:00:00 UTC, and its day number.
+constexpr std::int64_t kNewYear = 1767225600;
+constexpr std::int64_t kNewYearDay = 20454;
+
+// An open SQLite connection for writing the test's databases.
+class Db {
+ public:
+  explicit Db(const fs::path& path) {
+    EXPECT_EQ(sqlite3_open(path.string().c_str(), &db_), SQLITE_OK) << path;
+  }
+  Db(const Db&) = delete;
+  Db& operator=(const Db&) = delete;
+  ~Db() { sqlite3_close(db_); }
+
+  void Exec(const std::string& sql) {
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
+    EXPECT_EQ(rc, SQLITE_OK) << sql << ": " << (message != nullptr ? message : "");
+    sqlite3_free(message);
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// One row of the recordings table, as SQL values ("NULL" for none).
+struct Row {
+  std::string camera;
+  std::string start;
+  std::string end;
+  std::string segment_size;
+  std::string motion = "0";
+  std::string objects = "0";
+};
+
+void Insert(Db& db, const std::vector<Row>& rows) {
+  db.Exec("BEGIN");
+  int id = 0;
+  for (const Row& row : rows) {
+    ++id;
+    std::string sql =
+        "INSERT INTO recordings (id, camera, path, start_time, end_time, duration, motion, "
+        "objects, segment_size, dBFS, regions) VALUES ('";
+    sql += std::to_string(id);
+    sql += "-abc123', '";
+    sql += row.camera;
+    sql += "', '/media/frigate/recordings/";
+    sql += std::to_string(id);
+    sql += ".mp4', ";
+    sql += row.start;
+    sql += ", ";
+    sql += row.end;
+    sql += ", 10.0, ";
+    sql += row.motion;
+    sql += ", ";
+    sql += row.objects;
+    sql += ", ";
+    sql += row.segment_size;
+    sql += ", 0, 0)";
+    db.Exec(sql);
+  }
+  db.Exec("COMMIT");
+}
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A fresh directory of its own for each test, removed afterwards.
+class FrigateDatabaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!CanReadRecorderDatabases())
+      GTEST_SKIP() << "this build cannot read recorder databases";
+    dir_ = fs::temp_directory_path() /
+           ("dravelin-frigate-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!dir_.empty())
+      fs::remove_all(dir_);
+  }
+
+  // A Frigate database at dir_/name holding `rows`.
+  fs::path Frigate(const std::string& name, const std::vector<Row>& rows) {
+    const fs::path path = dir_ / name;
+    Db db(path);
+    db.Exec(kFrigateSchema);
+    Insert(db, rows);
+    return path;
+  }
+
+  std::set<std::string> Files() const {
+    std::set<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      files.insert(entry.path().filename().string());
+    }
+    return files;
+  }
+
+  fs::path dir_;
+};
+
+struct CameraExpectation {
+  std::string name;
+  double bytes;
+  std::int64_t segments;
+  std::int64_t first_s;
+  std::int64_t last_s;
+  double recorded_seconds;
+  double event_seconds;
+};
+
+struct SumCase {
+  std::string name;
+  std::vector<Row> rows;
+  std::vector<CameraExpectation> cameras;  // in the order first seen
+  std::int64_t rows_taken;
+  std::int64_t skipped;
+};
+
+// SQL for kNewYear plus `offset` seconds.
+std::string T(double offset) {
+  std::string text = std::to_string(kNewYear);
+  text += " + ";
+  text += std::to_string(offset);
+  return text;
+}
+
+TEST_F(FrigateDatabaseTest, SumsEachCamerasSegments) {
+  const std::vector<SumCase> cases = {
+      // Frigate's own values: fractional end times, sizes in MiB, motion
+      // and objects counts; each time rounds to the nearest second, so that
+      // back-to-back segments stay back to back.
+      {"fractional",
+       {{"front", T(0), T(10.4), "1.5", "3", "0"},
+        {"front", T(10.4), T(20.8), "2.25", "0", "0"},
+        {"back", T(0.6), T(10.2), "0.5", "NULL", "2"}},
+       {{"front", 3.75 * kMiB, 2, kNewYear, kNewYear + 21, 21, 10},
+        {"back", 0.5 * kMiB, 1, kNewYear + 1, kNewYear + 10, 9, 9}},
+       3,
+       0},
+      // Whole seconds stored as integers; a zero size (Frigate writes 0 when
+      // it cannot stat the file) and a zero-length segment are kept.
+      {"integers",
+       {{"yard", T(0), T(600), "512", "0", "NULL"},
+        {"yard", T(600), T(1200), "0", "1", "1"},
+        {"yard", T(1200), T(1200), "0.01", "0", "0"}},
+       {{"yard", 512.01 * kMiB, 3, kNewYear, kNewYear + 1200, 1200, 600}},
+       3,
+       0},
+      // Bad rows are skipped and counted: an end before the start, a
+      // negative size, a missing size, times that are not numbers.
+      {"bad rows",
+       {{"gate", T(0), T(10), "1", "1", "0"},
+        {"gate", T(20), T(10), "1", "1", "0"},
+        {"gate", T(30), T(40), "-1", "1", "0"},
+        {"gate", T(40), T(50), "NULL", "1", "0"},
+        {"gate", "'yesterday'", T(60), "1", "1", "0"}},
+       {{"gate", 1 * kMiB, 1, kNewYear, kNewYear + 10, 10, 10}},
+       1,
+       4},
+      {"empty table", {}, {}, 0, 0},
+  };
+  int n = 0;
+  for (const SumCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = Frigate("sum" + std::to_string(n++) + ".db", c.rows);
+    const auto read = ReadFrigateDatabase(path);
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(read->rows, c.rows_taken);
+    EXPECT_EQ(read->skipped, c.skipped);
+    ASSERT_EQ(read->cameras.size(), c.cameras.size());
+    for (std::size_t i = 0; i < c.cameras.size(); ++i) {
+      const CameraExpectation& want = c.cameras[i];
+      const CameraRecordings& got = read->cameras[i];
+      SCOPED_TRACE(want.name);
+      EXPECT_EQ(got.name, want.name);
+      EXPECT_EQ(got.bytes, want.bytes);
+      EXPECT_EQ(got.segments, want.segments);
+      EXPECT_EQ(got.first_s, want.first_s);
+      EXPECT_EQ(got.last_s, want.last_s);
+      EXPECT_EQ(got.recorded_seconds, want.recorded_seconds);
+      EXPECT_EQ(got.event_seconds, want.event_seconds);
+      // Every segment lies within the first day of 2026, UTC.
+      EXPECT_EQ(got.bytes_by_day, (std::map<std::int64_t, double>{{kNewYearDay, want.bytes}}));
+    }
+  }
+}
+
+TEST_F(FrigateDatabaseTest, ReadsAPathThatNeedsEscapingInAUri) {
+  const fs::path sub = dir_ / "a b?c#d%20e";
+  fs::create_directories(sub);
+  const fs::path path = sub / "frigate.db";
+  {
+    Db db(path);
+    db.Exec(kFrigateSchema);
+    Insert(db, {{"front", T(0), T(10), "2", "1", "0"}});
+  }
+  const auto read = ReadFrigateDatabase(path);
+  ASSERT_TRUE(read) << read.error().message;
+  ASSERT_EQ(read->cameras.size(), 1u);
+  EXPECT_EQ(read->cameras[0].bytes, 2 * kMiB);
+}
+
+struct RefusalCase {
+  std::string name;
+  std::string file;  // written as is when not empty and `sql` is empty
+  std::string sql;   // run on a fresh database when not empty
+  std::string message;
+};
+
+TEST_F(FrigateDatabaseTest, RefusesWhatIsNotFrigatesRecordingsTable) {
+  const std::vector<RefusalCase> cases = {
+      {"text file", "camera,start,end,bytes\nfront,0,10,100\n", "", "not a SQLite database"},
+      {"other tables", "", "CREATE TABLE event (id VARCHAR(30) PRIMARY KEY, camera VARCHAR(20))",
+       "no table \"recordings\" (is this a Frigate database?)"},
+      {"before segment_size", "",
+       "CREATE TABLE recordings (id VARCHAR(30) NOT NULL PRIMARY KEY, camera VARCHAR(20) NOT "
+       "NULL, path VARCHAR(255) NOT NULL, start_time DATETIME NOT NULL, end_time DATETIME NOT "
+       "NULL, duration REAL NOT NULL, objects INTEGER, motion INTEGER)",
+       "table \"recordings\" has no column \"segment_size\""},
+      {"no motion", "",
+       "CREATE TABLE recordings (id VARCHAR(30) NOT NULL PRIMARY KEY, camera VARCHAR(20) NOT "
+       "NULL, path VARCHAR(255) NOT NULL, start_time DATETIME NOT NULL, end_time DATETIME NOT "
+       "NULL, duration REAL NOT NULL, segment_size REAL, objects INTEGER)",
+       "table \"recordings\" has no column \"motion\""},
+  };
+  int n = 0;
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = dir_ / ("refused" + std::to_string(n++) + ".db");
+    if (c.sql.empty()) {
+      std::ofstream(path, std::ios::binary) << c.file;
+    } else {
+      Db db(path);
+      db.Exec(c.sql);
+    }
+    const auto read = ReadFrigateDatabase(path, kShortWait);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().message, c.message);
+  }
+}
+
+TEST_F(FrigateDatabaseTest, MissingFileIsRefusedAndNotCreated) {
+  for (const fs::path& path : {dir_ / "frigate.db", dir_ / "no such folder" / "frigate.db"}) {
+    SCOPED_TRACE(path.string());
+    const auto read = ReadFrigateDatabase(path, kShortWait);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().message, "cannot open the database: no such file");
+    EXPECT_FALSE(fs::exists(path));
+  }
+  EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(FrigateDatabaseTest, LockedDatabaseIsRefusedAfterTheWaitThenRead) {
+  const fs::path path = Frigate("frigate.db", {{"front", T(0), T(10), "1", "1", "0"}});
+  Db writer(path);
+  writer.Exec("BEGIN EXCLUSIVE");
+  writer.Exec(
+      "INSERT INTO recordings (id, camera, path, start_time, end_time, duration, "
+      "segment_size) VALUES ('x', 'front', 'x.mp4', 1, 2, 1, 1)");
+  const auto locked = ReadFrigateDatabase(path, kShortWait);
+  ASSERT_FALSE(locked);
+  EXPECT_EQ(locked.error().message, "the database is locked by another program; try again later");
+
+  writer.Exec("ROLLBACK");
+  const auto read = ReadFrigateDatabase(path, kShortWait);
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ(read->rows, 1);
+}
+
+// A live Frigate keeps its database in WAL mode: a reader sees what is
+// committed while the recorder holds a write transaction, and waits for
+// nothing.
+TEST_F(FrigateDatabaseTest, ReadsALiveWalDatabaseWhileItIsWritten) {
+  const fs::path path = Frigate(
+      "frigate.db", {{"front", T(0), T(10), "1", "1", "0"}, {"back", T(0), T(10), "2", "0", "0"}});
+  Db writer(path);
+  writer.Exec("PRAGMA journal_mode=WAL");
+  writer.Exec("BEGIN IMMEDIATE");
+  writer.Exec(
+      "INSERT INTO recordings (id, camera, path, start_time, end_time, duration, "
+      "segment_size) VALUES ('x', 'side', 'x.mp4', 1, 2, 1, 1)");
+  const auto read = ReadFrigateDatabase(path, kShortWait);
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ(read->rows, 2);
+  ASSERT_EQ(read->cameras.size(), 2u);
+  EXPECT_EQ(read->cameras[1].bytes, 2 * kMiB);
+  writer.Exec("COMMIT");
+}
+
+// Neither a database in rollback-journal mode nor one that a recorder left
+// in WAL mode, closed, is written: the same bytes, time and files after.
+TEST_F(FrigateDatabaseTest, NeverWritesTheDatabase) {
+  for (const std::string mode : {"DELETE", "WAL"}) {
+    SCOPED_TRACE(mode);
+    const fs::path path = Frigate(mode + ".db", {{"front", T(0), T(10), "1", "1", "0"},
+                                                 {"front", T(10), T(5), "1", "1", "0"}});
+    {
+      Db db(path);
+      db.Exec("PRAGMA journal_mode=" + mode);
+    }
+    // Far enough in the past that any write would move it.
+    const auto mtime = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(path, mtime);
+    const std::string bytes = Contents(path);
+    const std::set<std::string> files = Files();
+
+    const auto read = ReadFrigateDatabase(path, kShortWait);
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(read->rows, 1);
+    EXPECT_EQ(read->skipped, 1);
+    EXPECT_EQ(fs::last_write_time(path), mtime);
+    EXPECT_EQ(Contents(path), bytes);
+    EXPECT_EQ(Files(), files);  // no journal, WAL or shared-memory file left behind
+  }
+}
+
+#endif  // DRAVELIN_HAVE_SQLITE
+
+}  // namespace
