@@ -22,8 +22,8 @@ struct OptionRule {
   // A value option: what its value is, as "--html: needs a file name" asks
   // for it. Empty for a flag.
   std::string_view value;
-  ValueReader read;     // a value option: reads its value
-  bool* set = nullptr;  // a flag: set to true when the flag is given
+  ValueReader read;         // a value option: reads its value
+  bool* set = nullptr;      // a flag: set to true when the flag is given
   bool repeatable = false;  // a value option that may be given more than once
 };
 

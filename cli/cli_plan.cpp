@@ -15,8 +15,8 @@
 #include "plan/forecast.h"
 #include "plan/frigate.h"
 #include "plan/names.h"
-#include "plan/recordings.h"
 #include "plan/project_file.h"
+#include "plan/recordings.h"
 #include "report/report.h"
 
 namespace cli {
@@ -108,8 +108,8 @@ plan::Expected<plan::Recordings> ReadRecordingsFile(const std::string& name, boo
   }
   char magic[16] = {};
   in.read(magic, sizeof magic);
-  const bool database = in.gcount() == 16 && std::string_view(magic, 16) ==
-                                                 std::string_view("SQLite format 3\0", 16);
+  const bool database =
+      in.gcount() == 16 && std::string_view(magic, 16) == std::string_view("SQLite format 3\0", 16);
   if (database) {
     in.close();
     auto read = plan::ReadFrigateDatabase(path);

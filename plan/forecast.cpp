@@ -95,9 +95,9 @@ std::string DayText(std::int64_t day) {
   const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
   const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
   const std::int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%04lld-%02lld-%02lld", static_cast<long long>(y),
-                static_cast<long long>(m), static_cast<long long>(d));
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%04lld-%02d-%02d", static_cast<long long>(y),
+                static_cast<int>(m), static_cast<int>(d));
   return buffer;
 }
 
@@ -138,8 +138,9 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
     }
   }
   if (!any) {
-    return Error{"recordings: no recorded camera belongs to a group (name the cameras with "
-                 "camera_names or camera_match)"};
+    return Error{
+        "recordings: no recorded camera belongs to a group (name the cameras with "
+        "camera_names or camera_match)"};
   }
   // Whole days: the first and the last day are partial unless the data is
   // that short.
@@ -184,8 +185,8 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
     m.group = g;
     m.cameras_seen = static_cast<std::int64_t>(cameras[g].size());
     const double scale =
-        static_cast<double>(group.cameras) / static_cast<double>(std::max<std::int64_t>(
-                                                 1, std::min(m.cameras_seen, group.cameras)));
+        static_cast<double>(group.cameras) /
+        static_cast<double>(std::max<std::int64_t>(1, std::min(m.cameras_seen, group.cameras)));
     m.daily_bytes.assign(days, 0);
     double recorded = 0;
     double span = 0;
@@ -244,9 +245,8 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
     longest = std::max(longest, m.target_days);
     shortest = shortest == 0 ? m.target_days : std::min(shortest, m.target_days);
   }
-  const std::int64_t window =
-      std::clamp<std::int64_t>(static_cast<std::int64_t>(std::ceil(longest)), 1,
-                               kMostResampledDays);
+  const std::int64_t window = std::clamp<std::int64_t>(
+      static_cast<std::int64_t>(std::ceil(longest)), 1, kMostResampledDays);
   Random random;
   std::vector<double> factors;
   factors.reserve(kResamples);

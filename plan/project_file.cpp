@@ -324,9 +324,9 @@ Stream ReadStream(const json& value, const std::string& path) {
 }
 
 Group ReadGroup(const json& value, const std::string& path) {
-  const Object o(value, path,
-                 {"name", "cameras", "streams", "measured", "uplink_mbps", "camera_names",
-                  "camera_match"});
+  const Object o(
+      value, path,
+      {"name", "cameras", "streams", "measured", "uplink_mbps", "camera_names", "camera_match"});
   Group g;
   g.name = Name(o.Need("name"), o.PathOf("name"));
   if (g.name.empty()) {

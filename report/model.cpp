@@ -354,9 +354,8 @@ std::vector<std::string> Assumptions(const Plan& plan) {
                        " fps, " + std::string(KeyOf(e.input.codec)) + ": low " + Sig6(e.low_kbps) +
                        ", typical " + Sig6(e.typical_kbps) + ", high " + Sig6(e.high_kbps) +
                        " kbps (" + EstimateBasis(e) + "); ";
-    line += r.at_confidence
-                ? "planned at " + Sig6(r.video_kbps) + " kbps, its " +
-                      Sig6(*plan.confidence_percent) + "% confidence bitrate."
+    line += r.at_confidence ? "planned at " + Sig6(r.video_kbps) + " kbps, its " +
+                                  Sig6(*plan.confidence_percent) + "% confidence bitrate."
             : r.estimate_used
                 ? "planned with the " + std::string(KeyOf(*r.estimate_used)) + " value."
                 : "the given bitrate overrides it.";

@@ -30,10 +30,14 @@ TEST(Forecast, CamerasMapByNameOrPattern) {
     const char* camera;
     bool is;
   } cases[] = {
-      {&named, "gate-1", true},           {&named, "gate-3", false},
-      {&named, "gate-1 ", false},         {&pattern, "entrance-north-1", true},
-      {&pattern, "entrance--1", true},    {&pattern, "entrance-north-12", false},
-      {&pattern, "Entrance-north-1", false}, {&pattern, "entrance-1", false},
+      {&named, "gate-1", true},
+      {&named, "gate-3", false},
+      {&named, "gate-1 ", false},
+      {&pattern, "entrance-north-1", true},
+      {&pattern, "entrance--1", true},
+      {&pattern, "entrance-north-12", false},
+      {&pattern, "Entrance-north-1", false},
+      {&pattern, "entrance-1", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsCameraOf(*c.group, c.camera), c.is) << c.camera;
@@ -136,7 +140,8 @@ TEST(Forecast, CamerasOfNoGroupAreListed) {
 }
 
 TEST(Confidence, TheEstimatesQuantiles) {
-  const Estimate e = EstimateBitrate({"4MP", 2560, 1440, 15, Codec::kH265, 1, SceneActivity::kMedium});
+  const Estimate e =
+      EstimateBitrate({"4MP", 2560, 1440, 15, Codec::kH265, 1, SceneActivity::kMedium});
   EXPECT_NEAR(EstimateAtConfidence(e, 50) / e.typical_kbps, 1, 1e-12);
   EXPECT_NEAR(EstimateAtConfidence(e, 95) / e.high_kbps, 1, 1e-9);
   EXPECT_NEAR(EstimateAtConfidence(e, 5) / e.low_kbps, 1, 1e-9);
