@@ -47,6 +47,12 @@ OptionRule ValueOption(std::string name, std::string_view value, ValueReader rea
   return OptionRule{.name = std::move(name), .value = value, .read = std::move(read)};
 }
 
+OptionRule RepeatableOption(std::string name, std::string_view value, ValueReader read) {
+  OptionRule rule = ValueOption(std::move(name), value, std::move(read));
+  rule.repeatable = true;
+  return rule;
+}
+
 bool AsksForHelp(const std::vector<std::string>& args) {
   return std::any_of(args.begin(), args.end(),
                      [](const std::string& arg) { return arg == "--help" || arg == "-h"; });
@@ -103,6 +109,14 @@ std::string ReadCommandLine(const std::vector<std::string>& args, const CommandR
     const OptionRule& rule = rules.options[i];
     const std::vector<std::string>& given = parsed[i]->results();
     if (!rule.read || given.empty()) {
+      continue;
+    }
+    if (rule.repeatable) {
+      for (const std::string& value : given) {
+        if (std::string error = rule.read(rule.name, value); !error.empty()) {
+          return error;
+        }
+      }
       continue;
     }
     if (std::string error = rule.read(rule.name, given[0]); !error.empty()) {

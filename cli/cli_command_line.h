@@ -22,8 +22,9 @@ struct OptionRule {
   // A value option: what its value is, as "--html: needs a file name" asks
   // for it. Empty for a flag.
   std::string_view value;
-  ValueReader read;     // a value option: reads its value
-  bool* set = nullptr;  // a flag: set to true when the flag is given
+  ValueReader read;         // a value option: reads its value
+  bool* set = nullptr;      // a flag: set to true when the flag is given
+  bool repeatable = false;  // a value option that may be given more than once
 };
 
 // A flag named `name` that sets `set`.
@@ -32,6 +33,10 @@ OptionRule Flag(std::string name, bool& set);
 // An option named `name` that takes one value, `value` ("a number"), read
 // by `read`.
 OptionRule ValueOption(std::string name, std::string_view value, ValueReader read);
+
+// An option like ValueOption that may be given again: `read` reads each of
+// its values in order.
+OptionRule RepeatableOption(std::string name, std::string_view value, ValueReader read);
 
 // What a command's command line may hold.
 struct CommandRules {

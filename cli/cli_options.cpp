@@ -250,6 +250,26 @@ std::string ParsePlanOptions(const std::vector<std::string>& args, PlanOptions& 
                   }),
       Flag("--binary", options.binary),
       Flag("--strict", options.strict),
+      ValueOption("--confidence", "a percentage",
+                  [&options](std::string_view name, const std::string& text) {
+                    const NumberReading reading = ReadNumber(text);
+                    if (reading.problem != NumberProblem::None || !(reading.value > 0) ||
+                        !(reading.value < 100)) {
+                      return std::string(name) + ": " + Quoted(text) +
+                             " is not a percentage more than 0 and less than 100";
+                    }
+                    options.confidence = reading.value;
+                    return std::string();
+                  }),
+      RepeatableOption("--recordings", "a recordings file",
+                       [&options](std::string_view name, const std::string& text) {
+                         if (text.empty()) {
+                           return std::string(name) + ": needs a file name";
+                         }
+                         options.recordings.push_back(text);
+                         return std::string();
+                       }),
+      Flag("--skip-bad-rows", options.skip_bad_rows),
   };
   std::vector<std::string> arguments;
   if (std::string error = ReadCommandLine(args, rules, arguments); !error.empty()) {
@@ -278,6 +298,15 @@ std::string ParsePlanOptions(const std::vector<std::string>& args, PlanOptions& 
   }
   options.json = json;
   options.csv = csv;
+  if (!options.recordings.empty() && options.question != plan::Question::kCheck) {
+    return "--recordings is for check";
+  }
+  if (options.skip_bad_rows && options.recordings.empty()) {
+    return "--skip-bad-rows is for --recordings";
+  }
+  if (options.confidence && options.question != plan::Question::kSize) {
+    return "--confidence is for size";
+  }
   return {};
 }
 

@@ -46,6 +46,9 @@ struct PlanOptions {
   std::optional<std::string> html;  // the report file, in UTF-8 as typed
   bool binary = false;
   bool strict = false;  // warnings make the answer a failure
+  std::optional<double> confidence;     // size: percent, more than 0 and less than 100
+  std::vector<std::string> recordings;  // check: recordings files (CSV or a database), in UTF-8
+  bool skip_bad_rows = false;           // count a recordings file's bad rows instead of failing
 };
 
 // Reads the arguments after "plan" into `options` by ReadCommandLine's
@@ -53,7 +56,8 @@ struct PlanOptions {
 // (plan::ReadDiskCount), --usable-tb and --usable-tib (a number by
 // ReadNumber's rules, read to double precision, in units of 10^12 or 2^40
 // bytes, more than 0 and at most plan::kMaxUsableBytes), at most one of
-// --json and --csv, --html with a file name, --binary, --strict. Whether the storage
+// --json and --csv, --html with a file name, --binary, --strict,
+// --confidence (a number), --recordings (repeatable), --skip-bad-rows. Whether the storage
 // fits the question is left to plan::Ask. Returns a one-line error message,
 // or an empty string.
 std::string ParsePlanOptions(const std::vector<std::string>& args, PlanOptions& options);

@@ -1,6 +1,8 @@
 #include "cli/cli_plan.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -10,8 +12,11 @@
 #include "cli/cli_options.h"
 #include "cli/cli_text.h"
 #include "plan/ask.h"
+#include "plan/forecast.h"
+#include "plan/frigate.h"
 #include "plan/names.h"
 #include "plan/project_file.h"
+#include "plan/recordings.h"
 #include "report/report.h"
 
 namespace cli {
@@ -23,9 +28,11 @@ namespace report = dravelin::report;
 
 constexpr std::string_view kPlanHelp =
     R"(Usage: dravelin-cli plan size FILE [--json | --csv] [--html REPORT] [--binary] [--strict]
+                                      [--confidence P]
        dravelin-cli plan time FILE (--disks N | --usable-tb X | --usable-tib X) [...]
        dravelin-cli plan bitrate FILE (--disks N | --usable-tb X | --usable-tib X) [...]
-       dravelin-cli plan check FILE [--disks N | --usable-tb X | --usable-tib X] [...]
+       dravelin-cli plan check FILE [--disks N | --usable-tb X | --usable-tib X]
+                                    [--recordings LOG]... [--skip-bad-rows] [...]
 
 Plans a whole site from a project file (FILE, JSON; see docs/plan/):
   size      the storage each stream and group needs for its retention, the
@@ -37,7 +44,11 @@ Plans a whole site from a project file (FILE, JSON; see docs/plan/):
             that keep every retention on the storage
   check     from the groups' measured writes, the real bitrates and the
             retention they give on the storage (by default the disks that
-            size recommends), against the target
+            size recommends), against the target; with --recordings, from
+            what the recorders wrote: the retention on the storage at the
+            planned rates, then per group the measured rates and the
+            retention at them, as a median and a P90/P95 band, and the date
+            a short retention is missed
 
 The planner counts in SI units, as cameras and disk labels do: 1 kbps = 1000
 bit/s, 1 GB = 10^9 bytes, 1 TB = 10^12 bytes.
@@ -51,6 +62,12 @@ Options:
   --html REPORT      also write a printable HTML report to REPORT
   --binary           show sizes in GiB and TiB
   --strict           fail (status 1) when the plan has warnings
+  --confidence P     size: plan estimated bitrates so that the storage holds
+                     with P percent chance
+  --recordings LOG   check: what the recorders wrote, a CSV file (camera,
+                     start, end, bytes[, stream, event]) or a recorder's
+                     database (Frigate's SQLite); may be given again
+  --skip-bad-rows    count a recordings file's bad rows instead of failing
   --help             show this help
 
 The report must be a new file or a regular file with a single link, never
@@ -74,6 +91,99 @@ std::string StorageRefused(plan::Question question) {
     return name + " finds the storage itself: --disks, --usable-tb and --usable-tib do not apply";
   }
   return name + " needs the storage: give --disks, --usable-tb or --usable-tib";
+}
+
+// The recordings of the file `name` (UTF-8): a recorder's database when it
+// starts as a SQLite file does, else a CSV file. The error starts where the
+// file's name ends: " line 12: ..." or ": cannot open ...".
+plan::Expected<plan::Recordings> ReadRecordingsFile(const std::string& name, bool skip_bad_rows) {
+  const std::filesystem::path path = PathFromUtf8(name);
+  std::error_code code;
+  if (std::filesystem::is_directory(path, code)) {
+    return plan::Error{" cannot open the file: it is a directory"};
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return plan::Error{" cannot open the file"};
+  }
+  char magic[16] = {};
+  in.read(magic, sizeof magic);
+  const bool database =
+      in.gcount() == 16 && std::string_view(magic, 16) == std::string_view("SQLite format 3\0", 16);
+  if (database) {
+    in.close();
+    auto read = plan::ReadFrigateDatabase(path);
+    if (!read) {
+      return plan::Error{" " + read.error().message};
+    }
+    return read;
+  }
+  in.clear();
+  in.seekg(0);
+  auto read = plan::ReadRecordingsCsv(in, {.skip_bad_rows = skip_bad_rows});
+  if (!read) {
+    // "LINE: message" becomes "FILE:LINE: message".
+    const std::string& message = read.error().message;
+    const bool numbered = !message.empty() && message[0] >= '0' && message[0] <= '9';
+    return plan::Error{(numbered ? "" : " ") + message};
+  }
+  return read;
+}
+
+// Adds `more` to `all`: a camera seen in both is summed.
+void Merge(plan::Recordings& all, plan::Recordings more) {
+  all.rows += more.rows;
+  all.skipped += more.skipped;
+  all.duplicates += more.duplicates;
+  for (plan::CameraRecordings& c : more.cameras) {
+    auto same = std::find_if(all.cameras.begin(), all.cameras.end(),
+                             [&](const plan::CameraRecordings& a) { return a.name == c.name; });
+    if (same == all.cameras.end()) {
+      all.cameras.push_back(std::move(c));
+      continue;
+    }
+    for (const auto& [day, bytes] : c.bytes_by_day) {
+      same->bytes_by_day[day] += bytes;
+    }
+    for (std::size_t h = 0; h < c.bytes_by_hour.size(); ++h) {
+      same->bytes_by_hour[h] += c.bytes_by_hour[h];
+      same->seconds_by_hour[h] += c.seconds_by_hour[h];
+    }
+    same->bytes += c.bytes;
+    same->recorded_seconds += c.recorded_seconds;
+    same->event_seconds += c.event_seconds;
+    same->first_s = std::min(same->first_s, c.first_s);
+    same->last_s = std::max(same->last_s, c.last_s);
+    same->segments += c.segments;
+  }
+}
+
+// Check with recordings: the plan on the storage given (or the one size
+// recommends) at the planned rates, and the forecast at the measured ones.
+plan::Expected<plan::Plan> AskWithRecordings(const plan::Project& project,
+                                             plan::StorageChoice storage,
+                                             const plan::Recordings& recordings) {
+  bool recommended = false;
+  if (!storage.disks && !storage.usable_bytes) {
+    const auto size = plan::Ask(project, plan::Question::kSize, {});
+    if (!size) {
+      return size;
+    }
+    storage.disks = size->layout->total_disks;
+    recommended = true;
+  }
+  auto answer = plan::Ask(project, plan::Question::kTime, storage);
+  if (!answer) {
+    return answer;
+  }
+  auto forecast = plan::ForecastRecordings(project, *answer, recordings);
+  if (!forecast) {
+    return forecast.error();
+  }
+  plan::Plan plan = std::move(answer).value();
+  plan.storage_from_size_plan = recommended;
+  plan.forecast = std::move(forecast).value();
+  return plan;
 }
 
 }  // namespace
@@ -104,7 +214,26 @@ int RunPlan(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     err << kPrefix << Escaped(options.file) << ": " << project.error().message << '\n';
     return kExitUsage;
   }
-  const plan::Expected<plan::Plan> answer = plan::Ask(*project, options.question, options.storage);
+  std::optional<plan::Recordings> recordings;
+  if (!options.recordings.empty()) {
+    recordings = plan::Recordings{};
+    for (const std::string& name : options.recordings) {
+      plan::Expected<plan::Recordings> read = ReadRecordingsFile(name, options.skip_bad_rows);
+      if (!read) {
+        err << kPrefix << Escaped(name) << ":" << read.error().message << '\n';
+        return kExitUsage;
+      }
+      if (read->skipped > 0) {
+        err << kPrefix << Escaped(name) << ": " << read->skipped
+            << (read->skipped == 1 ? " bad row skipped\n" : " bad rows skipped\n");
+      }
+      Merge(*recordings, std::move(read).value());
+    }
+  }
+  const plan::AskOptions ask{.confidence_percent = options.confidence};
+  plan::Expected<plan::Plan> answer =
+      recordings ? AskWithRecordings(*project, options.storage, *recordings)
+                 : plan::Ask(*project, options.question, options.storage, ask);
   if (!answer && answer.error().kind == plan::ErrorKind::kStorageChoice) {
     err << kPrefix << StorageRefused(options.question) << '\n';
     return kExitUsage;

@@ -85,7 +85,7 @@ Expected<Plan> Total(Plan plan) {
 
 // The plan at the targets: every stream at its planned bitrate and
 // retention, needed_bytes their sum.
-Expected<Plan> Base(const Project& project, Question question) {
+Expected<Plan> Base(const Project& project, Question question, const AskOptions& options) {
   Plan plan;
   plan.question = question;
   plan.project_name = project.name;
@@ -120,6 +120,10 @@ Expected<Plan> Base(const Project& project, Question question) {
       } else if (r.estimate) {
         r.estimate_used = stream.estimate_level.value_or(project.estimate_level);
         r.video_kbps = EstimateAt(*r.estimate, *r.estimate_used);
+        if (options.confidence_percent) {
+          r.video_kbps = EstimateAtConfidence(*r.estimate, *options.confidence_percent);
+          r.at_confidence = true;
+        }
       }
       r.audio_kbps = stream.audio_kbps;
       r.recording = stream.recording;
@@ -301,15 +305,26 @@ double RecordedShare(const Recording& recording) {
   return 0;
 }
 
-Expected<Plan> Ask(const Project& project, Question question, const StorageChoice& storage) {
+Expected<Plan> Ask(const Project& project, Question question, const StorageChoice& storage,
+                   const AskOptions& options) {
   if (auto refused = CheckStorageChoice(question, storage)) {
     return *refused;
   }
-  auto base = Base(project, question);
+  if (options.confidence_percent) {
+    const double c = *options.confidence_percent;
+    if (question != Question::kSize) {
+      return Error{"a confidence is for size only"};
+    }
+    if (!(c > 0 && c < 100)) {
+      return Error{"confidence: must be more than 0 and less than 100 (percent)"};
+    }
+  }
+  auto base = Base(project, question, options);
   if (!base) {
     return base;
   }
   Plan plan = std::move(base).value();
+  plan.confidence_percent = options.confidence_percent;
   if (storage.disks || storage.usable_bytes) {
     const auto capacity = Capacity(storage, plan);
     if (!capacity) {

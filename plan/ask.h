@@ -26,10 +26,12 @@ namespace dravelin::plan {
 // disks or a usable size for time and bitrate, either or none for check
 // (none: the disks that size recommends); a storage that does not fit, or
 // both a number of disks and a usable size, is an error of kind
-// ErrorKind::kStorageChoice. Other errors: a project that cannot be planned,
+// ErrorKind::kStorageChoice. A confidence (options) is for size only, more
+// than 0 and less than 100; else an error. Other errors: a project that cannot be planned,
 // a storage that cannot be arranged, a usable size out of range, a result
 // out of range.
-Expected<Plan> Ask(const Project& project, Question question, const StorageChoice& storage);
+Expected<Plan> Ask(const Project& project, Question question, const StorageChoice& storage,
+                   const AskOptions& options = {});
 
 // The share of the time `recording` records: 1; hours_per_day / 24 or the
 // week's hours / 168; for events the activity share plus each event's pre-

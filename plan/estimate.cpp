@@ -141,4 +141,29 @@ std::optional<FrameSize> ParseResolution(std::string_view text) {
   return FrameSize{*width, *height};
 }
 
+double NormalQuantile(double p) {
+  // Bisection on the normal distribution function, to the precision of a
+  // double: 200 halvings of [-40, 40] end where the interval stops shrinking.
+  double low = -40;
+  double high = 40;
+  for (int i = 0; i < 200; ++i) {
+    const double mid = (low + high) / 2;
+    if (mid == low || mid == high) {
+      break;
+    }
+    if (0.5 * std::erfc(-mid / std::sqrt(2.0)) < p) {
+      low = mid;
+    } else {
+      high = mid;
+    }
+  }
+  return (low + high) / 2;
+}
+
+double EstimateAtConfidence(const Estimate& estimate, double confidence_percent) {
+  constexpr double kZ95 = 1.6448536269514722;  // the 95th percentile of the standard normal
+  const double sigma = std::log(estimate.high_kbps / estimate.low_kbps) / (2 * kZ95);
+  return estimate.typical_kbps * std::exp(NormalQuantile(confidence_percent / 100) * sigma);
+}
+
 }  // namespace dravelin::plan

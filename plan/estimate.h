@@ -33,6 +33,16 @@ Estimate EstimateBitrate(const EstimateInput& input);
 // The value of `estimate` at `level`.
 double EstimateAt(const Estimate& estimate, EstimateLevel level);
 
+// The bitrate that a stream stays at or below with `confidence_percent`
+// (more than 0, less than 100) chance, when its true bitrate is log-normal
+// with the typical value as its median and the low and high values as its
+// 5th and 95th percentiles: typical x e^(z sigma), sigma = ln(high / low) /
+// (2 x 1.64485), z the standard normal quantile.
+double EstimateAtConfidence(const Estimate& estimate, double confidence_percent);
+
+// The standard normal quantile of `p` (more than 0, less than 1).
+double NormalQuantile(double p);
+
 // The frame size of a resolution name: "WxH" (also "W×H"), or one of 720p,
 // 1080p, 2MP, 3MP, 4MP, 5MP, 6MP, 8MP, 4K, 12MP (case-insensitive); empty
 // when the text is neither or a side is outside 16 to 16384.

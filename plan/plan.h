@@ -6,6 +6,7 @@
 // whole group, sizes in bytes, times in days of 86400 s.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "plan/project.h"
+#include "plan/recordings.h"
 #include "plan/risk.h"
 
 namespace dravelin::plan {
@@ -32,6 +34,14 @@ enum class StorageUse {
 struct StorageChoice {
   std::optional<std::int64_t> disks;
   std::optional<double> usable_bytes;
+};
+
+// How a question is asked beyond its storage.
+struct AskOptions {
+  // Size: plan every estimated stream at the bitrate it stays at or below
+  // with this chance (estimate.h, EstimateAtConfidence), more than 0 and
+  // less than 100; unset: at its estimate level.
+  std::optional<double> confidence_percent;
 };
 
 // Which published model a bitrate estimate comes from (estimate.h).
@@ -77,6 +87,7 @@ struct StreamResult {
   double audio_kbps = 0;                       // per camera
   std::optional<Estimate> estimate;            // when the stream has an estimate's inputs
   std::optional<EstimateLevel> estimate_used;  // set when video_kbps is the estimate
+  bool at_confidence = false;  // video_kbps is the estimate at the plan's confidence
   Recording recording;
   double recorded_share = 0;  // of the time, 0 to 1
   double retention_days = 0;  // the target
@@ -207,6 +218,41 @@ struct Warning {
   double clears_at = 0;  // the setting that clears it (a link's Mbps, a rating in bytes/yr)
 };
 
+// What recorders really wrote against the plan (forecast.h).
+struct MeasuredGroup {
+  std::size_t group = 0;
+  std::int64_t cameras_seen = 0;  // recorded cameras mapped to the group
+  // The group's bytes of each whole day of the data, scaled from the
+  // cameras seen to the group's cameras.
+  std::vector<double> daily_bytes;
+  double measured_bps = 0;                          // the group's average over the whole days
+  double planned_bps = 0;                           // the plan's average
+  double ratio = 0;                                 // measured / planned
+  double recorded_share = 0;                        // of the time its cameras recorded, 0 to 1
+  double planned_share = 0;                         // the plan's, weighted by the streams' bitrates
+  std::array<double, kHoursPerWeek> profile_bps{};  // bitrate while recording, per camera
+  std::optional<double> trend_percent;              // the last 7 days against the 7 before
+  double kept_median_days = 0;  // the retention kept (its longest target's), median
+  double kept_p90_days = 0;     // kept with 90% chance
+  double kept_p95_days = 0;     // kept with 95% chance
+  double target_days = 0;
+  double excess_share = 0;  // of the bytes above the plan, 0 to 1
+};
+
+struct Forecast {
+  std::vector<MeasuredGroup> groups;  // groups with recordings, in the project's order
+  std::vector<std::string> unmapped;  // recorded cameras of no group
+  std::int64_t first_day = 0;         // the first and last whole day used
+  std::int64_t days = 0;
+  double factor_median = 0;  // retention factor of the site
+  double factor_p90 = 0;
+  double factor_p95 = 0;
+  // The day (days since 1970-01-01) on which the oldest recordings kept
+  // become younger than a target, when the median retention falls short.
+  std::optional<std::int64_t> miss_day;
+  std::int64_t resamples = 0;
+};
+
 struct Plan {
   Question question = Question::kSize;
   std::string project_name;
@@ -222,8 +268,9 @@ struct Plan {
   double average_bps = 0;
   double peak_bps = 0;
   // What the answer rests on besides the project's values.
-  bool storage_from_size_plan = false;  // check: no storage given, the size plan's disks
-  bool audio_kept = false;              // bitrate: audio stays as given, only video scales
+  bool storage_from_size_plan = false;       // check: no storage given, the size plan's disks
+  bool audio_kept = false;                   // bitrate: audio stays as given, only video scales
+  std::optional<double> confidence_percent;  // size: estimates planned at this confidence
 
   // The rest of the path from camera to disk.
   std::optional<Recorders> recorders;  // with a recorder model
@@ -235,6 +282,7 @@ struct Plan {
   std::string currency;
   double cost_years = 0;
   std::vector<Warning> warnings;
+  std::optional<Forecast> forecast;  // check with recordings
 };
 
 }  // namespace dravelin::plan

@@ -87,6 +87,10 @@ struct Group {
   std::optional<Measurement> measured;
   // The link the group's cameras share (a switch's uplink), in Mbps.
   std::optional<double> uplink_mbps;
+  // Which recorded cameras are this group's: their names, or a pattern of
+  // names (`*` any run of characters, `?` one character).
+  std::vector<std::string> camera_names;
+  std::string camera_match;
 
   bool operator==(const Group&) const = default;
 };

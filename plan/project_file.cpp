@@ -324,7 +324,9 @@ Stream ReadStream(const json& value, const std::string& path) {
 }
 
 Group ReadGroup(const json& value, const std::string& path) {
-  const Object o(value, path, {"name", "cameras", "streams", "measured", "uplink_mbps"});
+  const Object o(
+      value, path,
+      {"name", "cameras", "streams", "measured", "uplink_mbps", "camera_names", "camera_match"});
   Group g;
   g.name = Name(o.Need("name"), o.PathOf("name"));
   if (g.name.empty()) {
@@ -355,6 +357,31 @@ Group ReadGroup(const json& value, const std::string& path) {
   }
   if (const json* v = o.Find("uplink_mbps")) {
     g.uplink_mbps = Ranged(*v, o.PathOf("uplink_mbps"), 0, false, kMaxLinkMbps);
+  }
+  const json* names = o.Find("camera_names");
+  const json* match = o.Find("camera_match");
+  if (names != nullptr && match != nullptr) {
+    Fail(o.PathOf("camera_match"), "must not be given with camera_names");
+  }
+  if (names != nullptr) {
+    const std::string names_path = o.PathOf("camera_names");
+    if (!names->is_array() || names->empty()) {
+      Fail(names_path, "must be an array of camera names");
+    }
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < names->size(); ++i) {
+      std::string name = Name((*names)[i], Index(names_path, i));
+      if (name.empty() || !seen.insert(name).second) {
+        Fail(Index(names_path, i), name.empty() ? "must not be empty" : "is named twice");
+      }
+      g.camera_names.push_back(std::move(name));
+    }
+  }
+  if (match != nullptr) {
+    g.camera_match = Name(*match, o.PathOf("camera_match"));
+    if (g.camera_match.empty()) {
+      Fail(o.PathOf("camera_match"), "must not be empty");
+    }
   }
   return g;
 }
@@ -683,6 +710,12 @@ std::string WriteProject(const Project& project) {
     }
     if (g.uplink_mbps) {
       group["uplink_mbps"] = *g.uplink_mbps;
+    }
+    if (!g.camera_names.empty()) {
+      group["camera_names"] = g.camera_names;
+    }
+    if (!g.camera_match.empty()) {
+      group["camera_match"] = g.camera_match;
     }
     root["groups"].push_back(std::move(group));
   }

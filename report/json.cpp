@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "plan/forecast.h"
 #include "plan/names.h"
 #include "plan/storage_json.h"
 #include "report/model.h"
@@ -223,6 +224,48 @@ std::string JsonReport(const Plan& plan, const ReportOptions& options) {
   }
   if (plan.cost) {
     root["cost"] = CostJson(plan);
+  }
+  if (plan.forecast) {
+    const Forecast& f = *plan.forecast;
+    ordered measured;
+    measured["first_day"] = DayText(f.first_day);
+    measured["days"] = f.days;
+    measured["factor_median"] = f.factor_median;
+    measured["factor_p90"] = f.factor_p90;
+    measured["factor_p95"] = f.factor_p95;
+    measured["miss_day"] = f.miss_day ? ordered(DayText(*f.miss_day)) : ordered(nullptr);
+    measured["unmapped_cameras"] = f.unmapped;
+    measured["resamples"] = f.resamples;
+    ordered groups = ordered::array();
+    for (const MeasuredGroup& m : f.groups) {
+      ordered g;
+      g["group"] = plan.groups[m.group].name;
+      g["cameras_seen"] = m.cameras_seen;
+      g["measured_mbps"] = m.measured_bps / 1e6;
+      g["planned_mbps"] = m.planned_bps / 1e6;
+      g["ratio"] = m.ratio;
+      g["recorded_share"] = m.recorded_share;
+      g["planned_recorded_share"] = m.planned_share;
+      g["trend_percent"] = m.trend_percent ? ordered(*m.trend_percent) : ordered(nullptr);
+      g["target_days"] = m.target_days;
+      g["kept_median_days"] = m.kept_median_days;
+      g["kept_p90_days"] = m.kept_p90_days;
+      g["kept_p95_days"] = m.kept_p95_days;
+      g["excess_share"] = m.excess_share;
+      ordered daily = ordered::array();
+      for (double bytes : m.daily_bytes) {
+        daily.push_back(bytes / u.day_divisor);
+      }
+      g[std::string("daily_") + u.day_key] = std::move(daily);
+      ordered profile = ordered::array();
+      for (double bps : m.profile_bps) {
+        profile.push_back(bps / 1e3);
+      }
+      g["profile_kbps_by_hour_of_week"] = std::move(profile);
+      groups.push_back(std::move(g));
+    }
+    measured["groups"] = std::move(groups);
+    root["measured"] = std::move(measured);
   }
   root["warnings"] = WarningTexts(plan);
   root["assumptions"] = Assumptions(plan);

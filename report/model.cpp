@@ -354,9 +354,31 @@ std::vector<std::string> Assumptions(const Plan& plan) {
                        " fps, " + std::string(KeyOf(e.input.codec)) + ": low " + Sig6(e.low_kbps) +
                        ", typical " + Sig6(e.typical_kbps) + ", high " + Sig6(e.high_kbps) +
                        " kbps (" + EstimateBasis(e) + "); ";
-    line += r.estimate_used ? "planned with the " + std::string(KeyOf(*r.estimate_used)) + " value."
-                            : "the given bitrate overrides it.";
+    line += r.at_confidence ? "planned at " + Sig6(r.video_kbps) + " kbps, its " +
+                                  Sig6(*plan.confidence_percent) + "% confidence bitrate."
+            : r.estimate_used
+                ? "planned with the " + std::string(KeyOf(*r.estimate_used)) + " value."
+                : "the given bitrate overrides it.";
     lines.push_back(line);
+  }
+  if (plan.forecast) {
+    lines.push_back(
+        "Measured: whole days of the recordings (the first and last left out), each group's "
+        "cameras scaled to its camera count; the retention at the measured rates is the "
+        "storage over the need at each group's mean daily bytes, the band the 10th and 5th "
+        "percentiles over " +
+        std::to_string(plan.forecast->resamples) +
+        " resamples of whole days (as many as the longest target, every group's same days); "
+        "the miss date counts from the first day recorded.");
+  }
+  if (plan.confidence_percent) {
+    lines.push_back(
+        "Confidence: every estimated stream at the bitrate it stays at or below with a " +
+        Sig6(*plan.confidence_percent) +
+        "% chance, its true bitrate taken as log-normal with the typical value as median and the "
+        "low and high values as its 5th and 95th percentiles; the estimates share one model, so "
+        "their errors are taken to move together and the storage holds every retention with "
+        "that chance. Given bitrates are taken as exact.");
   }
   if (plan.audio_kept) {
     lines.push_back("Audio stays at its given bitrate; only the video bitrates scale.");

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "plan/forecast.h"
 #include "plan/names.h"
 #include "plan/storage.h"
 #include "report/model.h"
@@ -246,6 +247,67 @@ Section CostSection(const Plan& plan) {
   return s;
 }
 
+Section MeasuredSection(const Plan& plan) {
+  const Forecast& f = *plan.forecast;
+  Section s;
+  s.title = "Measured";
+  s.key = "measured";
+  s.headings = {"Group",
+                "Cameras seen",
+                "Measured (Mbps)",
+                "Planned (Mbps)",
+                "Measured / planned",
+                "Recorded (%)",
+                "Planned recorded (%)",
+                "Trend, 7 days (%)",
+                "Target (days)",
+                "Kept, median (days)",
+                "Kept, P90 (days)",
+                "Kept, P95 (days)",
+                "Share of the excess (%)"};
+  s.keys = {"group",
+            "cameras_seen",
+            "measured_mbps",
+            "planned_mbps",
+            "ratio",
+            "recorded_percent",
+            "planned_recorded_percent",
+            "trend_percent",
+            "target_days",
+            "kept_median_days",
+            "kept_p90_days",
+            "kept_p95_days",
+            "excess_share_percent"};
+  for (const MeasuredGroup& m : f.groups) {
+    s.rows.push_back({Words(plan.groups[m.group].name), Whole(m.cameras_seen),
+                      Number(m.measured_bps / 1e6), Number(m.planned_bps / 1e6), Number(m.ratio),
+                      Number(m.recorded_share * 100), Number(m.planned_share * 100),
+                      m.trend_percent ? Number(*m.trend_percent) : Cell{}, Number(m.target_days),
+                      Number(m.kept_median_days), Number(m.kept_p90_days), Number(m.kept_p95_days),
+                      Number(m.excess_share * 100)});
+  }
+  s.notes.push_back("Data: " + std::to_string(f.days) +
+                    (f.days == 1 ? " whole day" : " whole days") + " from " + DayText(f.first_day) +
+                    "; the storage keeps " + Sig6(f.factor_median) +
+                    " times each target at the measured rates (median), " + Sig6(f.factor_p90) +
+                    " times with 90% chance, " + Sig6(f.factor_p95) + " times with 95%.");
+  if (f.miss_day) {
+    s.notes.push_back(
+        "Short: at the measured rates the oldest recordings kept are younger than "
+        "a target from " +
+        DayText(*f.miss_day) + " on.");
+  }
+  if (!f.unmapped.empty()) {
+    std::string names;
+    for (const std::string& name : f.unmapped) {
+      names += names.empty() ? "" : ", ";
+      names += name;
+    }
+    s.notes.push_back("Recorded cameras of no group: " + names + ".");
+  }
+  return s;
+}
+
 }  // namespace
 
 std::string Percent(double chance) {
@@ -284,6 +346,9 @@ std::vector<std::string> WarningTexts(const Plan& plan) {
 
 std::vector<Section> PathSections(const Plan& plan, const SizeUnits& u) {
   std::vector<Section> sections;
+  if (plan.forecast) {
+    sections.push_back(MeasuredSection(plan));
+  }
   if (plan.recorders) {
     sections.push_back(RecordersSection(plan, u));
   } else if (plan.layout && plan.storage.bays_per_recorder && plan.layout->recorders > 0) {

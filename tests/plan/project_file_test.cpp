@@ -292,6 +292,9 @@ TEST(ProjectFile, WritesNumbersThatReadBackExactly) {
 TEST(ProjectFile, ReadsEveryExampleInTheRepository) {
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(DRAVELIN_PLAN_EXAMPLES)) {
+    if (entry.path().extension() != ".json") {
+      continue;  // recordings files beside the projects
+    }
     SCOPED_TRACE(entry.path().string());
     const auto project = ReadProjectFile(entry.path());
     ASSERT_TRUE(project) << project.error().message;

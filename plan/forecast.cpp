@@ -1,0 +1,289 @@
+#include "plan/forecast.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "text/quoting.h"
+
+namespace dravelin::plan {
+
+namespace {
+
+constexpr double kSecondsPerDay = 86400;
+// Resamples of whole days for the band.
+constexpr std::int64_t kResamples = 2000;
+// The most days one resample takes (a retention longer than a year is
+// resampled as a year: its mean varies no more than a year's).
+constexpr std::int64_t kMostResampledDays = 366;
+
+// Whether `text` matches `pattern`: `*` any run of characters, `?` one
+// byte, anything else itself.
+bool Matches(std::string_view pattern, std::string_view text) {
+  std::size_t p = 0;
+  std::size_t t = 0;
+  std::size_t star = std::string_view::npos;
+  std::size_t resume = 0;
+  while (t < text.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
+      ++p;
+      ++t;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = t;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      t = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') {
+    ++p;
+  }
+  return p == pattern.size();
+}
+
+// A small, fast generator with a fixed seed, so that a forecast is the
+// same on every run (splitmix64).
+class Random {
+ public:
+  std::uint64_t Next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+  }
+  // Uniform in [0, n).
+  std::size_t Below(std::size_t n) { return static_cast<std::size_t>(Next() % n); }
+
+ private:
+  std::uint64_t state_ = 20261215;
+};
+
+// The `q` quantile (0 to 1) of sorted `values`, by linear interpolation.
+double Quantile(const std::vector<double>& sorted, double q) {
+  const double at = q * static_cast<double>(sorted.size() - 1);
+  const std::size_t low = static_cast<std::size_t>(std::floor(at));
+  const std::size_t high = std::min(low + 1, sorted.size() - 1);
+  return sorted[low] + (sorted[high] - sorted[low]) * (at - static_cast<double>(low));
+}
+
+}  // namespace
+
+bool IsCameraOf(const Group& group, std::string_view name) {
+  if (!group.camera_names.empty()) {
+    return std::find(group.camera_names.begin(), group.camera_names.end(), name) !=
+           group.camera_names.end();
+  }
+  if (!group.camera_match.empty()) {
+    return Matches(group.camera_match, name);
+  }
+  return false;
+}
+
+std::string DayText(std::int64_t day) {
+  // Civil date from days since 1970-01-01 (Howard Hinnant's algorithm).
+  const std::int64_t z = day + 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
+  const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
+  const std::int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%04lld-%02d-%02d", static_cast<long long>(y),
+                static_cast<int>(m), static_cast<int>(d));
+  return buffer;
+}
+
+Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
+                                      const Recordings& recordings) {
+  Forecast f;
+  const std::size_t group_count = project.groups.size();
+  // Each recorded camera's group; a camera named as a group is that group's
+  // when no group names its cameras.
+  std::vector<std::vector<const CameraRecordings*>> cameras(group_count);
+  std::int64_t first_day = 0;
+  std::int64_t last_day = 0;
+  bool any = false;
+  for (const CameraRecordings& c : recordings.cameras) {
+    std::size_t found = group_count;
+    for (std::size_t g = 0; g < group_count && found == group_count; ++g) {
+      if (IsCameraOf(project.groups[g], c.name)) {
+        found = g;
+      }
+    }
+    for (std::size_t g = 0; g < group_count && found == group_count; ++g) {
+      const Group& group = project.groups[g];
+      if (group.camera_names.empty() && group.camera_match.empty() && group.name == c.name) {
+        found = g;
+      }
+    }
+    if (found == group_count) {
+      f.unmapped.push_back(c.name);
+      continue;
+    }
+    cameras[found].push_back(&c);
+    if (!c.bytes_by_day.empty()) {
+      const std::int64_t first = c.bytes_by_day.begin()->first;
+      const std::int64_t last = c.bytes_by_day.rbegin()->first;
+      first_day = any ? std::min(first_day, first) : first;
+      last_day = any ? std::max(last_day, last) : last;
+      any = true;
+    }
+  }
+  if (!any) {
+    return Error{
+        "recordings: no recorded camera belongs to a group (name the cameras with "
+        "camera_names or camera_match)"};
+  }
+  // Whole days: the first and the last day are partial unless the data is
+  // that short.
+  std::int64_t from = first_day;
+  std::int64_t to = last_day;
+  if (to - from + 1 > 2) {
+    ++from;
+    --to;
+  }
+  f.first_day = from;
+  f.days = to - from + 1;
+  const std::size_t days = static_cast<std::size_t>(f.days);
+
+  // Each group's planned daily bytes and needed bytes at its targets.
+  std::vector<double> planned_daily(group_count, 0);
+  std::vector<double> needed(group_count, 0);
+  std::vector<double> share_weight(group_count, 0);
+  std::vector<double> share_sum(group_count, 0);
+  for (const StreamResult& s : plan.streams) {
+    const double daily = s.average_bps / 8 * kSecondsPerDay;
+    planned_daily[s.group] += daily;
+    needed[s.group] += daily * s.retention_days;
+    share_weight[s.group] += s.peak_bps;
+    share_sum[s.group] += s.peak_bps * s.recorded_share;
+  }
+  double capacity = plan.capacity_bytes;
+  double needed_unmeasured = 0;
+  for (std::size_t g = 0; g < group_count; ++g) {
+    if (cameras[g].empty()) {
+      needed_unmeasured += needed[g];
+    }
+  }
+
+  // Each day's need of the site at that day's rates.
+  std::vector<double> site_need(days, needed_unmeasured);
+  for (std::size_t g = 0; g < group_count; ++g) {
+    if (cameras[g].empty()) {
+      continue;
+    }
+    const Group& group = project.groups[g];
+    MeasuredGroup m;
+    m.group = g;
+    m.cameras_seen = static_cast<std::int64_t>(cameras[g].size());
+    const double scale =
+        static_cast<double>(group.cameras) /
+        static_cast<double>(std::max<std::int64_t>(1, std::min(m.cameras_seen, group.cameras)));
+    m.daily_bytes.assign(days, 0);
+    double recorded = 0;
+    double span = 0;
+    std::array<double, kHoursPerWeek> bytes{};
+    std::array<double, kHoursPerWeek> seconds{};
+    for (const CameraRecordings* c : cameras[g]) {
+      for (std::size_t d = 0; d < days; ++d) {
+        const auto it = c->bytes_by_day.find(from + static_cast<std::int64_t>(d));
+        if (it != c->bytes_by_day.end()) {
+          m.daily_bytes[d] += it->second;
+        }
+      }
+      recorded += c->recorded_seconds;
+      span += static_cast<double>(c->last_s - c->first_s);
+      for (int h = 0; h < kHoursPerWeek; ++h) {
+        bytes[static_cast<std::size_t>(h)] += c->bytes_by_hour[static_cast<std::size_t>(h)];
+        seconds[static_cast<std::size_t>(h)] += c->seconds_by_hour[static_cast<std::size_t>(h)];
+      }
+    }
+    double total = 0;
+    for (double& d : m.daily_bytes) {
+      d *= scale;
+      total += d;
+    }
+    const double mean_daily = total / static_cast<double>(days);
+    m.measured_bps = mean_daily * 8 / kSecondsPerDay;
+    m.planned_bps = planned_daily[g] * 8 / kSecondsPerDay;
+    m.ratio = planned_daily[g] > 0 ? mean_daily / planned_daily[g] : 0;
+    m.recorded_share = span > 0 ? std::min(1.0, recorded / span) : 0;
+    m.planned_share = share_weight[g] > 0 ? share_sum[g] / share_weight[g] : 0;
+    for (std::size_t h = 0; h < bytes.size(); ++h) {
+      m.profile_bps[h] = seconds[h] > 0 ? bytes[h] * 8 / seconds[h] : 0;
+    }
+    if (days >= 14) {
+      double last = 0;
+      double before = 0;
+      for (std::size_t d = 0; d < 7; ++d) {
+        last += m.daily_bytes[days - 1 - d];
+        before += m.daily_bytes[days - 8 - d];
+      }
+      if (before > 0) {
+        m.trend_percent = (last / before - 1) * 100;
+      }
+    }
+    m.target_days = plan.groups[g].retention_days;
+    for (std::size_t d = 0; d < days; ++d) {
+      site_need[d] += planned_daily[g] > 0 ? needed[g] * m.daily_bytes[d] / planned_daily[g] : 0;
+    }
+    f.groups.push_back(std::move(m));
+  }
+
+  // The band: resamples of whole days, as many as the longest target.
+  double longest = 0;
+  double shortest = 0;
+  for (const MeasuredGroup& m : f.groups) {
+    longest = std::max(longest, m.target_days);
+    shortest = shortest == 0 ? m.target_days : std::min(shortest, m.target_days);
+  }
+  const std::int64_t window = std::clamp<std::int64_t>(
+      static_cast<std::int64_t>(std::ceil(longest)), 1, kMostResampledDays);
+  Random random;
+  std::vector<double> factors;
+  factors.reserve(kResamples);
+  for (std::int64_t b = 0; b < kResamples; ++b) {
+    double need = 0;
+    for (std::int64_t i = 0; i < window; ++i) {
+      need += site_need[random.Below(days)];
+    }
+    need /= static_cast<double>(window);
+    factors.push_back(need > 0 ? capacity / need : 0);
+  }
+  std::sort(factors.begin(), factors.end());
+  f.resamples = kResamples;
+  f.factor_median = Quantile(factors, 0.5);
+  f.factor_p90 = Quantile(factors, 0.1);
+  f.factor_p95 = Quantile(factors, 0.05);
+  if (!std::isfinite(f.factor_median) || !std::isfinite(f.factor_p95)) {
+    return Error{"recordings: the forecast is out of range"};
+  }
+
+  double excess_total = 0;
+  for (MeasuredGroup& m : f.groups) {
+    m.kept_median_days = m.target_days * f.factor_median;
+    m.kept_p90_days = m.target_days * f.factor_p90;
+    m.kept_p95_days = m.target_days * f.factor_p95;
+    m.excess_share = std::max(0.0, (m.ratio - 1) * needed[m.group]);
+    excess_total += m.excess_share;
+  }
+  for (MeasuredGroup& m : f.groups) {
+    m.excess_share = excess_total > 0 ? m.excess_share / excess_total : 0;
+  }
+  if (f.factor_median < 1) {
+    // The storage fills first where a group's kept retention ends: from
+    // the first day recorded, its shortest target times the factor.
+    f.miss_day = first_day + static_cast<std::int64_t>(std::floor(shortest * f.factor_median));
+  }
+  return f;
+}
+
+}  // namespace dravelin::plan

@@ -1,0 +1,38 @@
+// What recorders really wrote, held against the plan: each group's measured
+// bitrate, recorded share, daily bytes, profile by hour of the week and
+// trend, and the retention the storage keeps at the measured rates, as a
+// median and a band from the day-to-day variation, with the date on which a
+// short retention is missed and the groups that drive it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plan/plan.h"
+#include "plan/project.h"
+#include "plan/recordings.h"
+#include "plan/result.h"
+
+namespace dravelin::plan {
+
+// Whether `name` is one of `group`'s cameras: named in camera_names, or
+// matching camera_match (`*` any run of characters, `?` one character).
+bool IsCameraOf(const Group& group, std::string_view name);
+
+// The forecast of `recordings` on `plan`'s storage (its capacity and its
+// groups' planned rates at their targets). Whole days only: the first and
+// the last day of the data are left out when there are more than two. The
+// band resamples whole days of all groups together (so that groups that
+// rise together stay together), each resample as many days as the longest
+// target, its mean the group's daily bytes. Errors: no recorded camera maps
+// to a group, or no whole day.
+Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
+                                      const Recordings& recordings);
+
+// "2026-03-14" for a day number.
+std::string DayText(std::int64_t day);
+
+}  // namespace dravelin::plan

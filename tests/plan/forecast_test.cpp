@@ -1,0 +1,177 @@
+#include "plan/forecast.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "plan/ask.h"
+#include "plan/estimate.h"
+#include "plan/project_file.h"
+
+namespace dravelin::plan {
+namespace {
+
+Project Example(const char* file) {
+  const auto p = ReadProjectFile(std::filesystem::path(DRAVELIN_PLAN_EXAMPLES) / file);
+  EXPECT_TRUE(p) << p.error().message;
+  return *p;
+}
+
+TEST(Forecast, CamerasMapByNameOrPattern) {
+  Group named;
+  named.camera_names = {"gate-1", "gate-2"};
+  Group pattern;
+  pattern.camera_match = "entrance-*-?";
+  struct {
+    const Group* group;
+    const char* camera;
+    bool is;
+  } cases[] = {
+      {&named, "gate-1", true},
+      {&named, "gate-3", false},
+      {&named, "gate-1 ", false},
+      {&pattern, "entrance-north-1", true},
+      {&pattern, "entrance--1", true},
+      {&pattern, "entrance-north-12", false},
+      {&pattern, "Entrance-north-1", false},
+      {&pattern, "entrance-1", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsCameraOf(*c.group, c.camera), c.is) << c.camera;
+  }
+}
+
+// The warehouse's two groups, each camera recording `scale` times its
+// planned daily bytes every day for `days` days (from day 20000), one
+// camera per group named as the group.
+struct Site {
+  Project project = Example("warehouse.json");
+  Plan plan;
+  Recordings recordings;
+
+  Site(double entrances_scale, double yard_scale, int days, bool vary = false) {
+    StorageChoice six;
+    six.disks = 6;
+    plan = *Ask(project, Question::kTime, six);
+    const double scales[] = {entrances_scale, yard_scale};
+    for (std::size_t g = 0; g < 2; ++g) {
+      CameraRecordings c;
+      c.name = project.groups[g].name;
+      // One camera of the group: its share of the group's daily bytes.
+      const double per_camera =
+          plan.groups[g].average_bps / 8 * 86400 / static_cast<double>(project.groups[g].cameras);
+      for (int d = 0; d < days; ++d) {
+        const double wobble = vary ? (d % 2 == 0 ? 0.8 : 1.2) : 1.0;
+        c.bytes_by_day[20000 + d] = per_camera * scales[g] * wobble;
+      }
+      c.first_s = 20000LL * 86400;
+      c.last_s = (20000LL + days) * 86400;
+      c.recorded_seconds = static_cast<double>(c.last_s - c.first_s);
+      recordings.cameras.push_back(c);
+    }
+  }
+};
+
+TEST(Forecast, AtThePlannedRatesItKeepsThePlan) {
+  const Site site(1, 1, 30);
+  const auto f = ForecastRecordings(site.project, site.plan, site.recordings);
+  ASSERT_TRUE(f) << f.error().message;
+  EXPECT_EQ(f->days, 28);  // the first and last day left out
+  ASSERT_EQ(f->groups.size(), 2u);
+  for (const MeasuredGroup& m : f->groups) {
+    EXPECT_NEAR(m.ratio, 1, 1e-12);
+    EXPECT_EQ(m.cameras_seen, 1);
+    ASSERT_TRUE(m.trend_percent);
+    EXPECT_NEAR(*m.trend_percent, 0, 1e-9);
+  }
+  // Every day alike: the band is the point.
+  EXPECT_NEAR(f->factor_median, site.plan.factor, 1e-12);
+  EXPECT_NEAR(f->factor_p95, site.plan.factor, 1e-12);
+  EXPECT_FALSE(f->miss_day);
+  EXPECT_TRUE(f->unmapped.empty());
+}
+
+TEST(Forecast, AGroupAboveItsPlanDrivesTheShortfall) {
+  const Site site(2, 1, 30);
+  const auto f = ForecastRecordings(site.project, site.plan, site.recordings);
+  ASSERT_TRUE(f) << f.error().message;
+  EXPECT_NEAR(f->groups[0].ratio, 2, 1e-12);
+  EXPECT_NEAR(f->groups[0].excess_share, 1, 1e-12);
+  EXPECT_EQ(f->groups[1].excess_share, 0);
+  // The need at the measured rates: the entrances' 20.736 TB twice over.
+  const double need = 2 * 20.736e12 + 1.296e12;
+  EXPECT_NEAR(f->factor_median, site.plan.capacity_bytes / need, 1e-12);
+  ASSERT_TRUE(f->miss_day);
+  // From the first day recorded, 30 days times the factor.
+  EXPECT_EQ(*f->miss_day, 20000 + static_cast<std::int64_t>(30 * f->factor_median));
+  EXPECT_EQ(DayText(20000), "2024-10-04");
+}
+
+TEST(Forecast, TheBandWidensWithTheDaysVariation) {
+  const Site site(1, 1, 60, true);
+  const auto f = ForecastRecordings(site.project, site.plan, site.recordings);
+  ASSERT_TRUE(f) << f.error().message;
+  EXPECT_LT(f->factor_p95, f->factor_p90);
+  EXPECT_LT(f->factor_p90, f->factor_median);
+  EXPECT_NEAR(f->factor_median, site.plan.factor, 0.05 * site.plan.factor);
+  for (const MeasuredGroup& m : f->groups) {
+    EXPECT_NEAR(m.kept_p90_days, m.target_days * f->factor_p90, 1e-9);
+  }
+}
+
+TEST(Forecast, CamerasOfNoGroupAreListed) {
+  Site site(1, 1, 10);
+  CameraRecordings stray;
+  stray.name = "parking-7";
+  stray.bytes_by_day[20001] = 1e9;
+  site.recordings.cameras.push_back(stray);
+  const auto f = ForecastRecordings(site.project, site.plan, site.recordings);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->unmapped, std::vector<std::string>{"parking-7"});
+
+  Recordings none;
+  none.cameras.push_back(stray);
+  const auto refused = ForecastRecordings(site.project, site.plan, none);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message.rfind("recordings: no recorded camera belongs", 0), 0u);
+}
+
+TEST(Confidence, TheEstimatesQuantiles) {
+  const Estimate e =
+      EstimateBitrate({"4MP", 2560, 1440, 15, Codec::kH265, 1, SceneActivity::kMedium});
+  EXPECT_NEAR(EstimateAtConfidence(e, 50) / e.typical_kbps, 1, 1e-12);
+  EXPECT_NEAR(EstimateAtConfidence(e, 95) / e.high_kbps, 1, 1e-9);
+  EXPECT_NEAR(EstimateAtConfidence(e, 5) / e.low_kbps, 1, 1e-9);
+  EXPECT_NEAR(NormalQuantile(0.9), 1.2815515655446004, 1e-12);
+}
+
+TEST(Confidence, SizingAtAConfidence) {
+  const Project p = Example("estimated-bitrates.json");
+  const auto typical = Ask(p, Question::kSize, {});
+  AskOptions at90;
+  at90.confidence_percent = 90;
+  const auto high = Ask(p, Question::kSize, {}, at90);
+  ASSERT_TRUE(typical && high);
+  EXPECT_GT(high->needed_bytes, typical->needed_bytes);
+  for (std::size_t i = 0; i < high->streams.size(); ++i) {
+    const StreamResult& s = high->streams[i];
+    EXPECT_EQ(s.at_confidence, s.estimate_used.has_value());
+    if (!s.at_confidence) {
+      EXPECT_EQ(s.video_kbps, typical->streams[i].video_kbps);  // given bitrates exact
+    }
+  }
+  for (double bad : {0.0, 100.0, -5.0}) {
+    AskOptions o;
+    o.confidence_percent = bad;
+    EXPECT_FALSE(Ask(p, Question::kSize, {}, o)) << bad;
+  }
+  StorageChoice disks;
+  disks.disks = 4;
+  EXPECT_FALSE(Ask(p, Question::kTime, disks, at90));
+}
+
+}  // namespace
+}  // namespace dravelin::plan
