@@ -153,8 +153,13 @@ std::string RecordingText(const Recording& r) {
 }
 
 std::string Title(const Plan& plan) {
-  return (plan.project_name.empty() ? std::string("Project") : plan.project_name) + ": plan " +
-         std::string(KeyOf(plan.question)) + ", " + std::string(TitleOf(plan.question));
+  const std::string project =
+      plan.project_name.empty() ? std::string("Project") : plan.project_name;
+  if (plan.forecast) {
+    return project + ": plan check, the recordings against the retention on the storage";
+  }
+  return project + ": plan " + std::string(KeyOf(plan.question)) + ", " +
+         std::string(TitleOf(plan.question));
 }
 
 std::vector<Column> Columns(const Plan& plan, const SizeUnits& u) {

@@ -10,6 +10,7 @@
 #include "plan/ask.h"
 #include "plan/estimate.h"
 #include "plan/project_file.h"
+#include "tests/plan/recordings_generator.h"
 
 namespace dravelin::plan {
 namespace {
@@ -137,6 +138,70 @@ TEST(Forecast, CamerasOfNoGroupAreListed) {
   const auto refused = ForecastRecordings(site.project, site.plan, none);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message.rfind("recordings: no recorded camera belongs", 0), 0u);
+}
+
+// The band's coverage on generated data: trained on days 1 to 14, the
+// retention with 90% chance is kept on the held-out days 15 to 28 in at
+// least 90% of the sites, over many seeds.
+TEST(Forecast, TheP90BandCoversHeldOutDays) {
+  constexpr int kSeeds = 200;
+  int covered90 = 0;
+  int covered95 = 0;
+  for (int seed = 1; seed <= kSeeds; ++seed) {
+    testing::GeneratorOptions o;
+    o.cameras = 4;
+    o.days = 30;
+    o.segment_s = 3600;
+    o.event_chance = 0.08;
+    o.jitter = 0.3;
+    o.gap_chance = 0.05;
+    o.seed = static_cast<std::uint64_t>(seed);
+    RecordingsBuilder train;
+    double held_out = 0;  // bytes of days 15 to 28
+    std::string camera;
+    std::string stream;
+    testing::GenerateRecordings(o, [&](const testing::GeneratedSegment& g) {
+      const std::int64_t day = (g.start_s + g.utc_offset_s) / 86400 - o.first_day;
+      if (day <= 15) {
+        camera = g.camera;
+        stream = g.stream;
+        train.Add({camera, stream, g.start_s, g.end_s, g.utc_offset_s, static_cast<double>(g.bytes),
+                   g.event});
+      } else if (day <= 28 && day >= 15) {
+        held_out += static_cast<double>(g.bytes);
+      }
+    });
+    const Recordings recordings = train.Take();
+
+    Project p;
+    Group group;
+    group.name = "cams";
+    group.cameras = o.cameras;
+    group.camera_match = "cam*";
+    Stream s;
+    s.bitrate_kbps = 4000;
+    s.retention_days = 14;
+    group.streams.push_back(s);
+    p.groups.push_back(group);
+    p.storage.disk_size = 8;
+    p.storage.raid = RaidLevel::kNone;
+    p.storage.max_disks_per_array = 1;
+    StorageChoice usable;
+    usable.usable_bytes = 10e12;
+    const auto plan = Ask(p, Question::kTime, usable);
+    ASSERT_TRUE(plan) << plan.error().message;
+    const auto f = ForecastRecordings(p, *plan, recordings);
+    ASSERT_TRUE(f) << f.error().message;
+    ASSERT_EQ(f->days, 14);
+    // The factor the held-out days give: the storage over 14 of their days.
+    const double truth = 10e12 / (14 * held_out / 14);
+    covered90 += truth >= f->factor_p90;
+    covered95 += truth >= f->factor_p95;
+  }
+  EXPECT_GE(covered90, kSeeds * 90 / 100) << covered90 << " of " << kSeeds;
+  EXPECT_GE(covered95, kSeeds * 95 / 100) << covered95 << " of " << kSeeds;
+  RecordProperty("covered90", covered90);
+  RecordProperty("covered95", covered95);
 }
 
 TEST(Confidence, TheEstimatesQuantiles) {
