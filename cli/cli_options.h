@@ -45,7 +45,7 @@ struct PlanOptions {
   bool csv = false;
   std::optional<std::string> html;  // the report file, in UTF-8 as typed
   bool binary = false;
-  bool strict = false;  // warnings make the answer a failure
+  bool strict = false;                  // warnings make the answer a failure
   std::optional<double> confidence;     // size: percent, more than 0 and less than 100
   std::vector<std::string> recordings;  // check: recordings files (CSV or a database), in UTF-8
   bool skip_bad_rows = false;           // count a recordings file's bad rows instead of failing
