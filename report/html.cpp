@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,79 @@ std::string BarChart(const std::string& title, const std::vector<std::string>& l
   return svg;
 }
 
+// One measured group's bytes per day as bars, with the plan's daily bytes
+// as a dashed line across them.
+std::string DailyChart(const std::string& name, const MeasuredGroup& m, const SizeUnits& u) {
+  const double planned = m.planned_bps / 8 * 86400 / u.day_divisor;
+  double top = planned;
+  for (double bytes : m.daily_bytes) {
+    top = std::max(top, bytes / u.day_divisor);
+  }
+  if (!(top > 0)) {
+    top = 1;
+  }
+  const int width = 600;
+  const int height = 160;
+  const double step = static_cast<double>(width) / static_cast<double>(m.daily_bytes.size());
+  std::string title = name;
+  title += ": bytes per day (";
+  title += u.day;
+  title += "), measured bars, planned dashed line";
+  std::string svg;
+  Append(svg, "<figure><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"", std::to_string(width),
+         "\" height=\"", std::to_string(height + 24), "\" role=\"img\" aria-label=\"",
+         Escape(title), "\">\n<text x=\"0\" y=\"14\" font-weight=\"bold\">", Escape(title),
+         "</text>\n");
+  for (std::size_t d = 0; d < m.daily_bytes.size(); ++d) {
+    const double value = m.daily_bytes[d] / u.day_divisor;
+    const double h = value / top * height;
+    Append(svg, "<rect x=\"", Sig6(static_cast<double>(d) * step), "\" y=\"", Sig6(24 + height - h),
+           "\" width=\"", Sig6(std::max(1.0, step - 1)), "\" height=\"", Sig6(h),
+           "\" fill=\"#3b6ea8\"><title>day ", std::to_string(d + 1), ": ", Sig6(value), " ", u.day,
+           "</title></rect>\n");
+  }
+  const double y = 24 + height - planned / top * height;
+  Append(svg, "<line x1=\"0\" x2=\"", std::to_string(width), "\" y1=\"", Sig6(y), "\" y2=\"",
+         Sig6(y),
+         "\" stroke=\"#c8783a\" stroke-width=\"2\" stroke-dasharray=\"6 4\"><title>planned: ",
+         Sig6(planned), " ", u.day, "</title></line>\n</svg></figure>\n");
+  return svg;
+}
+
+// One measured group's bitrate while recording by hour of the week: a
+// table of 7 days by 24 hours, each cell shaded by its share of the
+// highest hour and titled with its value.
+std::string HeatMap(const std::string& name, const MeasuredGroup& m) {
+  static constexpr const char* kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+  double top = 0;
+  for (double bps : m.profile_bps) {
+    top = std::max(top, bps);
+  }
+  std::string html;
+  Append(html, "<table class=\"heat\" aria-label=\"", Escape(name),
+         ": bitrate while recording by hour of the week (kbps per camera)\">\n<caption>",
+         Escape(name),
+         ": bitrate while recording by hour of the week (kbps per camera; darker is higher)"
+         "</caption>\n<tr><th></th>");
+  for (int h = 0; h < 24; ++h) {
+    Append(html, "<th>", std::to_string(h), "</th>");
+  }
+  html += "</tr>\n";
+  for (int d = 0; d < 7; ++d) {
+    Append(html, "<tr><th>", kDays[d], "</th>");
+    for (int h = 0; h < 24; ++h) {
+      const double bps = m.profile_bps[static_cast<std::size_t>(d * 24 + h)];
+      const int shade = top > 0 ? static_cast<int>(std::lround(bps / top * 100)) : 0;
+      Append(html, "<td style=\"background:color-mix(in srgb,#3b6ea8 ", std::to_string(shade),
+             "%,#fff)\" title=\"", kDays[d], " ", std::to_string(h), ":00: ", Sig6(bps / 1000),
+             " kbps\"></td>");
+    }
+    html += "</tr>\n";
+  }
+  html += "</table>\n";
+  return html;
+}
+
 // The groups the charts draw, in the plan's order: every group, or the
 // kMaxChartedGroups that store the most (the earlier of equal ones).
 std::vector<std::size_t> ChartedGroups(const Plan& plan) {
@@ -119,6 +193,8 @@ std::string HtmlReport(const Plan& plan, const ReportOptions& options) {
       "td.n{text-align:right;font-variant-numeric:tabular-nums}\n"
       "tr.group td,tr.total td{font-weight:bold}\n"
       "svg text{font-size:12px;font-family:sans-serif}\n"
+      "table.heat td{width:1.2em;height:1.2em;border:1px solid #ddd;padding:0}\n"
+      "table.heat th{font-weight:normal;font-size:10px;padding:0 2px}\n"
       "@media print{body{margin:0}figure,table{break-inside:avoid}}\n"
       "</style>\n</head>\n<body>\n<h1>" +
       Escape(title) + "</h1>\n<p>" + Escape(UnitsLine(options)) + "</p>\n";
@@ -177,6 +253,18 @@ std::string HtmlReport(const Plan& plan, const ReportOptions& options) {
         Append(html, "<li>", Escape(note), "</li>\n");
       }
       html += "</ul>\n";
+    }
+  }
+  if (plan.forecast) {
+    html += "<h2>Measured by day and by hour</h2>\n";
+    std::size_t drawn = 0;
+    for (const MeasuredGroup& m : plan.forecast->groups) {
+      if (drawn++ == kMaxChartedGroups) {
+        break;
+      }
+      const std::string& name = plan.groups[m.group].name;
+      html += DailyChart(name, m, u);
+      html += HeatMap(name, m);
     }
   }
   html += "<h2>Charts</h2>\n";

@@ -565,6 +565,41 @@ TEST(HtmlReport, ChartsDrawTheGroupsThatStoreTheMost) {
   EXPECT_LT(drawn.find(">G2<"), drawn.find(">G51<"));
 }
 
+// With recordings, each measured group gets its bytes per day against the
+// plan and its 24 x 7 profile as a heat map.
+TEST(HtmlReport, MeasuredDaysAndHoursOfTheWeek) {
+  StorageChoice six;
+  six.disks = 6;
+  Plan plan = *Ask(Example("warehouse.json"), Question::kTime, six);
+  Forecast f;
+  MeasuredGroup m;
+  m.group = 1;
+  m.daily_bytes = {40e9, 45e9, 50e9};
+  m.planned_bps = 4e6;  // 43.2 GB a day
+  for (std::size_t h = 0; h < m.profile_bps.size(); ++h) {
+    m.profile_bps[h] = h == 5 ? 2e6 : 1e6;
+  }
+  f.groups.push_back(m);
+  f.days = 3;
+  plan.forecast = f;
+  const std::string html = HtmlReport(plan);
+  EXPECT_NE(html.find("<h2>Measured by day and by hour</h2>"), std::string::npos);
+  EXPECT_NE(html.find("<title>day 3: 50 GB</title>"), std::string::npos);
+  EXPECT_NE(html.find("<title>planned: 43.2 GB</title>"), std::string::npos);
+  const std::size_t table = html.find("<table class=\"heat\"");
+  ASSERT_NE(table, std::string::npos);
+  const std::string heat = html.substr(table, html.find("</table>", table) - table);
+  std::size_t cells = 0;
+  for (std::size_t at = heat.find("<td "); at != std::string::npos;
+       at = heat.find("<td ", at + 1)) {
+    ++cells;
+  }
+  EXPECT_EQ(cells, 168u);
+  // Monday 05:00 is the highest hour: full colour; the others half.
+  EXPECT_NE(heat.find("#3b6ea8 100%,#fff)\" title=\"Mon 5:00: 2000 kbps\""), std::string::npos);
+  EXPECT_NE(heat.find("#3b6ea8 50%,#fff)\" title=\"Sun 23:00: 1000 kbps\""), std::string::npos);
+}
+
 // Each chart scales its largest value to the full bar (380 px), draws no
 // bar over another or outside the picture, and each group's average above
 // its peak.
