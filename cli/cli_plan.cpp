@@ -158,34 +158,6 @@ void Merge(plan::Recordings& all, plan::Recordings more) {
   }
 }
 
-// Check with recordings: the plan on the storage given (or the one size
-// recommends) at the planned rates, and the forecast at the measured ones.
-plan::Expected<plan::Plan> AskWithRecordings(const plan::Project& project,
-                                             plan::StorageChoice storage,
-                                             const plan::Recordings& recordings) {
-  bool recommended = false;
-  if (!storage.disks && !storage.usable_bytes) {
-    const auto size = plan::Ask(project, plan::Question::kSize, {});
-    if (!size) {
-      return size;
-    }
-    storage.disks = size->layout->total_disks;
-    recommended = true;
-  }
-  auto answer = plan::Ask(project, plan::Question::kTime, storage);
-  if (!answer) {
-    return answer;
-  }
-  auto forecast = plan::ForecastRecordings(project, *answer, recordings);
-  if (!forecast) {
-    return forecast.error();
-  }
-  plan::Plan plan = std::move(answer).value();
-  plan.storage_from_size_plan = recommended;
-  plan.forecast = std::move(forecast).value();
-  return plan;
-}
-
 }  // namespace
 
 int RunPlan(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -232,7 +204,7 @@ int RunPlan(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   }
   const plan::AskOptions ask{.confidence_percent = options.confidence};
   plan::Expected<plan::Plan> answer =
-      recordings ? AskWithRecordings(*project, options.storage, *recordings)
+      recordings ? plan::CheckRecordings(*project, options.storage, *recordings)
                  : plan::Ask(*project, options.question, options.storage, ask);
   if (!answer && answer.error().kind == plan::ErrorKind::kStorageChoice) {
     err << kPrefix << StorageRefused(options.question) << '\n';

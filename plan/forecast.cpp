@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "text/quoting.h"
+#include "plan/ask.h"
 
 namespace dravelin::plan {
 
@@ -284,6 +284,31 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
     f.miss_day = first_day + static_cast<std::int64_t>(std::floor(shortest * f.factor_median));
   }
   return f;
+}
+
+Expected<Plan> CheckRecordings(const Project& project, StorageChoice storage,
+                               const Recordings& recordings) {
+  bool recommended = false;
+  if (!storage.disks && !storage.usable_bytes) {
+    const auto size = Ask(project, Question::kSize, {});
+    if (!size) {
+      return size;
+    }
+    storage.disks = size->layout->total_disks;
+    recommended = true;
+  }
+  auto answer = Ask(project, Question::kTime, storage);
+  if (!answer) {
+    return answer;
+  }
+  auto forecast = ForecastRecordings(project, *answer, recordings);
+  if (!forecast) {
+    return forecast.error();
+  }
+  Plan plan = std::move(answer).value();
+  plan.storage_from_size_plan = recommended;
+  plan.forecast = std::move(forecast).value();
+  return plan;
 }
 
 }  // namespace dravelin::plan

@@ -32,6 +32,12 @@ bool IsCameraOf(const Group& group, std::string_view name);
 Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
                                       const Recordings& recordings);
 
+// Check with recordings: the plan on `storage` (or, when none is given, the
+// disks that size recommends) at the planned rates, as time answers it,
+// with the forecast of `recordings` in plan.forecast.
+Expected<Plan> CheckRecordings(const Project& project, StorageChoice storage,
+                               const Recordings& recordings);
+
 // "2026-03-14" for a day number.
 std::string DayText(std::int64_t day);
 

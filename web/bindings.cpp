@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "form/form_window.h"
 #include "form/value_exchange.h"
 #include "plan/ask.h"
+#include "plan/forecast.h"
+#include "plan/recordings.h"
 #include "plan/names.h"
 #include "plan/project_file.h"
 #include "report/report.h"
@@ -312,11 +315,14 @@ plan::Expected<plan::StorageChoice> StorageFrom(const std::string& kind, const s
 // ..."), of the question or storage, or of the plan (empty when answered);
 // `stage` ("project", "question" or "plan": which refused); when answered
 // `text` and `json`, the command line's reports, and with `html` also the
+// HTML report; with `recordingsText` (a recordings CSV file's text, for
+// check; empty for none) the check holds what the recorders wrote against
+// the plan ("recordings" names the stage of its reader's refusal);
 // HTML report as `html` (else an empty text); `project` is the project as
 // the planner writes its file (empty when it cannot be read).
 val PlanProject(const std::string& text, const std::string& question,
                 const std::string& storageKind, const std::string& storageText, bool binary,
-                bool html) {
+                bool html, const std::string& recordingsText) {
   val out = val::object();
   const auto refuse = [&](const std::string& message, const char* stage) {
     out.set("error", message);
@@ -339,7 +345,23 @@ val PlanProject(const std::string& text, const std::string& question,
   if (!storage) {
     return refuse(storage.error().message, "question");
   }
-  const plan::Expected<plan::Plan> answer = plan::Ask(*project, *asked, *storage);
+  std::optional<plan::Recordings> recordings;
+  if (!recordingsText.empty() && *asked == plan::Question::kCheck) {
+    std::istringstream in(recordingsText);
+    auto read = plan::ReadRecordingsCsv(in);
+    if (!read) {
+      const std::string& message = read.error().message;
+      std::string shown = "recordings, line ";
+      shown += message;
+      return refuse(!message.empty() && message[0] >= '0' && message[0] <= '9' ? shown
+                                                                                : "recordings: " + message,
+                    "recordings");
+    }
+    recordings = std::move(read).value();
+  }
+  const plan::Expected<plan::Plan> answer =
+      recordings ? plan::CheckRecordings(*project, *storage, *recordings)
+                 : plan::Ask(*project, *asked, *storage);
   if (!answer) {
     return refuse(answer.error().message,
                   answer.error().kind == plan::ErrorKind::kStorageChoice ? "question" : "plan");

@@ -93,6 +93,9 @@ declare module "dravelin-core" {
       storageText: string,
       binary: boolean,
       html: boolean,
+      // A recordings CSV file's text for check ("" for none); read here,
+      // never sent anywhere.
+      recordingsText: string,
     ): PlanAnswer;
   }
 

@@ -147,6 +147,10 @@ export class PlannerView {
   private project: JsonObject;
   private readonly names: PlanNames;
   private question = "size";
+  // What the recorders wrote (a recordings CSV file's text and its name),
+  // held against the plan when the question is check.
+  private recordings = "";
+  private recordingsName = "";
   private storageText = "";
   private storageUnit: "disks" | "tb" = "disks";
   private binary = false;
@@ -193,6 +197,7 @@ export class PlannerView {
       this.storageText,
       this.binary,
       html,
+      this.recordings,
     );
   }
 
@@ -469,6 +474,7 @@ export class PlannerView {
         unit,
       ),
       element("label", { class: "choice" }, binary, " GiB and TiB instead of GB and TB"),
+      this.recordingsButton(),
     );
 
     this.root.replaceChildren(
@@ -531,13 +537,43 @@ export class PlannerView {
     return element("label", { class: "file-button" }, "Open…", input);
   }
 
+  // The recordings the check holds against the plan: a CSV file read in
+  // the browser (never uploaded), its name shown, and a button to drop it.
+  private recordingsButton(): HTMLDivElement {
+    const input = element("input", { type: "file", accept: ".csv,text/csv", id: "plan-recordings" });
+    input.addEventListener("change", async () => {
+      const file = input.files?.[0];
+      if (file !== undefined) {
+        this.recordings = await file.text();
+        this.recordingsName = file.name;
+        this.render();
+      }
+    });
+    const box = element(
+      "div",
+      { class: "plan-recordings" },
+      element("label", { class: "file-button" }, "Recordings for check…", input),
+      element("span", { id: "plan-recordings-name" }, this.recordingsName === "" ? "none" : this.recordingsName),
+    );
+    if (this.recordings !== "") {
+      box.append(
+        this.toolbarButton("Drop the recordings", "plan-recordings-drop", () => {
+          this.recordings = "";
+          this.recordingsName = "";
+          this.render();
+        }),
+      );
+    }
+    return box;
+  }
+
   // Opens a project file's text: shown as it is when it is JSON (a bad
   // value is named next to its field), else the reader's message.
   open(text: string): void {
     try {
       this.project = JSON.parse(text) as JsonObject;
     } catch {
-      const answer = this.core.planProject(text, "size", "", "", false, false);
+      const answer = this.core.planProject(text, "size", "", "", false, false, "");
       const status = this.root.querySelector<HTMLElement>("#plan-error");
       if (status !== null) {
         status.textContent = answer.error;

@@ -126,7 +126,7 @@ test("the planner's golden files: the same reports and the same errors", () => {
   const cases = goldenPlans();
   assert.ok(cases.length >= 12, `only ${cases.length} planner golden files found`);
   for (const c of cases) {
-    const answer = core.planProject(c.project, c.question, c.storageKind, c.storageText, c.binary, false);
+    const answer = core.planProject(c.project, c.question, c.storageKind, c.storageText, c.binary, false, "");
     assert.equal(answer.error, c.error, c.file);
     if (c.error === "") {
       assert.equal(c.json ? answer.json : answer.text, c.stdout, c.file);
@@ -162,7 +162,7 @@ test("the planner's names and its checks of the question and the storage typed o
     ["sizes", "", "", 'unknown question "sizes"; the questions are size, time, bitrate and check'],
   ];
   for (const [question, kind, text, error] of cases) {
-    const answer = core.planProject(warehouse, question, kind, text, false, false);
+    const answer = core.planProject(warehouse, question, kind, text, false, false, "");
     assert.equal(answer.error, error, `${question} ${kind} ${JSON.stringify(text)}`);
   }
 });

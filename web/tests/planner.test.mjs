@@ -80,7 +80,7 @@ test("a bad value: the reader's message next to the field at fault", async () =>
       let node = project;
       path.slice(0, -1).forEach((k) => (node = node[k]));
       node[path.at(-1)] = /^-?[0-9.]+$/.test(text) ? Number(text) : text;
-      const expected = core.planProject(JSON.stringify(project), "size", "", "", false, false).error;
+      const expected = core.planProject(JSON.stringify(project), "size", "", "", false, false, "").error;
       assert.notEqual(expected, "", label);
       const field = page.getByLabel(label, { exact: true });
       const before = await field.inputValue();
@@ -137,18 +137,39 @@ test("open and save: the project file read, and written as the planner writes it
     assert.equal(await report(page), golden("plan_size_dual_stream.txt"));
     const [download] = await Promise.all([page.waitForEvent("download"), page.click("#plan-save")]);
     const saved = readFileSync(await download.path(), "utf8");
-    assert.equal(saved, core.planProject(example("dual-stream.json"), "size", "", "", false, false).project);
+    assert.equal(saved, core.planProject(example("dual-stream.json"), "size", "", "", false, false, "").project);
     const [html] = await Promise.all([page.waitForEvent("download"), page.click("#plan-html")]);
-    const expected = core.planProject(example("dual-stream.json"), "size", "", "", false, true).html;
+    const expected = core.planProject(example("dual-stream.json"), "size", "", "", false, true, "").html;
     assert.match(expected, /<svg/);
     assert.equal(readFileSync(await html.path(), "utf8"), expected);
     await page.setInputFiles("#plan-open", { name: "bad.json", mimeType: "application/json", buffer: Buffer.from("{\n  \"format\": 1,,\n}") });
     await until(page, () => !document.querySelector("#plan-error").hidden);
     assert.equal(
       await page.textContent("#plan-error"),
-      core.planProject("{\n  \"format\": 1,,\n}", "size", "", "", false, false).error,
+      core.planProject("{\n  \"format\": 1,,\n}", "size", "", "", false, false, "").error,
     );
     assert.equal(await report(page), golden("plan_size_dual_stream.txt"), "the open project stays");
+  });
+});
+
+test("recordings read in the browser: the check holds them against the plan as the command line does", async () => {
+  await withPlanner(async (page) => {
+    await page.setInputFiles("#plan-open", resolve("docs/plan/examples/warehouse-recorded.json"));
+    await page.check("#plan-question-check");
+    await page.setInputFiles("#plan-recordings", resolve("docs/plan/examples/warehouse-recordings.csv"));
+    await until(page, () => document.querySelector("#plan-report").textContent.includes("Measured:"));
+    assert.equal(await page.textContent("#plan-recordings-name"), "warehouse-recordings.csv");
+    assert.equal(await report(page), golden("plan_check_recordings.txt"));
+    await page.setInputFiles("#plan-recordings", {
+      name: "bad.csv",
+      mimeType: "text/csv",
+      buffer: Buffer.from("camera,start,end,bytes\ngate-1,2026-03-01T12:00:00Z,2026-03-01T11:00:00Z,1000\n"),
+    });
+    await until(page, () => !document.querySelector("#plan-error").hidden);
+    assert.equal(await page.textContent("#plan-error"), "recordings, line 2: end is before start");
+    await page.click("#plan-recordings-drop");
+    await until(page, () => document.querySelector("#plan-error").hidden);
+    assert.doesNotMatch(await report(page), /Measured:/);
   });
 });
 
