@@ -90,7 +90,8 @@ function goldenPlans() {
   for (const file of readdirSync(goldenDir).filter((f) => f.startsWith("plan_")).sort()) {
     const text = readFileSync(resolve(goldenDir, file), "utf8");
     const command = /^\$ dravelin-cli plan (size|time|bitrate|check) (\S+)((?: --[a-z-]+(?: [0-9.]+)?)*)$/m.exec(text);
-    if (command === null || command[3].includes("--csv")) {
+    // The page gives no CSV and no sizing at a confidence.
+    if (command === null || command[3].includes("--csv") || command[3].includes("--confidence")) {
       continue;
     }
     const path = resolve(goldenDir, command[2]);
