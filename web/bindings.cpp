@@ -22,9 +22,9 @@
 #include "form/value_exchange.h"
 #include "plan/ask.h"
 #include "plan/forecast.h"
-#include "plan/recordings.h"
 #include "plan/names.h"
 #include "plan/project_file.h"
+#include "plan/recordings.h"
 #include "report/report.h"
 #include "text/quoting.h"
 
@@ -353,8 +353,9 @@ val PlanProject(const std::string& text, const std::string& question,
       const std::string& message = read.error().message;
       std::string shown = "recordings, line ";
       shown += message;
-      return refuse(!message.empty() && message[0] >= '0' && message[0] <= '9' ? shown
-                                                                                : "recordings: " + message,
+      return refuse(!message.empty() && message[0] >= '0' && message[0] <= '9'
+                        ? shown
+                        : "recordings: " + message,
                     "recordings");
     }
     recordings = std::move(read).value();
