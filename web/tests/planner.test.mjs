@@ -167,9 +167,11 @@ test("recordings read in the browser: the check holds them against the plan as t
     });
     await until(page, () => !document.querySelector("#plan-error").hidden);
     assert.equal(await page.textContent("#plan-error"), "recordings, line 2: end is before start");
+    // Dropped, the check is the hand-typed one again, which this project
+    // does not give.
     await page.click("#plan-recordings-drop");
-    await until(page, () => document.querySelector("#plan-error").hidden);
-    assert.doesNotMatch(await report(page), /Measured:/);
+    await until(page, () => document.querySelector("#plan-error").textContent.startsWith("check: no group has a measurement"));
+    assert.equal(await page.textContent("#plan-recordings-name"), "none");
   });
 });
 
