@@ -28,16 +28,6 @@ using dravelin::text::CsvSplitter;
 using dravelin::text::SeparatorOf;
 using dravelin::text::Trimmed;
 
-std::string LowerCase(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return lower;
-}
-
 // Where the header puts each column, and how it names the name column.
 struct Columns {
   std::optional<std::size_t> mode;
@@ -50,7 +40,7 @@ struct Columns {
 std::string ReadHeader(const std::vector<std::string_view>& cells, Columns& columns) {
   columns.count = cells.size();
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    const std::string name = LowerCase(cells[i]);
+    const std::string name = dravelin::text::HeaderName(cells[i]);
     std::optional<std::size_t>* slot = nullptr;
     if (name == "mode") {
       slot = &columns.mode;
@@ -64,9 +54,10 @@ std::string ReadHeader(const std::vector<std::string_view>& cells, Columns& colu
              "or label)";
     }
     if (*slot) {
-      return LowerCase(cells[**slot]) == name ? "column " + Quoted(cells[i]) + " named twice"
-                                              : "columns " + Quoted(cells[**slot]) + " and " +
-                                                    Quoted(cells[i]) + " both name the rows";
+      return dravelin::text::HeaderName(cells[**slot]) == name
+                 ? "column " + Quoted(cells[i]) + " named twice"
+                 : "columns " + Quoted(cells[**slot]) + " and " + Quoted(cells[i]) +
+                       " both name the rows";
     }
     *slot = i;
     if (slot == &columns.name) {

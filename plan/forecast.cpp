@@ -73,6 +73,45 @@ double Quantile(const std::vector<double>& sorted, double q) {
 
 }  // namespace
 
+std::optional<std::pair<std::size_t, double>> StepChange(const std::vector<double>& daily) {
+  constexpr std::size_t kSide = 3;  // days on each side of a split, at least
+  constexpr double kLeastT = 5;     // Welch's t of a lasting change
+  constexpr double kLeastShare = 0.1;
+  const std::size_t n = daily.size();
+  if (n < 2 * kSide) {
+    return std::nullopt;
+  }
+  std::optional<std::pair<std::size_t, double>> best;
+  double best_t = kLeastT;
+  for (std::size_t k = kSide; k + kSide <= n; ++k) {
+    double before = 0;
+    double after = 0;
+    for (std::size_t d = 0; d < n; ++d) {
+      (d < k ? before : after) += daily[d];
+    }
+    const double nb = static_cast<double>(k);
+    const double na = static_cast<double>(n - k);
+    before /= nb;
+    after /= na;
+    double vb = 0;
+    double va = 0;
+    for (std::size_t d = 0; d < n; ++d) {
+      const double e = daily[d] - (d < k ? before : after);
+      (d < k ? vb : va) += e * e;
+    }
+    vb /= nb - 1;
+    va /= na - 1;
+    const double spread = std::sqrt(vb / nb + va / na);
+    const double diff = std::fabs(after - before);
+    const double t = spread > 0 ? diff / spread : (diff > 0 ? INFINITY : 0);
+    if (t > best_t && before > 0 && diff >= kLeastShare * before) {
+      best_t = t;
+      best = std::make_pair(k, (after / before - 1) * 100);
+    }
+  }
+  return best;
+}
+
 bool IsCameraOf(const Group& group, std::string_view name) {
   if (!group.camera_names.empty()) {
     return std::find(group.camera_names.begin(), group.camera_names.end(), name) !=
@@ -230,6 +269,32 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
       if (before > 0) {
         m.trend_percent = (last / before - 1) * 100;
       }
+    }
+    // The weekly pattern comes out first (with two weeks or more), so that
+    // a weekend is not taken for a change: each day over its weekday's
+    // share of the mean.
+    std::vector<double> steady = m.daily_bytes;
+    if (days >= 14 && total > 0) {
+      std::array<double, 7> sum{};
+      std::array<double, 7> count{};
+      for (std::size_t d = 0; d < days; ++d) {
+        const std::size_t weekday =
+            static_cast<std::size_t>((from + static_cast<std::int64_t>(d) + 3) % 7);
+        sum[weekday] += m.daily_bytes[d];
+        count[weekday] += 1;
+      }
+      for (std::size_t d = 0; d < days; ++d) {
+        const std::size_t weekday =
+            static_cast<std::size_t>((from + static_cast<std::int64_t>(d) + 3) % 7);
+        const double share = sum[weekday] / count[weekday] / mean_daily;
+        if (share > 0) {
+          steady[d] /= share;
+        }
+      }
+    }
+    if (const auto step = StepChange(steady)) {
+      m.step_day = from + static_cast<std::int64_t>(step->first);
+      m.step_percent = step->second;
     }
     m.target_days = plan.groups[g].retention_days;
     for (std::size_t d = 0; d < days; ++d) {

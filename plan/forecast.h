@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plan/plan.h"
@@ -37,6 +38,12 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
 // with the forecast of `recordings` in plan.forecast.
 Expected<Plan> CheckRecordings(const Project& project, StorageChoice storage,
                                const Recordings& recordings);
+
+// The day a lasting change in `daily` begins, as an index, with the change
+// in percent: the split (at least 3 days on each side) whose means differ
+// most against the days' spread around them (Welch's t above 5), when they
+// differ by at least 10%; nullopt when there is none.
+std::optional<std::pair<std::size_t, double>> StepChange(const std::vector<double>& daily);
 
 // "2026-03-14" for a day number.
 std::string DayText(std::int64_t day);

@@ -232,6 +232,10 @@ struct MeasuredGroup {
   double planned_share = 0;                         // the plan's, weighted by the streams' bitrates
   std::array<double, kHoursPerWeek> profile_bps{};  // bitrate while recording, per camera
   std::optional<double> trend_percent;              // the last 7 days against the 7 before
+  // A lasting change in the daily bytes: the first day of the new level and
+  // its change in percent against the days before (forecast.h).
+  std::optional<std::int64_t> step_day;
+  double step_percent = 0;
   double kept_median_days = 0;  // the retention kept (its longest target's), median
   double kept_p90_days = 0;     // kept with 90% chance
   double kept_p95_days = 0;     // kept with 95% chance

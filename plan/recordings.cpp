@@ -319,16 +319,6 @@ class LineReader {
   std::int64_t number_ = 0;
 };
 
-std::string LowerCase(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return lower;
-}
-
 // Where the header puts each column; other columns are read past.
 struct Columns {
   std::optional<std::size_t> camera, stream, start, end, bytes, event;
@@ -338,7 +328,7 @@ struct Columns {
 std::string ReadHeader(const std::vector<std::string_view>& cells, Columns& columns) {
   columns.count = cells.size();
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    const std::string name = LowerCase(cells[i]);
+    const std::string name = text::HeaderName(cells[i]);
     std::optional<std::size_t>* slot = nullptr;
     if (name == "camera") {
       slot = &columns.camera;

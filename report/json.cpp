@@ -247,6 +247,8 @@ std::string JsonReport(const Plan& plan, const ReportOptions& options) {
       g["recorded_share"] = m.recorded_share;
       g["planned_recorded_share"] = m.planned_share;
       g["trend_percent"] = m.trend_percent ? ordered(*m.trend_percent) : ordered(nullptr);
+      g["step_day"] = m.step_day ? ordered(DayText(*m.step_day)) : ordered(nullptr);
+      g["step_percent"] = m.step_day ? ordered(m.step_percent) : ordered(nullptr);
       g["target_days"] = m.target_days;
       g["kept_median_days"] = m.kept_median_days;
       g["kept_p90_days"] = m.kept_p90_days;

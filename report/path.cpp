@@ -291,6 +291,13 @@ Section MeasuredSection(const Plan& plan) {
                     "; the storage keeps " + Sig6(f.factor_median) +
                     " times each target at the measured rates (median), " + Sig6(f.factor_p90) +
                     " times with 90% chance, " + Sig6(f.factor_p95) + " times with 95%.");
+  for (const MeasuredGroup& m : f.groups) {
+    if (m.step_day) {
+      s.notes.push_back(plan.groups[m.group].name + ": a lasting change of " +
+                        (m.step_percent > 0 ? "+" : "") + Sig6(m.step_percent) + "% from " +
+                        DayText(*m.step_day) + " on.");
+    }
+  }
   if (f.miss_day) {
     s.notes.push_back(
         "Short: at the measured rates the oldest recordings kept are younger than "

@@ -82,4 +82,14 @@ char SeparatorOf(std::string_view header) {
   return semicolon ? ';' : ',';
 }
 
+std::string HeaderName(std::string_view cell) {
+  std::string lower(cell);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return lower;
+}
+
 }  // namespace dravelin::text

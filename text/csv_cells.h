@@ -30,4 +30,8 @@ class CsvSplitter {
 // has semicolons and no comma outside quotes, a comma otherwise.
 char SeparatorOf(std::string_view header);
 
+// A header cell as a column name: ASCII letters in lower case, so that
+// "Mode" and "MODE" name the column "mode".
+std::string HeaderName(std::string_view cell);
+
 }  // namespace dravelin::text

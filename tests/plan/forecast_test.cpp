@@ -204,6 +204,49 @@ TEST(Forecast, TheP90BandCoversHeldOutDays) {
   RecordProperty("covered95", covered95);
 }
 
+// A step in the generated rates is found on its day, and steady data has
+// none.
+TEST(Forecast, AStepChangeIsFoundOnItsDay) {
+  for (int step_day : {6, 12, 20}) {
+    SCOPED_TRACE(step_day);
+    testing::GeneratorOptions o;
+    o.cameras = 4;
+    o.days = 30;
+    o.segment_s = 3600;
+    o.step_day = step_day;
+    o.step_factor = 1.5;
+    RecordingsBuilder builder;
+    std::string camera;
+    std::string stream;
+    testing::GenerateRecordings(o, [&](const testing::GeneratedSegment& g) {
+      camera = g.camera;
+      stream = g.stream;
+      builder.Add({camera, stream, g.start_s, g.end_s, g.utc_offset_s, static_cast<double>(g.bytes),
+                   g.event});
+    });
+    Project p;
+    Group group;
+    group.name = "cams";
+    group.cameras = o.cameras;
+    group.camera_match = "cam*";
+    Stream s;
+    s.bitrate_kbps = 4000;
+    s.retention_days = 14;
+    group.streams.push_back(s);
+    p.groups.push_back(group);
+    p.storage.disk_size = 8;
+    StorageChoice usable;
+    usable.usable_bytes = 10e12;
+    const auto f = ForecastRecordings(p, *Ask(p, Question::kTime, usable), builder.Take());
+    ASSERT_TRUE(f) << f.error().message;
+    ASSERT_TRUE(f->groups[0].step_day);
+    EXPECT_EQ(*f->groups[0].step_day, o.first_day + step_day);
+    EXPECT_NEAR(f->groups[0].step_percent, 50, 10);
+  }
+  EXPECT_FALSE(StepChange({10, 11, 9, 10, 12, 10, 9, 11, 10, 10}));
+  EXPECT_FALSE(StepChange({10, 10, 10, 10, 10}));
+}
+
 TEST(Confidence, TheEstimatesQuantiles) {
   const Estimate e =
       EstimateBitrate({"4MP", 2560, 1440, 15, Codec::kH265, 1, SceneActivity::kMedium});
