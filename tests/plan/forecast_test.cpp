@@ -140,6 +140,38 @@ TEST(Forecast, CamerasOfNoGroupAreListed) {
   EXPECT_EQ(refused.error().message.rfind("recordings: no recorded camera belongs", 0), 0u);
 }
 
+// A site of one group, "cams", of the generator's cameras (matched by
+// name), one stream kept 14 days.
+Project GeneratedSite(std::int64_t cameras) {
+  Project p;
+  Group group;
+  group.name = "cams";
+  group.cameras = cameras;
+  group.camera_match = "cam*";
+  Stream s;
+  s.bitrate_kbps = 4000;
+  s.retention_days = 14;
+  group.streams.push_back(s);
+  p.groups.push_back(group);
+  p.storage.disk_size = 8;
+  return p;
+}
+
+// The generator's segment as the builder takes it.
+Segment SegmentOf(const testing::GeneratedSegment& g) {
+  return {g.camera, g.stream, g.start_s, g.end_s, g.utc_offset_s, static_cast<double>(g.bytes),
+          g.event};
+}
+
+// The time plan of `project` on 10 TB usable.
+Plan OnTenTerabytes(const Project& project) {
+  StorageChoice usable;
+  usable.usable_bytes = 10e12;
+  const auto plan = Ask(project, Question::kTime, usable);
+  EXPECT_TRUE(plan) << plan.error().message;
+  return plan ? *plan : Plan{};
+}
+
 // The band's coverage on generated data: trained on days 1 to 14, the
 // retention with 90% chance is kept on the held-out days 15 to 28 in at
 // least 90% of the sites, over many seeds.
@@ -158,39 +190,18 @@ TEST(Forecast, TheP90BandCoversHeldOutDays) {
     o.seed = static_cast<std::uint64_t>(seed);
     RecordingsBuilder train;
     double held_out = 0;  // bytes of days 15 to 28
-    std::string camera;
-    std::string stream;
     testing::GenerateRecordings(o, [&](const testing::GeneratedSegment& g) {
       const std::int64_t day = (g.start_s + g.utc_offset_s) / 86400 - o.first_day;
       if (day <= 15) {
-        camera = g.camera;
-        stream = g.stream;
-        train.Add({camera, stream, g.start_s, g.end_s, g.utc_offset_s, static_cast<double>(g.bytes),
-                   g.event});
+        train.Add(SegmentOf(g));
       } else if (day <= 28 && day >= 15) {
         held_out += static_cast<double>(g.bytes);
       }
     });
     const Recordings recordings = train.Take();
-
-    Project p;
-    Group group;
-    group.name = "cams";
-    group.cameras = o.cameras;
-    group.camera_match = "cam*";
-    Stream s;
-    s.bitrate_kbps = 4000;
-    s.retention_days = 14;
-    group.streams.push_back(s);
-    p.groups.push_back(group);
-    p.storage.disk_size = 8;
-    p.storage.raid = RaidLevel::kNone;
-    p.storage.max_disks_per_array = 1;
-    StorageChoice usable;
-    usable.usable_bytes = 10e12;
-    const auto plan = Ask(p, Question::kTime, usable);
-    ASSERT_TRUE(plan) << plan.error().message;
-    const auto f = ForecastRecordings(p, *plan, recordings);
+    const Project p = GeneratedSite(o.cameras);
+    const Plan plan = OnTenTerabytes(p);
+    const auto f = ForecastRecordings(p, plan, recordings);
     ASSERT_TRUE(f) << f.error().message;
     ASSERT_EQ(f->days, 14);
     // The factor the held-out days give: the storage over 14 of their days.
@@ -216,28 +227,10 @@ TEST(Forecast, AStepChangeIsFoundOnItsDay) {
     o.step_day = step_day;
     o.step_factor = 1.5;
     RecordingsBuilder builder;
-    std::string camera;
-    std::string stream;
-    testing::GenerateRecordings(o, [&](const testing::GeneratedSegment& g) {
-      camera = g.camera;
-      stream = g.stream;
-      builder.Add({camera, stream, g.start_s, g.end_s, g.utc_offset_s, static_cast<double>(g.bytes),
-                   g.event});
-    });
-    Project p;
-    Group group;
-    group.name = "cams";
-    group.cameras = o.cameras;
-    group.camera_match = "cam*";
-    Stream s;
-    s.bitrate_kbps = 4000;
-    s.retention_days = 14;
-    group.streams.push_back(s);
-    p.groups.push_back(group);
-    p.storage.disk_size = 8;
-    StorageChoice usable;
-    usable.usable_bytes = 10e12;
-    const auto f = ForecastRecordings(p, *Ask(p, Question::kTime, usable), builder.Take());
+    testing::GenerateRecordings(
+        o, [&](const testing::GeneratedSegment& g) { builder.Add(SegmentOf(g)); });
+    const Project p = GeneratedSite(o.cameras);
+    const auto f = ForecastRecordings(p, OnTenTerabytes(p), builder.Take());
     ASSERT_TRUE(f) << f.error().message;
     ASSERT_TRUE(f->groups[0].step_day);
     EXPECT_EQ(*f->groups[0].step_day, o.first_day + step_day);
