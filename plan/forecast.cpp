@@ -213,6 +213,10 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
     }
   }
 
+  // The weekday of the first whole day, Monday 0 (1970-01-01 was a
+  // Thursday).
+  const std::size_t first_weekday = static_cast<std::size_t>(((from + 3) % 7 + 7) % 7);
+
   // Each day's need of the site at that day's rates.
   std::vector<double> site_need(days, needed_unmeasured);
   for (std::size_t g = 0; g < group_count; ++g) {
@@ -278,14 +282,11 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
       std::array<double, 7> sum{};
       std::array<double, 7> count{};
       for (std::size_t d = 0; d < days; ++d) {
-        const std::size_t weekday =
-            static_cast<std::size_t>((from + static_cast<std::int64_t>(d) + 3) % 7);
-        sum[weekday] += m.daily_bytes[d];
-        count[weekday] += 1;
+        sum[(first_weekday + d) % 7] += m.daily_bytes[d];
+        count[(first_weekday + d) % 7] += 1;
       }
       for (std::size_t d = 0; d < days; ++d) {
-        const std::size_t weekday =
-            static_cast<std::size_t>((from + static_cast<std::int64_t>(d) + 3) % 7);
+        const std::size_t weekday = (first_weekday + d) % 7;
         const double share = sum[weekday] / count[weekday] / mean_daily;
         if (share > 0) {
           steady[d] /= share;

@@ -289,26 +289,6 @@ void AddCost(const Project& project, Plan& plan, std::int64_t disks) {
 
 }  // namespace
 
-std::int64_t ArrayDataDisks(RaidLevel raid, std::int64_t disks, int set_size) {
-  switch (raid) {
-    case RaidLevel::kNone:
-    case RaidLevel::kRaid0:
-      return disks;
-    case RaidLevel::kRaid1:
-    case RaidLevel::kRaid10:
-      return disks / 2;
-    case RaidLevel::kRaid5:
-      return disks - 1;
-    case RaidLevel::kRaid6:
-      return disks - 2;
-    case RaidLevel::kRaid50:
-      return set_size > 0 ? disks - disks / set_size : 0;
-    case RaidLevel::kRaid60:
-      return set_size > 0 ? disks - 2 * (disks / set_size) : 0;
-  }
-  return 0;
-}
-
 std::optional<Error> AddPath(const Project& project, Plan& plan) {
   std::vector<Layout> layouts;
   if (project.recorder) {

@@ -19,8 +19,4 @@ namespace dravelin::plan {
 // network interface.
 std::optional<Error> AddPath(const Project& project, Plan& plan);
 
-// The disks' worth of data one array of `disks` disks holds at `raid`
-// (`set_size` for raid50 and raid60).
-std::int64_t ArrayDataDisks(RaidLevel raid, std::int64_t disks, int set_size);
-
 }  // namespace dravelin::plan

@@ -220,10 +220,9 @@ Error StorageError(const char* key, const std::string& what) {
 
 }  // namespace
 
-Expected<ArrayRule> RuleOf(const Storage& storage) {
+ArrayRule LevelRule(RaidLevel raid, int set_size) {
   ArrayRule rule;
-  const int set = storage.raid_set_size;
-  switch (storage.raid) {
+  switch (raid) {
     case RaidLevel::kNone:
       break;
     case RaidLevel::kRaid0:
@@ -245,18 +244,33 @@ Expected<ArrayRule> RuleOf(const Storage& storage) {
       rule.min_units = 2;
       break;
     case RaidLevel::kRaid50:
-    case RaidLevel::kRaid60: {
-      const int least = storage.raid == RaidLevel::kRaid50 ? 3 : 4;
-      if (set < least) {
-        return StorageError("raid_set_size", "must be at least " + std::to_string(least) + " for " +
-                                                 std::string(KeyOf(storage.raid)));
-      }
-      rule.unit_disks = set;
-      rule.data_per_unit = set - (storage.raid == RaidLevel::kRaid50 ? 1 : 2);
+    case RaidLevel::kRaid60:
+      rule.unit_disks = set_size;
+      rule.data_per_unit = set_size - (raid == RaidLevel::kRaid50 ? 1 : 2);
       rule.min_units = 2;
       break;
+  }
+  return rule;
+}
+
+std::int64_t ArrayDataDisks(RaidLevel raid, std::int64_t disks, int set_size) {
+  const ArrayRule rule = LevelRule(raid, set_size);
+  if (rule.unit_disks <= 0) {
+    return 0;
+  }
+  return DataDisks(rule, disks / rule.unit_disks, 1);
+}
+
+Expected<ArrayRule> RuleOf(const Storage& storage) {
+  const int set = storage.raid_set_size;
+  if (storage.raid == RaidLevel::kRaid50 || storage.raid == RaidLevel::kRaid60) {
+    const int least = storage.raid == RaidLevel::kRaid50 ? 3 : 4;
+    if (set < least) {
+      return StorageError("raid_set_size", "must be at least " + std::to_string(least) + " for " +
+                                               std::string(KeyOf(storage.raid)));
     }
   }
+  ArrayRule rule = LevelRule(storage.raid, set);
   if (storage.DiskBytes() <= 0 || !std::isfinite(storage.DiskBytes())) {
     return StorageError("disk_tb", "must be more than 0");
   }

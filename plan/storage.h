@@ -26,6 +26,15 @@ struct ArrayRule {
   int max_units = 1;  // from max_disks_per_array and bays_per_recorder
 };
 
+// How arrays of `raid` are built, before any storage limit: the unit, its
+// data and the parity; max_units stays 1. For raid50 and raid60,
+// `set_size` disks per set (RuleOf checks it).
+ArrayRule LevelRule(RaidLevel raid, int set_size);
+
+// The disks' worth of data one array of `disks` disks holds at `raid`
+// (`set_size` for raid50 and raid60; 0 without one).
+std::int64_t ArrayDataDisks(RaidLevel raid, std::int64_t disks, int set_size);
+
 // The rule of `storage`'s level, or an error naming the storage value that
 // makes its arrays impossible (a largest array below the level's minimum, a
 // missing or too small set size).

@@ -9,6 +9,7 @@
 
 #include "plan/ask.h"
 #include "plan/project_file.h"
+#include "plan/storage.h"
 
 namespace dravelin::plan {
 namespace {
