@@ -117,6 +117,12 @@ Expected<Plan> Base(const Project& project, Question question, const AskOptions&
       }
       if (stream.bitrate_kbps) {
         r.video_kbps = *stream.bitrate_kbps;
+        r.spread_percent = stream.bitrate_spread_percent;
+        if (options.confidence_percent && stream.bitrate_spread_percent) {
+          r.video_kbps = GivenAtConfidence(r.video_kbps, *stream.bitrate_spread_percent,
+                                           *options.confidence_percent);
+          r.at_confidence = true;
+        }
       } else if (r.estimate) {
         r.estimate_used = stream.estimate_level.value_or(project.estimate_level);
         r.video_kbps = EstimateAt(*r.estimate, *r.estimate_used);

@@ -160,8 +160,16 @@ double NormalQuantile(double p) {
   return (low + high) / 2;
 }
 
+namespace {
+constexpr double kZ95 = 1.6448536269514722;  // the 95th percentile of the standard normal
+}  // namespace
+
+double GivenAtConfidence(double kbps, double spread_percent, double confidence_percent) {
+  const double sigma = std::log1p(spread_percent / 100) / kZ95;
+  return kbps * std::exp(NormalQuantile(confidence_percent / 100) * sigma);
+}
+
 double EstimateAtConfidence(const Estimate& estimate, double confidence_percent) {
-  constexpr double kZ95 = 1.6448536269514722;  // the 95th percentile of the standard normal
   const double sigma = std::log(estimate.high_kbps / estimate.low_kbps) / (2 * kZ95);
   return estimate.typical_kbps * std::exp(NormalQuantile(confidence_percent / 100) * sigma);
 }

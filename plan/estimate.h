@@ -40,6 +40,12 @@ double EstimateAt(const Estimate& estimate, EstimateLevel level);
 // (2 x 1.64485), z the standard normal quantile.
 double EstimateAtConfidence(const Estimate& estimate, double confidence_percent);
 
+// The bitrate that a stream of the given bitrate `kbps` with a stated
+// spread stays at or below with `confidence_percent` chance, when its true
+// bitrate is log-normal with `kbps` as its median and kbps x (1 + spread /
+// 100) as its 95th percentile: kbps x (1 + spread / 100)^(z / 1.64485).
+double GivenAtConfidence(double kbps, double spread_percent, double confidence_percent);
+
 // The standard normal quantile of `p` (more than 0, less than 1).
 double NormalQuantile(double p);
 

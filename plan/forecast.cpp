@@ -1,8 +1,10 @@
 #include "plan/forecast.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <numeric>
 #include <string>
 #include <utility>
 
@@ -313,13 +315,31 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
   }
   const std::int64_t window = std::clamp<std::int64_t>(
       static_cast<std::int64_t>(std::ceil(longest)), 1, kMostResampledDays);
+  // Each resampled day is drawn from the recorded days of its own kind, a
+  // weekday from the weekdays and a Saturday or Sunday from the weekend
+  // days, so that a window holds the calendar's share of weekends; the
+  // window follows on from the data. With no day of a kind, from every day.
+  const auto is_weekend = [](std::size_t weekday) { return weekday >= 5; };
+  std::array<std::vector<std::size_t>, 2> of_kind;
+  for (std::size_t d = 0; d < days; ++d) {
+    of_kind[is_weekend((first_weekday + d) % 7) ? 1 : 0].push_back(d);
+  }
+  std::vector<std::size_t> all_days(days);
+  std::iota(all_days.begin(), all_days.end(), std::size_t{0});
+  std::array<const std::vector<std::size_t>*, 7> pool{};
+  for (std::size_t w = 0; w < 7; ++w) {
+    const std::vector<std::size_t>& kind = of_kind[is_weekend(w) ? 1 : 0];
+    pool[w] = kind.empty() ? &all_days : &kind;
+  }
   Random random;
   std::vector<double> factors;
   factors.reserve(kResamples);
   for (std::int64_t b = 0; b < kResamples; ++b) {
     double need = 0;
     for (std::int64_t i = 0; i < window; ++i) {
-      need += site_need[random.Below(days)];
+      const std::vector<std::size_t>& from_pool =
+          *pool[(first_weekday + days + static_cast<std::size_t>(i)) % 7];
+      need += site_need[from_pool[random.Below(from_pool.size())]];
     }
     need /= static_cast<double>(window);
     factors.push_back(need > 0 ? capacity / need : 0);

@@ -87,7 +87,10 @@ struct StreamResult {
   double audio_kbps = 0;                       // per camera
   std::optional<Estimate> estimate;            // when the stream has an estimate's inputs
   std::optional<EstimateLevel> estimate_used;  // set when video_kbps is the estimate
-  bool at_confidence = false;  // video_kbps is the estimate at the plan's confidence
+  // video_kbps is the estimate, or the given bitrate with its spread, at the
+  // plan's confidence.
+  bool at_confidence = false;
+  std::optional<double> spread_percent;  // the given bitrate's stated spread
   Recording recording;
   double recorded_share = 0;  // of the time, 0 to 1
   double retention_days = 0;  // the target

@@ -57,6 +57,10 @@ struct Stream {
   // The video bitrate per camera, when given (a measured bitrate; it always
   // overrides an estimate).
   std::optional<double> bitrate_kbps;
+  // The given bitrate's stated spread, in percent: sizing at a confidence
+  // takes the given bitrate as the median and the bitrate times
+  // (1 + spread / 100) as the 95th percentile. Unset: the bitrate is exact.
+  std::optional<double> bitrate_spread_percent;
   // The estimate's inputs, when given; a stream has a bitrate, an estimate,
   // or both.
   std::optional<EstimateInput> estimate;

@@ -252,9 +252,10 @@ Recording ReadRecording(const json& value, const std::string& path) {
 }
 
 Stream ReadStream(const json& value, const std::string& path) {
-  const Object o(value, path,
-                 {"bitrate_kbps", "bitrate_mbps", "resolution", "fps", "codec", "smart_factor",
-                  "scene_activity", "estimate", "audio_kbps", "recording", "retention_days"});
+  const Object o(
+      value, path,
+      {"bitrate_kbps", "bitrate_mbps", "bitrate_spread_percent", "resolution", "fps", "codec",
+       "smart_factor", "scene_activity", "estimate", "audio_kbps", "recording", "retention_days"});
   Stream s;
   const json* kbps = o.Find("bitrate_kbps");
   const json* mbps = o.Find("bitrate_mbps");
@@ -265,6 +266,12 @@ Stream ReadStream(const json& value, const std::string& path) {
     s.bitrate_kbps = Ranged(*kbps, o.PathOf("bitrate_kbps"), 0, false, 1e6);
   } else if (mbps != nullptr) {
     s.bitrate_kbps = Ranged(*mbps, o.PathOf("bitrate_mbps"), 0, false, 1e3) * 1000;
+  }
+  if (const json* v = o.Find("bitrate_spread_percent")) {
+    if (!s.bitrate_kbps) {
+      Fail(o.PathOf("bitrate_spread_percent"), "needs bitrate_kbps or bitrate_mbps");
+    }
+    s.bitrate_spread_percent = Ranged(*v, o.PathOf("bitrate_spread_percent"), 0, false, 1000);
   }
   const json* resolution = o.Find("resolution");
   const json* fps = o.Find("fps");
@@ -657,6 +664,9 @@ std::string WriteProject(const Project& project) {
       ordered stream;
       if (s.bitrate_kbps) {
         stream["bitrate_kbps"] = *s.bitrate_kbps;
+      }
+      if (s.bitrate_spread_percent) {
+        stream["bitrate_spread_percent"] = *s.bitrate_spread_percent;
       }
       if (s.estimate) {
         const EstimateInput& e = *s.estimate;

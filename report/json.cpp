@@ -195,6 +195,9 @@ std::string JsonReport(const Plan& plan, const ReportOptions& options) {
         }
       }
       stream["result_video_kbps"] = s.result_video_kbps;
+      if (s.spread_percent) {
+        stream["bitrate_spread_percent"] = *s.spread_percent;
+      }
       if (s.estimate) {
         stream["estimate"] = EstimateJson(s);
       }

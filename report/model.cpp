@@ -351,6 +351,12 @@ std::vector<std::string> Assumptions(const Plan& plan) {
   lines.push_back(disks + ".");
   for (const StreamResult& r : plan.streams) {
     if (!r.estimate) {
+      if (r.at_confidence) {
+        lines.push_back(plan.groups[r.group].name + ", stream " + std::to_string(r.stream + 1) +
+                        ": a stated spread of " + Sig6(*r.spread_percent) + "%; planned at " +
+                        Sig6(r.video_kbps) + " kbps, its " + Sig6(*plan.confidence_percent) +
+                        "% confidence bitrate.");
+      }
       continue;
     }
     const Estimate& e = *r.estimate;
@@ -373,7 +379,8 @@ std::vector<std::string> Assumptions(const Plan& plan) {
         "storage over the need at each group's mean daily bytes, the band the 10th and 5th "
         "percentiles over " +
         std::to_string(plan.forecast->resamples) +
-        " resamples of whole days (as many as the longest target, every group's same days); "
+        " resamples of whole days (as many as the longest target, every group's same days, a "
+        "weekday drawn from the weekdays and a weekend day from the weekend days); "
         "the miss date counts from the first day recorded.");
   }
   if (plan.confidence_percent) {
@@ -383,7 +390,9 @@ std::vector<std::string> Assumptions(const Plan& plan) {
         "% chance, its true bitrate taken as log-normal with the typical value as median and the "
         "low and high values as its 5th and 95th percentiles; the estimates share one model, so "
         "their errors are taken to move together and the storage holds every retention with "
-        "that chance. Given bitrates are taken as exact.");
+        "that chance. Given bitrates are taken as exact, unless a stream states a spread: then "
+        "log-normal with the given value as median and the value plus the spread as its 95th "
+        "percentile.");
   }
   if (plan.audio_kept) {
     lines.push_back("Audio stays at its given bitrate; only the video bitrates scale.");

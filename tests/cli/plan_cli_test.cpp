@@ -10,6 +10,10 @@
 
 #include "cli/cli_app.h"
 
+#if defined(DRAVELIN_HAVE_SQLITE) && DRAVELIN_HAVE_SQLITE
+#include "../plan/frigate_generator.h"
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -257,5 +261,43 @@ TEST_F(PlanReportFile, HostileTextsReachNoTerminalRaw) {
     }
   }
 }
+
+#if defined(DRAVELIN_HAVE_SQLITE) && DRAVELIN_HAVE_SQLITE
+
+// `plan check --recordings` answers the same from a generated CSV file and
+// from the same rows in a recorder's database: the median, the band, the
+// date the target is missed, and the duplicates left out.
+TEST_F(PlanReportFile, GeneratedRecordingsAnswerAlikeFromCsvAndDatabase) {
+  namespace gen = dravelin::plan::testing;
+  gen::GeneratorOptions o;
+  o.cameras = 3;
+  o.days = 16;
+  o.duplicate_chance = 0.02;
+  o.step_day = 9;
+  const fs::path csv = dir_ / "recordings.csv";
+  const fs::path db = dir_ / "frigate.db";
+  std::ofstream(csv, std::ios::binary) << gen::GenerateRecordingsCsv(o);
+  ASSERT_EQ(gen::WriteGeneratedFrigateDatabase(db, o), "");
+  // Planned at less than the cameras record, so that the target is missed.
+  const fs::path project = dir_ / "site.json";
+  std::ofstream(project, std::ios::binary)
+      << R"({"format": 1, "name": "Generated", "groups": [{"name": "Cams", "cameras": 3,)"
+         R"( "camera_match": "cam*", "streams": [{"bitrate_kbps": 2500, "retention_days": 20}]}],)"
+         R"( "storage": {"disk_tb": 4}})";
+  const Outcome from_csv =
+      RunWith({"plan", "check", project.string(), "--recordings", csv.string()});
+  const Outcome from_db = RunWith({"plan", "check", project.string(), "--recordings", db.string()});
+  EXPECT_EQ(from_csv.status, 0) << from_csv.err;
+  EXPECT_EQ(from_db.status, 0) << from_db.err;
+  EXPECT_EQ(from_csv.out, from_db.out);
+  for (const char* text : {"Kept, median (days)", "Kept, P90 (days)", "Kept, P95 (days)",
+                           "Short: at the measured rates the oldest recordings kept are younger "
+                           "than a target from 2026-",
+                           "Cams: a lasting change of +"}) {
+    EXPECT_NE(from_db.out.find(text), std::string::npos) << text << "\n" << from_db.out;
+  }
+}
+
+#endif
 
 }  // namespace

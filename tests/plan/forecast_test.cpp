@@ -274,5 +274,26 @@ TEST(Confidence, SizingAtAConfidence) {
   EXPECT_FALSE(Ask(p, Question::kTime, disks, at90));
 }
 
+// A given bitrate with a stated spread: the median at 50%, the bitrate plus
+// the spread at 95%, and only sizing at a confidence moves it.
+TEST(Confidence, AGivenBitrateWithASpread) {
+  EXPECT_NEAR(GivenAtConfidence(4000, 25, 50), 4000, 1e-9);
+  EXPECT_NEAR(GivenAtConfidence(4000, 25, 95), 5000, 1e-9);
+  EXPECT_NEAR(GivenAtConfidence(4000, 25, 5), 3200, 1e-9);  // 4000 / 1.25
+  const Project p = Example("dual-stream-spread.json");
+  ASSERT_TRUE(p.groups[0].streams[0].bitrate_spread_percent);
+  AskOptions at90;
+  at90.confidence_percent = 90;
+  const auto plain = Ask(p, Question::kSize, {});
+  const auto high = Ask(p, Question::kSize, {}, at90);
+  ASSERT_TRUE(plain && high);
+  EXPECT_EQ(plain->streams[0].video_kbps, 4000);
+  EXPECT_FALSE(plain->streams[0].at_confidence);
+  EXPECT_NEAR(high->streams[0].video_kbps, 4759.5434824711065, 1e-6);
+  EXPECT_TRUE(high->streams[0].at_confidence);
+  EXPECT_EQ(high->streams[1].video_kbps, 512);  // no spread: exact
+  EXPECT_FALSE(high->streams[1].at_confidence);
+}
+
 }  // namespace
 }  // namespace dravelin::plan

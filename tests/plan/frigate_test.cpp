@@ -10,11 +10,14 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #if defined(DRAVELIN_HAVE_SQLITE) && DRAVELIN_HAVE_SQLITE
 #include <sqlite3.h>
+
+#include "frigate_generator.h"
 #endif
 
 namespace {
@@ -38,22 +41,7 @@ TEST(FrigateDatabase, BuildWithoutSqliteRefusesEveryRead) {
 constexpr double kMiB = 1048576.0;
 constexpr std::chrono::milliseconds kShortWait(100);
 
-// The recordings table as Frigate's migrations build it: the table of the
-// first recordings migration, then the columns added since (motion and
-// active objects, segment_size in MiB, dBFS, regions).
-const char* const kFrigateSchema =
-    "CREATE TABLE IF NOT EXISTS \"recordings\" (\"id\" VARCHAR(30) NOT NULL PRIMARY KEY, "
-    "\"camera\" VARCHAR(20) NOT NULL, \"path\" VARCHAR(255) NOT NULL, \"start_time\" DATETIME "
-    "NOT NULL, \"end_time\" DATETIME NOT NULL, \"duration\" REAL NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS \"recordings_camera\" ON \"recordings\" (\"camera\");"
-    "CREATE UNIQUE INDEX IF NOT EXISTS \"recordings_path\" ON \"recordings\" (\"path\");"
-    "CREATE INDEX IF NOT EXISTS \"recordings_start_time_end_time\" ON \"recordings\" "
-    "(start_time, end_time);"
-    "ALTER TABLE \"recordings\" ADD COLUMN \"objects\" INTEGER;"
-    "ALTER TABLE \"recordings\" ADD COLUMN \"motion\" INTEGER;"
-    "ALTER TABLE \"recordings\" ADD COLUMN \"segment_size\" REAL DEFAULT 0;"
-    "ALTER TABLE \"recordings\" ADD COLUMN \"dBFS\" INTEGER;"
-    "ALTER TABLE \"recordings\" ADD COLUMN \"regions\" INTEGER;";
+using dravelin::plan::testing::kFrigateSchema;
 
 // 2026-01-01 00:00:00 UTC, and its day number.
 constexpr std::int64_t kNewYear = 1767225600;
@@ -244,6 +232,63 @@ TEST_F(FrigateDatabaseTest, SumsEachCamerasSegments) {
       EXPECT_EQ(got.event_seconds, want.event_seconds);
       // Every segment lies within the first day of 2026, UTC.
       EXPECT_EQ(got.bytes_by_day, (std::map<std::int64_t, double>{{kNewYearDay, want.bytes}}));
+    }
+  }
+}
+
+// Generated recordings written as Frigate writes them are read back to the
+// generator's truth, and to the same recordings as the generated CSV file.
+TEST_F(FrigateDatabaseTest, GeneratedDatabaseGivesTheGeneratorsTruth) {
+  namespace gen = dravelin::plan::testing;
+  struct Case {
+    const char* name;
+    std::int64_t segment_s;
+    double duplicates;
+    int step_day;
+  };
+  for (const Case& c :
+       {Case{"ten minutes", 600, 0, -1}, Case{"five minutes, duplicated", 300, 0.05, 4},
+        Case{"hours", 3600, 0.1, 9}}) {
+    SCOPED_TRACE(c.name);
+    gen::GeneratorOptions o;
+    o.segment_s = c.segment_s;
+    o.duplicate_chance = c.duplicates;
+    o.step_day = c.step_day;
+    o.seed = static_cast<std::uint64_t>(c.segment_s);
+    const fs::path path = dir_ / (std::to_string(c.segment_s) + ".db");
+    gen::GeneratedTruth truth;
+    ASSERT_EQ(gen::WriteGeneratedFrigateDatabase(path, o, &truth), "");
+    const auto read = ReadFrigateDatabase(path);
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(read->rows, truth.rows);
+    EXPECT_EQ(read->duplicates, truth.duplicates);
+    EXPECT_EQ(read->skipped, 0);
+    ASSERT_EQ(read->cameras.size(), truth.cameras.size());
+    for (std::size_t i = 0; i < truth.cameras.size(); ++i) {
+      const CameraRecordings& got = read->cameras[i];
+      SCOPED_TRACE(truth.cameras[i]);
+      EXPECT_EQ(got.name, truth.cameras[i]);
+      EXPECT_EQ(got.bytes_by_day, truth.bytes_by_day[i]);  // exactly
+      EXPECT_EQ(got.bytes, truth.bytes[i]);
+      EXPECT_EQ(got.event_seconds, truth.event_seconds[i]);
+      for (std::size_t h = 0; h < truth.bytes_by_hour[i].size(); ++h) {
+        EXPECT_NEAR(got.bytes_by_hour[h], truth.bytes_by_hour[i][h],
+                    0.01 * truth.bytes_by_hour[i][h])
+            << "hour " << h;
+        EXPECT_EQ(got.seconds_by_hour[h], truth.seconds_by_hour[i][h]) << "hour " << h;
+      }
+    }
+    // The CSV file of the same rows reads to the same recordings.
+    std::istringstream csv(gen::GenerateRecordingsCsv(o));
+    const auto from_csv = dravelin::plan::ReadRecordingsCsv(csv);
+    ASSERT_TRUE(from_csv) << from_csv.error().message;
+    ASSERT_EQ(from_csv->cameras.size(), read->cameras.size());
+    for (std::size_t i = 0; i < read->cameras.size(); ++i) {
+      EXPECT_EQ(from_csv->cameras[i].bytes_by_day, read->cameras[i].bytes_by_day);
+      EXPECT_EQ(from_csv->cameras[i].bytes_by_hour, read->cameras[i].bytes_by_hour);
+      EXPECT_EQ(from_csv->cameras[i].recorded_seconds, read->cameras[i].recorded_seconds);
+      EXPECT_EQ(from_csv->cameras[i].first_s, read->cameras[i].first_s);
+      EXPECT_EQ(from_csv->cameras[i].last_s, read->cameras[i].last_s);
     }
   }
 }
