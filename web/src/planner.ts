@@ -77,6 +77,8 @@ export class PlannerView {
   private lastGood: { text: string; json: string } | null = null;
   // The numbers typed with a decimal comma, by path: the page's own message.
   private readonly commas = new Map<string, string>();
+  // The bitrate each estimated stream plans with, by "group.stream", in kbps.
+  private readonly planned = new Map<string, number>();
   // The elements whose accessible names follow a group's name.
   private labels: [HTMLElement, Label][] = [];
 
@@ -161,6 +163,7 @@ export class PlannerView {
         continue;
       }
       const e = stream.estimate;
+      this.planned.set(`${g}.${s}`, stream.video_kbps);
       span.textContent =
         span.dataset.kind === "planned"
           ? `${shortNumber(stream.video_kbps)} kbps, estimated`
@@ -356,9 +359,12 @@ export class PlannerView {
     return given && estimated ? "both" : estimated ? "estimate" : "given";
   }
 
-  private setSource(stream: JsonObject, source: string): void {
+  // Makes stream `s` of group `g` take its bitrate from `source`; a stream
+  // given a bitrate starts from the one its estimate planned with.
+  private setSource(g: number, s: number, stream: JsonObject, source: string): void {
     if (source !== "estimate" && stream.bitrate_kbps === undefined && stream.bitrate_mbps === undefined) {
-      stream.bitrate_kbps = 2000;
+      const planned = this.planned.get(`${g}.${s}`);
+      stream.bitrate_kbps = planned === undefined ? 2000 : Math.round(planned);
     }
     if (source === "estimate") {
       for (const key of bitrateKeys) {
@@ -388,7 +394,7 @@ export class PlannerView {
         ["given", "given"],
         ["estimate", "estimated"],
         ["both", "given, and estimated"],
-      ], (value) => this.setSource(stream, value)),
+      ], (value) => this.setSource(g, s, stream, value)),
       " ",
     );
     if (source === "estimate") {
@@ -863,6 +869,13 @@ export class PlannerView {
       element("div", { id: "plan-charts", class: "plan-charts" }),
       element("pre", { id: "plan-report", class: "plan-report", tabindex: "0", "aria-label": "Report" }),
     );
+    // A decimal comma in a field that is gone is no longer the page's to name.
+    for (const path of [...this.commas.keys()]) {
+      if (this.root.querySelector(`[data-path="${CSS.escape(path)}"]`) === null) {
+        this.commas.delete(path);
+      }
+    }
+    this.planned.clear();
     this.update();
     if (focused !== null) {
       const again = [...this.root.querySelectorAll<HTMLElement>("input, select, button, textarea")].find((e) =>

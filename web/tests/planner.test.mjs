@@ -1,6 +1,8 @@
 // The planner view in headless Chromium: the worked example with the
 // command line's numbers, validation next to the field, editing groups and
-// streams by keyboard, and the project file and share link round trips.
+// streams by keyboard, the project file and share link round trips, and
+// every key of the project file entered by clicks and keys, its answer
+// compared with the command line's on the saved file.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
@@ -321,6 +323,9 @@ test("every key of the project file from its field: the saved file holds it, the
     ["Cameras, at most", "64", "recorder.max_cameras", 64],
     ["Ingest (Mbps), at most", "400", "recorder.max_ingest_mbps", 400],
     ["Network interface (Mbps)", "1000", "recorder.nic_mbps", 1000],
+    ["Recorder bays", "8", "recorder.bays", 8],
+    ["Hot spares", "", "storage.hot_spares", 0],
+    ["Hot spares per recorder", "1", "recorder.hot_spares", 1],
     ["Live viewing streams", "4", "recorder.viewing.streams", 4],
     ["Live viewing (kbps each)", "2000", "recorder.viewing.kbps", 2000],
     ["Link use at peak, at most (%)", "60", "network.max_link_percent", 60],
@@ -348,6 +353,8 @@ test("every key of the project file from its field: the saved file holds it, the
     await typeInto(page, "Entrances stream 1: Saturday hours", "4");
     await typeInto(page, "Entrances stream 1: Sunday hours", "0");
     // The camera names of a group, for the recordings.
+    await choose(page, "Entrances: recorded cameras by", "names");
+    await typeInto(page, "Entrances: camera names, comma-separated", "gate-1, gate-2");
     await choose(page, "Yard: recorded cameras by", "match");
     await typeInto(page, "Yard: camera pattern (* and ?)", "yard-*");
     await choose(page, "Disk size in", "disk_tib");
@@ -361,6 +368,7 @@ test("every key of the project file from its field: the saved file holds it, the
     }
     assert.deepEqual(at("groups.0.streams.0.recording"), { mode: "schedule", week_hours: [12, 12, 12, 12, 12, 4, 0] });
     assert.equal(at("groups.1.camera_match"), "yard-*");
+    assert.deepEqual(at("groups.0.camera_names"), ["gate-1", "gate-2"]);
     assert.equal(at("storage.disk_tib"), 7.2);
     assert.equal(await report(page), cli("plan", "time", saved, "--disks", "6"));
   });
@@ -384,6 +392,9 @@ test("an estimated stream: its inputs shown and edited, only while it is estimat
     assert.equal(await page.getByLabel("Barns stream 1: bitrate spread (± %)", { exact: true }).count(), 0);
     await choose(page, "Yard stream 1: bitrate from", "given");
     assert.equal(await page.getByLabel("Yard stream 1: resolution", { exact: true }).count(), 0);
+    // Given a bitrate, an estimated stream starts from the one it planned with.
+    await choose(page, "Gates stream 1: bitrate from", "given");
+    assert.equal(await page.getByLabel("Gates stream 1: bitrate (kbps)", { exact: true }).inputValue(), "7258");
     const saved = await save(page);
     const project = JSON.parse(readFileSync(saved, "utf8"));
     assert.equal(project.estimate, "low");
