@@ -5,7 +5,7 @@
 // compared with the command line's on the saved file.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { after, before, test } from "node:test";
@@ -26,6 +26,7 @@ before(async () => {
 });
 after(async () => {
   await chromium?.close();
+  rmSync(scratch, { recursive: true, force: true });
 });
 
 const shotDir = process.env.DRAVELIN_WEB_BUILD ?? "build/web";
