@@ -8,6 +8,8 @@
 #include <span>
 
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <sstream>
@@ -308,6 +310,23 @@ plan::Expected<plan::StorageChoice> StorageFrom(const std::string& kind, const s
   return storage;
 }
 
+// The confidence the page gives for size, as typed: a percentage more than 0
+// and less than 100; an empty text gives none.
+plan::Expected<std::optional<double>> ConfidenceFrom(const std::string& text) {
+  const std::string_view typed = dravelin::text::Trimmed(text);
+  if (typed.empty()) {
+    return std::optional<double>();
+  }
+  double value = 0;
+  const auto [end, error] = std::from_chars(typed.data(), typed.data() + typed.size(), value);
+  if (error != std::errc() || end != typed.data() + typed.size() || !std::isfinite(value) ||
+      !(value > 0) || !(value < 100)) {
+    return plan::Error{"confidence: " + dravelin::text::Quoted(typed) +
+                       " is not a percentage more than 0 and less than 100"};
+  }
+  return std::optional<double>(value);
+}
+
 // The planner's answer to `question` (a key of the question table) about
 // the project file `text`, on the storage of `storageKind` and
 // `storageText` (StorageFrom); `binary` asks for GiB and TiB. An object:
@@ -318,11 +337,13 @@ plan::Expected<plan::StorageChoice> StorageFrom(const std::string& kind, const s
 // HTML report; with `recordingsText` (a recordings CSV file's text, for
 // check; empty for none) the check holds what the recorders wrote against
 // the plan ("recordings" names the stage of its reader's refusal);
-// HTML report as `html` (else an empty text); `project` is the project as
-// the planner writes its file (empty when it cannot be read).
+// HTML report as `html` (else an empty text); `confidenceText`
+// (ConfidenceFrom; "" for none) sizes at a confidence, as the command line's
+// --confidence does; `project` is the project as the planner writes its file
+// (empty when it cannot be read).
 val PlanProject(const std::string& text, const std::string& question,
                 const std::string& storageKind, const std::string& storageText, bool binary,
-                bool html, const std::string& recordingsText) {
+                bool html, const std::string& recordingsText, const std::string& confidenceText) {
   val out = val::object();
   const auto refuse = [&](const std::string& message, const char* stage) {
     out.set("error", message);
@@ -345,6 +366,10 @@ val PlanProject(const std::string& text, const std::string& question,
   if (!storage) {
     return refuse(storage.error().message, "question");
   }
+  const plan::Expected<std::optional<double>> confidence = ConfidenceFrom(confidenceText);
+  if (!confidence) {
+    return refuse(confidence.error().message, "question");
+  }
   std::optional<plan::Recordings> recordings;
   if (!recordingsText.empty() && *asked == plan::Question::kCheck) {
     std::istringstream in(recordingsText);
@@ -362,7 +387,8 @@ val PlanProject(const std::string& text, const std::string& question,
   }
   const plan::Expected<plan::Plan> answer =
       recordings ? plan::CheckRecordings(*project, *storage, *recordings)
-                 : plan::Ask(*project, *asked, *storage);
+                 : plan::Ask(*project, *asked, *storage,
+                             plan::AskOptions{.confidence_percent = *confidence});
   if (!answer) {
     return refuse(answer.error().message,
                   answer.error().kind == plan::ErrorKind::kStorageChoice ? "question" : "plan");

@@ -185,7 +185,20 @@ export class CalculatorView implements FormHost {
         this.focusField(id);
       }
     };
-    message.querySelector("#message-ok")?.addEventListener("click", closeMessage);
+    const ok = message.querySelector<HTMLButtonElement>("#message-ok");
+    ok?.addEventListener("click", closeMessage);
+    // A click on the message, or on the page behind it, leaves the focus on
+    // OK, as the desktop windows keep it on their button: Enter still closes.
+    message.addEventListener("mousedown", (event) => {
+      if (event.target !== ok) {
+        event.preventDefault();
+      }
+    });
+    message.addEventListener("click", () => {
+      if (message.open && document.activeElement !== ok) {
+        ok?.focus();
+      }
+    });
     message.addEventListener("cancel", (event) => {
       event.preventDefault();
       closeMessage();

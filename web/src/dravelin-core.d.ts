@@ -96,6 +96,8 @@ declare module "dravelin-core" {
       // A recordings CSV file's text for check ("" for none); read here,
       // never sent anywhere.
       recordingsText: string,
+      // size: a confidence in percent, as typed ("" for none).
+      confidenceText: string,
     ): PlanAnswer;
   }
 

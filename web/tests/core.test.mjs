@@ -90,8 +90,8 @@ function goldenPlans() {
   for (const file of readdirSync(goldenDir).filter((f) => f.startsWith("plan_")).sort()) {
     const text = readFileSync(resolve(goldenDir, file), "utf8");
     const command = /^\$ dravelin-cli plan (size|time|bitrate|check) (\S+)((?: --[a-z-]+(?: [0-9.]+)?)*)$/m.exec(text);
-    // The page gives no CSV and no sizing at a confidence.
-    if (command === null || command[3].includes("--csv") || command[3].includes("--confidence")) {
+    // The page gives no CSV.
+    if (command === null || command[3].includes("--csv")) {
       continue;
     }
     const path = resolve(goldenDir, command[2]);
@@ -115,6 +115,7 @@ function goldenPlans() {
       storageKind: option("disks") ? "disks" : option("usable-tb") ? "tb" : "",
       storageText: option("disks")?.[1] ?? option("usable-tb")?.[1] ?? "",
       binary: option("binary") !== null,
+      confidence: option("confidence")?.[1] ?? "",
       json: option("json") !== null,
       stdout,
       error: stderr.slice(prefix.length).trimEnd(),
@@ -126,8 +127,9 @@ function goldenPlans() {
 test("the planner's golden files: the same reports and the same errors", () => {
   const cases = goldenPlans();
   assert.ok(cases.length >= 12, `only ${cases.length} planner golden files found`);
+  assert.ok(cases.some((c) => c.confidence !== ""), "no golden file sizes at a confidence");
   for (const c of cases) {
-    const answer = core.planProject(c.project, c.question, c.storageKind, c.storageText, c.binary, false, "");
+    const answer = core.planProject(c.project, c.question, c.storageKind, c.storageText, c.binary, false, "", c.confidence);
     assert.equal(answer.error, c.error, c.file);
     if (c.error === "") {
       assert.equal(c.json ? answer.json : answer.text, c.stdout, c.file);
@@ -161,9 +163,14 @@ test("the planner's names and its checks of the question and the storage typed o
     ["time", "disks", "", "time needs the storage: give a number of disks or a usable size"],
     ["size", "disks", "6", "size finds the storage itself: a number of disks or a usable size does not apply"],
     ["sizes", "", "", 'unknown question "sizes"; the questions are size, time, bitrate and check'],
+    ["size", "", "", "", "90"],
+    ["size", "", "", "", " 50 "],
+    ["size", "", "", 'confidence: "4,5" is not a percentage more than 0 and less than 100', "4,5"],
+    ["size", "", "", 'confidence: "100" is not a percentage more than 0 and less than 100', "100"],
+    ["size", "", "", 'confidence: "0" is not a percentage more than 0 and less than 100', "0"],
   ];
-  for (const [question, kind, text, error] of cases) {
-    const answer = core.planProject(warehouse, question, kind, text, false, false, "");
+  for (const [question, kind, text, error, confidence = ""] of cases) {
+    const answer = core.planProject(warehouse, question, kind, text, false, false, "", confidence);
     assert.equal(answer.error, error, `${question} ${kind} ${JSON.stringify(text)}`);
   }
 });

@@ -154,6 +154,26 @@ test("entering a field by click or Tab switches read-only fields in each mode", 
   });
 });
 
+test('"Enter a number.": a click on the message or behind it leaves the focus on OK, so Enter still closes it', async () => {
+  await withPage(async (page) => {
+    for (const where of ["#message-text", "#message-caption", "backdrop"]) {
+      await typeInto(page, "IDC_BITRATE", "abc");
+      await page.click("#IDOK");
+      await page.waitForSelector("#message[open]");
+      if (where === "backdrop") {
+        await page.mouse.click(5, 5);
+      } else {
+        await page.click(where);
+      }
+      assert.equal(await page.evaluate(() => document.activeElement.id), "message-ok", where);
+      await page.keyboard.press("Enter");
+      await page.waitForSelector("#message:not([open])", { state: "attached" });
+      assert.equal(await page.evaluate(() => document.activeElement.id), "IDC_BITRATE", where);
+      await typeInto(page, "IDC_BITRATE", "0");
+    }
+  });
+});
+
 test('a text that is no number: "Enter a number.", nothing calculated, the text kept and selected', async () => {
   const cases = [
     { mode: "IDC_MODE_SIZE", field: "IDC_BITRATE", text: "abc", close: "Enter" },
