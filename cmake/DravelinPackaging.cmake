@@ -70,7 +70,7 @@ endif()
 set(DRAVELIN_WEB_PAGE "" CACHE FILEPATH "The web page (web/build's dravelin.html) to install with its desktop entry; empty for none")
 if(DRAVELIN_WEB_PAGE)
   set(web_datadir ${CMAKE_INSTALL_DATADIR}/dravelin)
-  install(FILES ${DRAVELIN_WEB_PAGE} DESTINATION ${web_datadir})
+  install(FILES ${DRAVELIN_WEB_PAGE} DESTINATION ${web_datadir} RENAME dravelin.html)
   install(
     CODE "set(page \"\${CMAKE_INSTALL_PREFIX}/${web_datadir}/dravelin.html\")
           configure_file(\"${pkg_source}/dravelin-planner.desktop.in\"
@@ -101,14 +101,15 @@ storage keeps the recordings or which bitrates fit into it. The classic
 calculator answers one question at a time for a recorder of several
 channels at one bitrate.
 .
-This package holds the planner as a web page that works offline (\"Dravelin
-Planner\" in the menu) and on the command line (dravelin-cli plan), with its
+This package holds the planner as a web page that works offline (Dravelin
+Planner in the menu) and on the command line (dravelin-cli plan), with its
 documents and example sites, and the desktop calculator, dravelin, with the
 same calculations on the command line, dravelin-cli.")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${DRAVELIN_PACKAGE_PREFIX})
 # The install runs with the package's prefix (and the staging folder as
 # DESTDIR), so that the planner's desktop entry names the page's real place.
 set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX ${DRAVELIN_PACKAGE_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
