@@ -26,6 +26,8 @@ namespace {
 namespace plan = dravelin::plan;
 namespace report = dravelin::report;
 
+// DRAVELIN_PLAN_DOCS (cli/CMakeLists.txt) is where the downloads install the
+// planner's documents and example sites.
 constexpr std::string_view kPlanHelp =
     R"(Usage: dravelin-cli plan size FILE [--json | --csv] [--html REPORT] [--binary] [--strict]
                                       [--confidence P]
@@ -34,7 +36,8 @@ constexpr std::string_view kPlanHelp =
        dravelin-cli plan check FILE [--disks N | --usable-tb X | --usable-tib X]
                                     [--recordings LOG]... [--skip-bad-rows] [...]
 
-Plans a whole site from a project file (FILE, JSON; see docs/plan/):
+Plans a whole site from a project file (FILE, JSON; its format and example
+sites are in )" DRAVELIN_PLAN_DOCS R"():
   size      the storage each stream and group needs for its retention, the
             usable TB, the disks to buy (arrays, hot spares, recorders), the
             raw TB, and the ingress bandwidth

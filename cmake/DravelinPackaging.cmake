@@ -1,10 +1,11 @@
 # The Linux programs' documents and their Debian package. Installs a manual
-# page for each program built, the copyright file, the changelog and the
-# site planner's documentation, and
-# sets up CPack to make dravelin_<version>_<arch>.deb from the install rules
+# page for each program built, the copyright file, the changelog, the
+# site planner's documentation and (given DRAVELIN_WEB_PAGE) the web page
+# with its desktop entry, and sets up CPack to make dravelin_<version>_<arch>.deb from the install rules
 # (scripts/package runs it). The Windows downloads are made by
 # scripts/package from the cross builds, so a Windows build has nothing here;
-# nor has the web build, whose page scripts/package takes from web/build.
+# nor has the web build, whose page scripts/package takes from web/build
+# into every download.
 if(WIN32 OR EMSCRIPTEN)
   return()
 endif()
@@ -48,8 +49,8 @@ add_custom_command(
 add_custom_target(dravelin_changelog ALL DEPENDS ${pkg_binary}/changelog.gz)
 install(FILES ${pkg_binary}/changelog.gz DESTINATION ${pkg_docdir})
 
-# dravelin-cli is linked statically (see cli/CMakeLists.txt); lintian is told
-# what that looks like.
+# dravelin-cli is linked statically (see cli/CMakeLists.txt), and the planner's
+# desktop entry runs xdg-open: lintian is told what these look like.
 if(DRAVELIN_CLI)
   install(FILES ${pkg_source}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
           RENAME dravelin)
@@ -59,6 +60,22 @@ endif()
 # example sites, for dravelin-cli plan.
 if(DRAVELIN_CLI)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/plan/ DESTINATION ${pkg_docdir}/plan)
+endif()
+
+# The web page (web/build's single-file dravelin.html, given as
+# DRAVELIN_WEB_PAGE; scripts/package gives it) in share/dravelin, and the
+# desktop entry "Dravelin Planner" that opens it in the default browser. The
+# entry names the page where this install puts it, so it is written at
+# install time.
+set(DRAVELIN_WEB_PAGE "" CACHE FILEPATH "The web page (web/build's dravelin.html) to install with its desktop entry; empty for none")
+if(DRAVELIN_WEB_PAGE)
+  set(web_datadir ${CMAKE_INSTALL_DATADIR}/dravelin)
+  install(FILES ${DRAVELIN_WEB_PAGE} DESTINATION ${web_datadir} RENAME dravelin.html)
+  install(
+    CODE "set(page \"\${CMAKE_INSTALL_PREFIX}/${web_datadir}/dravelin.html\")
+          configure_file(\"${pkg_source}/dravelin-planner.desktop.in\"
+                         \"${pkg_binary}/dravelin-planner.desktop\" @ONLY NEWLINE_STYLE UNIX)")
+  install(FILES ${pkg_binary}/dravelin-planner.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 endif()
 
 # The copyright file: the licence and the notices of the libraries compiled
@@ -76,26 +93,38 @@ set(CPACK_PACKAGE_NAME dravelin)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Dravelin developers")
 set(CPACK_PACKAGE_CONTACT "Dravelin developers <dravelin@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "storage planner for multi-channel recorders")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Dravelin answers one question at a time about a recorder with several
-channels, each recorded at one bitrate onto hard disks: how much storage a
-bitrate, channel count and record time need, how long a given storage
-lasts, or which bitrate per channel fits a storage into a time. With every
-answer it shows how many disks of seven sizes (160 to 1000 GB) that storage
-fills.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "storage planner for video recorders and camera sites")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Dravelin plans the disk storage of video recorders. Its site planner sizes
+a whole site - groups of cameras with their streams, schedules, events and
+retention, on disks in RAID arrays with hot spares - and tells how long a
+storage keeps the recordings or which bitrates fit into it. The classic
+calculator answers one question at a time for a recorder of several
+channels at one bitrate.
 .
-This package holds the desktop calculator, dravelin, and the same
-calculations on the command line, dravelin-cli.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+This package holds the planner as a web page that works offline (Dravelin
+Planner in the menu) and on the command line (dravelin-cli plan), with its
+documents and example sites, and the desktop calculator, dravelin, with the
+same calculations on the command line, dravelin-cli.")
+set(CPACK_PACKAGING_INSTALL_PREFIX ${DRAVELIN_PACKAGE_PREFIX})
+# The install runs with the package's prefix (and the staging folder as
+# DESTDIR), so that the planner's desktop entry names the page's real place.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX ${DRAVELIN_PACKAGE_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(depends)
 if(DRAVELIN_QT)
   # Qt loads its display plugins at run time, where dpkg-shlibdeps cannot see them.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+  list(APPEND depends qt6-qpa-plugins)
 endif()
+if(DRAVELIN_WEB_PAGE)
+  # The planner's desktop entry opens the page with xdg-open.
+  list(APPEND depends xdg-utils)
+endif()
+list(JOIN depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)
