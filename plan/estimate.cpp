@@ -157,16 +157,16 @@ double NormalQuantile(double p) {
       high = mid;
     }
   }
-  return (low + high) / 2;
+  return std::round((low + high) / 2 * 1e12) / 1e12;
 }
 
 namespace {
-constexpr double kZ95 = 1.6448536269514722;  // the 95th percentile of the standard normal
+// The 95th percentile of the standard normal, as NormalQuantile gives it.
+constexpr double kZ95 = 1.644853626951;
 }  // namespace
 
 double GivenAtConfidence(double kbps, double spread_percent, double confidence_percent) {
-  const double sigma = std::log1p(spread_percent / 100) / kZ95;
-  return kbps * std::exp(NormalQuantile(confidence_percent / 100) * sigma);
+  return kbps * std::pow(1 + spread_percent / 100, NormalQuantile(confidence_percent / 100) / kZ95);
 }
 
 double EstimateAtConfidence(const Estimate& estimate, double confidence_percent) {

@@ -46,7 +46,9 @@ double EstimateAtConfidence(const Estimate& estimate, double confidence_percent)
 // 100) as its 95th percentile: kbps x (1 + spread / 100)^(z / 1.64485).
 double GivenAtConfidence(double kbps, double spread_percent, double confidence_percent);
 
-// The standard normal quantile of `p` (more than 0, less than 1).
+// The standard normal quantile of `p` (more than 0, less than 1), rounded
+// to 12 decimals, so that libraries whose erfc differs in the last bit give
+// the same quantile.
 double NormalQuantile(double p);
 
 // The frame size of a resolution name: "WxH" (also "W×H"), or one of 720p,
