@@ -35,7 +35,14 @@ function fromBase64(text: string): Uint8Array {
 // the bytes and compiles them as they come (streaming), off the page's
 // thread.
 async function compile(gzipBase64: string): Promise<WebAssembly.Module> {
-  const inflated = new Blob([fromBase64(gzipBase64)]).stream().pipeThrough(new DecompressionStream("gzip"));
+  const bytes = fromBase64(gzipBase64);
+  const gzipped = new ReadableStream<Uint8Array>({
+    start(controller) {
+      controller.enqueue(bytes);
+      controller.close();
+    },
+  });
+  const inflated = gzipped.pipeThrough(new DecompressionStream("gzip"));
   const wasm = new Response(inflated, { headers: { "Content-Type": "application/wasm" } });
   if (typeof WebAssembly.compileStreaming === "function") {
     return WebAssembly.compileStreaming(wasm);
