@@ -62,7 +62,10 @@ const result = await esbuild.build({
 const output = (name) =>
   result.outputFiles.find((file) => file.path.endsWith(`/${name}.js`)).text.replaceAll("</script", "<\\/script");
 const start = output("start");
-const script = output("main");
+// The main script runs nearly all its functions as the page opens: the
+// comment asks the browser (Chromium's explicit compile hints) to compile
+// them as it parses the script rather than each on its first call.
+const script = `//# allFunctionsCalledOnLoad\n${output("main")}`;
 const style = readFileSync(resolve(here, "src/style.css"), "utf8");
 const hash = (text) => `'sha256-${createHash("sha256").update(text, "utf8").digest("base64")}'`;
 const csp = [
