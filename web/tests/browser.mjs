@@ -38,10 +38,14 @@ export async function launch() {
 
 // A new page in its own context, `width` pixels wide, watched: `problems`
 // collects each request to anything but the page itself, each console error
-// and each uncaught exception. Returns once the page has loaded and, unless
-// `ready` is false (a page other than ours), the page is ready.
-export async function openPage(browser, { width = 1024, height = 768, url = pageUrl, ready = true } = {}) {
+// and each uncaught exception. `init`, when given, runs in the page before
+// its own scripts. Returns once the page has loaded and, unless `ready` is
+// false (a page other than ours), the page is ready.
+export async function openPage(browser, { width = 1024, height = 768, url = pageUrl, ready = true, init } = {}) {
   const context = await browser.newContext({ viewport: { width, height } });
+  if (init !== undefined) {
+    await context.addInitScript(init);
+  }
   const page = await context.newPage();
   page.setDefaultTimeout(5000);
   const problems = [];
