@@ -23,10 +23,15 @@ endif()
 if(EMSCRIPTEN)
   # The web build: web/compat.h supplies what emscripten's C++ library
   # lacks, before every source, and C++ exceptions are on, compiled and
-  # linked, since the project reader catches nlohmann/json's.
+  # linked, since the project reader catches nlohmann/json's. They are
+  # WebAssembly's own exceptions, which need no JavaScript trampoline around
+  # each call that may throw (a smaller module that starts sooner). Its
+  # release build (MinSizeRel) is optimised for size as far as it goes
+  # (-Oz), compiled and linked.
   target_compile_options(dravelin_flags INTERFACE
-    "SHELL:-include ${PROJECT_SOURCE_DIR}/web/compat.h" -fexceptions)
-  target_link_options(dravelin_flags INTERFACE -fexceptions)
+    "SHELL:-include ${PROJECT_SOURCE_DIR}/web/compat.h" -fwasm-exceptions
+    $<$<CONFIG:MinSizeRel>:-Oz>)
+  target_link_options(dravelin_flags INTERFACE -fwasm-exceptions $<$<CONFIG:MinSizeRel>:-Oz>)
 endif()
 
 if(DRAVELIN_SANITIZE OR DRAVELIN_FUZZ)

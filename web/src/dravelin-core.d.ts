@@ -105,10 +105,10 @@ declare module "dravelin-core" {
   export default DravelinCore;
 }
 
-// The module's WebAssembly, embedded by the bundler.
+// The module's WebAssembly, embedded by the bundler: gzipped, in base64.
 declare module "dravelin-core.wasm" {
-  const bytes: Uint8Array;
-  export default bytes;
+  const gzipBase64: string;
+  export default gzipBase64;
 }
 
 // The example project that the planner opens with (docs/plan/examples/warehouse.json).

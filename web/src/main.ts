@@ -1,10 +1,12 @@
-// The page's entry: starts the WebAssembly core and builds the two views,
-// shown one at a time by the tabs.
+// The page's entry: starts the WebAssembly core, which the page's first
+// script (start.ts) has begun to compile, and builds the two views, shown
+// one at a time by the tabs.
 
 import DravelinCore from "dravelin-core";
-import wasmBinary from "dravelin-core.wasm";
+import type { DravelinModule } from "dravelin-core";
 import example from "dravelin-example";
 import { CalculatorView } from "./calculator";
+import { type CoreCompilation, takeCompilation } from "./core-start";
 import { PlannerView } from "./planner";
 
 function byId<T extends HTMLElement>(id: string, type: new () => T): T {
@@ -42,8 +44,36 @@ function setUpTabs(onShow: (name: string) => void): (name: string) => void {
   return show;
 }
 
+// Starts the core on the module of `compilation`, with the imports that the
+// module factory asks for: at once when the module is compiled by now, so
+// that the first answer comes in the same task as this script; otherwise
+// when it is. Settles when the core is ready, or fails with the first
+// error.
+function startCore(compilation: CoreCompilation): Promise<DravelinModule> {
+  let failed: (reason: unknown) => void = () => {};
+  const failure = new Promise<never>((_, reject) => {
+    failed = reject;
+  });
+  const ready = DravelinCore({
+    instantiateWasm(imports: WebAssembly.Imports, receive: (instance: WebAssembly.Instance) => void) {
+      const module = compilation.module;
+      if (module !== null) {
+        try {
+          receive(new WebAssembly.Instance(module, imports));
+        } catch (error) {
+          failed(error);
+        }
+      } else {
+        compilation.compiled.then((module) => receive(new WebAssembly.Instance(module, imports))).catch(failed);
+      }
+      return {};
+    },
+  });
+  return Promise.race([ready, failure]);
+}
+
 async function main(): Promise<void> {
-  const core = await DravelinCore({ wasmBinary });
+  const core = await startCore(takeCompilation());
   // The planner is built when it is first shown, so that the calculator
   // is ready sooner.
   let planner: PlannerView | null = null;

@@ -38,9 +38,14 @@ export async function launch() {
 
 // A new page in its own context, `width` pixels wide, watched: `problems`
 // collects each request to anything but the page itself, each console error
-// and each uncaught exception.
-export async function openPage(browser, { width = 1024, height = 768, url = pageUrl } = {}) {
+// and each uncaught exception. `init`, when given, runs in the page before
+// its own scripts. Returns once the page has loaded and, unless `ready` is
+// false (a page other than ours), the page is ready.
+export async function openPage(browser, { width = 1024, height = 768, url = pageUrl, ready = true, init } = {}) {
   const context = await browser.newContext({ viewport: { width, height } });
+  if (init !== undefined) {
+    await context.addInitScript(init);
+  }
   const page = await context.newPage();
   page.setDefaultTimeout(5000);
   const problems = [];
@@ -59,7 +64,9 @@ export async function openPage(browser, { width = 1024, height = 768, url = page
   });
   page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
   await page.goto(url);
-  await page.waitForSelector("html[data-ready]", { timeout: 10000 });
+  if (ready) {
+    await page.waitForSelector("html[data-ready]", { timeout: 10000 });
+  }
   return { page, context, problems };
 }
 
