@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_app.h"
+#include "cli/cli_pdf.h"
 
 namespace {
 
@@ -70,6 +73,72 @@ TEST_F(PlanReportFile, HtmlReportIsWrittenWholeBesideTheAnswer) {
   EXPECT_EQ(html.find("href=\"http"), std::string::npos);
   EXPECT_EQ(Files(), std::vector<fs::path>{"report.html"});
 }
+
+#ifndef _WIN32
+// The PATH environment variable set for one test, restored after it.
+class PathSetTo {
+ public:
+  explicit PathSetTo(const std::string& path) {
+    const char* old = std::getenv("PATH");
+    if (old != nullptr) {
+      old_ = old;
+    }
+    ::setenv("PATH", path.c_str(), 1);
+  }
+  ~PathSetTo() {
+    if (old_) {
+      ::setenv("PATH", old_->c_str(), 1);
+    } else {
+      ::unsetenv("PATH");
+    }
+  }
+  PathSetTo(const PathSetTo&) = delete;
+  PathSetTo& operator=(const PathSetTo&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
+
+// The PDF is printed by the renderer on PATH and starts as a PDF does,
+// with at least one page; no temporary file is left beside it.
+TEST_F(PlanReportFile, PdfReportIsPrintedByTheRenderer) {
+  if (cli::FindPdfRenderer().empty()) {
+    GTEST_SKIP() << "no chromium on PATH";
+  }
+  const fs::path pdf = dir_ / "report.pdf";
+  const fs::path html = dir_ / "report.html";
+  const Outcome run = RunWith({"plan", "size", Example(), "--pdf", pdf.string(), "--html",
+                               html.string(), "--date", "2026-03-31"});
+  ASSERT_EQ(run.status, cli::kExitOk) << run.err;
+  EXPECT_EQ(run.err, "");
+  std::ifstream file(pdf, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(bytes.starts_with("%PDF-")) << bytes.substr(0, 16);
+  std::size_t pages = 0;
+  for (std::size_t at = bytes.find("/Type /Page"); at != std::string::npos;
+       at = bytes.find("/Type /Page", at + 1)) {
+    pages += bytes.compare(at, 12, "/Type /Pages") != 0;
+  }
+  EXPECT_GE(pages, 1u);
+  EXPECT_NE(bytes.find("%%EOF"), std::string::npos);
+  EXPECT_EQ(Files().size(), 2u);
+}
+
+// Without a renderer on PATH: one message, status 2, nothing written (not
+// even the HTML report given with it).
+TEST_F(PlanReportFile, PdfWithoutARendererIsRefused) {
+  fs::create_directory(dir_ / "empty");
+  const PathSetTo empty((dir_ / "empty").string());
+  const Outcome run = RunWith({"plan", "size", Example(), "--pdf", (dir_ / "r.pdf").string(),
+                               "--html", (dir_ / "r.html").string()});
+  EXPECT_EQ(run.status, cli::kExitUsage);
+  EXPECT_EQ(run.err,
+            "dravelin-cli plan: --pdf: no PDF renderer found: install chromium (or "
+            "chromium-browser) on PATH\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(Files(), std::vector<fs::path>{"empty"});
+}
+#endif
 
 // The project file named as the report, under its own name or another that
 // reaches the same file: refused with status 2 before anything is written.
@@ -155,6 +224,16 @@ TEST_F(PlanReportFile, OptionsAreReadAndRefusedAsEveryCommandReadsThem) {
        "--disk: unknown option; did you mean --disks?"},
       {"--html without its file name", with(timeOn, {"--disks", "6", "--html"}), cli::kExitUsage,
        "--html: needs a file name"},
+      {"--date not in the calendar", with(timeOn, {"--disks", "6", "--date", "2026-02-29"}),
+       cli::kExitUsage, "--date: \"2026-02-29\" is not a date as YYYY-MM-DD (such as 2026-03-31)"},
+      {"--date in another form", with(timeOn, {"--disks", "6", "--date", "31/03/2026"}),
+       cli::kExitUsage, "--date: \"31/03/2026\" is not a date as YYYY-MM-DD (such as 2026-03-31)"},
+      {"--html - with --json", with(timeOn, {"--disks", "6", "--html", "-", "--json"}),
+       cli::kExitUsage, "give one of --json, --csv and --html -"},
+      {"--pdf to standard output", with(timeOn, {"--disks", "6", "--pdf", "-"}), cli::kExitUsage,
+       "--pdf: needs a file name"},
+      {"--pdf naming the project file", with(timeOn, {"--disks", "6", "--pdf", Utf8(project)}),
+       cli::kExitUsage, Utf8(project) + ": the report would replace the project file"},
       {"--html into a missing folder", with(timeOn, {"--disks", "6", "--html", missingDir}),
        cli::kExitFailed, "cannot write " + missingDir + ": No such file or directory"},
       {"a project file that is missing",
