@@ -25,16 +25,6 @@ extern char** environ;
 
 namespace cli {
 
-namespace {
-
-// `path` as UTF-8.
-std::string Utf8Of(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-}  // namespace
-
 #ifdef _WIN32
 
 std::filesystem::path FindPdfRenderer() {
@@ -48,6 +38,12 @@ PdfOutcome WritePdf(const std::filesystem::path&, std::string_view, std::chrono:
 #else
 
 namespace {
+
+// `path` as UTF-8.
+std::string Utf8Of(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
 
 // Removes a folder and what it holds when it goes out of scope.
 class TemporaryFolder {

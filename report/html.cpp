@@ -301,20 +301,27 @@ std::string DisksWords(const Plan& plan, Layout l) {
   text += Sig3(st.disk_size);
   text += st.disk_binary ? " TiB" : " TB";
   text += l.total_disks == 1 ? " disk" : " disks";
+  // " one" or " N": a count of recorders or arrays.
+  const auto count = [](std::int64_t n) {
+    std::string words = " ";
+    words += n == 1 ? std::string("one") : Grouped(n);
+    return words;
+  };
   if (recorders > 0) {
-    text += recorders == 1 ? std::string(" in one recorder")
-                           : " in " + Grouped(recorders) + " recorders";
-    text += ":";
+    text += " in";
+    text += count(recorders);
+    text += recorders == 1 ? " recorder:" : " recorders:";
   } else if (st.raid != RaidLevel::kNone) {
     text += " in";
   }
   if (st.raid == RaidLevel::kNone) {
     text += recorders > 0 ? " single disks" : l.total_disks == 1 ? "" : ", each on its own";
   } else if (st.raid == RaidLevel::kRaid1) {
-    text += l.arrays == 1 ? std::string(" one mirrored pair")
-                          : " " + Grouped(l.arrays) + " mirrored pairs";
+    text += count(l.arrays);
+    text += l.arrays == 1 ? " mirrored pair" : " mirrored pairs";
   } else {
-    text += l.arrays == 1 ? std::string(" one ") : " " + Grouped(l.arrays) + " ";
+    text += count(l.arrays);
+    text += " ";
     text += TitleOf(st.raid);
     text += l.arrays == 1 ? " array" : " arrays";
   }
