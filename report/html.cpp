@@ -788,9 +788,11 @@ std::string HtmlReport(const Plan& plan, const ReportOptions& options,
       question = "Bitrate plan: the highest bitrates that keep every retention on the storage";
       break;
     case Question::kCheck:
-      question = plan.forecast ? "Check: what the recorders wrote, against every retention"
-                               : "Check: the measured bitrates, against every retention";
+      question = "Check: the measured bitrates, against every retention";
       break;
+  }
+  if (plan.forecast) {
+    question = "Check: what the recorders wrote, against every retention";
   }
   Append(html, "<header class=\"title\">\n<h1>", Escape(project), "</h1>\n<p class=\"question\">",
          question, "</p>\n<dl class=\"details\">\n");
