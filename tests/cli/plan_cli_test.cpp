@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -122,6 +123,79 @@ TEST_F(PlanReportFile, PdfReportIsPrintedByTheRenderer) {
   EXPECT_GE(pages, 1u);
   EXPECT_NE(bytes.find("%%EOF"), std::string::npos);
   EXPECT_EQ(Files().size(), 2u);
+}
+
+// The renderer as a stand-in script on PATH: run from an argument vector,
+// bounded in time, its output checked, the PDF placed by the report's
+// rules; the private temporary folder is gone afterwards in every case.
+TEST_F(PlanReportFile, PdfRendererIsRunSafely) {
+  const fs::path bin = dir_ / "bin";
+  const fs::path tmp = dir_ / "tmp";
+  const fs::path out = dir_ / "out";
+  fs::create_directories(bin);
+  fs::create_directories(tmp);
+  fs::create_directories(out);
+  const std::string renderer = (bin / "chromium").string();
+  // Writes `body` (after the line that finds the PDF's path in the
+  // arguments, one of them) to the PDF.
+  const std::string find_pdf =
+      "for a in \"$@\"; do case $a in --print-to-pdf=*) pdf=${a#--print-to-pdf=};; esac; done\n";
+  struct {
+    const char* name;
+    std::string script;
+    bool symlink_target;
+    cli::PdfOutcome::Kind kind;
+    std::string message;  // after "cannot write TARGET: "
+  } cases[] = {
+      {"printed", find_pdf + "printf '%%PDF-1.4 x' > \"$pdf\"", false,
+       cli::PdfOutcome::Kind::kWritten, ""},
+      {"too slow", "exec /bin/sleep 30", false, cli::PdfOutcome::Kind::kFailed,
+       renderer + " took longer than 1 s"},
+      {"failed", "exit 3", false, cli::PdfOutcome::Kind::kFailed, renderer + " failed (status 3)"},
+      {"no PDF", find_pdf + "echo '<html>' > \"$pdf\"", false, cli::PdfOutcome::Kind::kFailed,
+       renderer + " made no PDF"},
+      {"a symbolic link as the target", find_pdf + "printf '%%PDF-1.4 x' > \"$pdf\"", true,
+       cli::PdfOutcome::Kind::kFailed, "it is a symbolic link"},
+  };
+  const PathSetTo path(bin.string());
+  const char* old_tmp = std::getenv("TMPDIR");
+  const std::optional<std::string> saved_tmp =
+      old_tmp ? std::optional<std::string>(old_tmp) : std::nullopt;
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    {
+      std::ofstream script(renderer);
+      script << "#!/bin/sh\n" << c.script << "\n";
+    }
+    fs::permissions(renderer, fs::perms::owner_all);
+    const fs::path target = out / "report with spaces.pdf";
+    if (c.symlink_target) {
+      fs::create_symlink(out / "elsewhere.pdf", target);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const cli::PdfOutcome outcome = cli::WritePdf(target, "<p>x</p>", std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(outcome.kind, c.kind);
+    if (c.kind == cli::PdfOutcome::Kind::kWritten) {
+      std::ifstream file(target, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "%PDF-1.4 x");
+      EXPECT_EQ(outcome.message, "");
+    } else {
+      EXPECT_EQ(outcome.message, "cannot write " + target.string() + ": " + c.message);
+      EXPECT_EQ(fs::exists(fs::symlink_status(target)), c.symlink_target);
+      EXPECT_EQ(fs::is_symlink(target), c.symlink_target);
+      EXPECT_FALSE(fs::exists(out / "elsewhere.pdf"));
+    }
+    EXPECT_TRUE(fs::is_empty(tmp));
+  }
+  if (saved_tmp) {
+    ::setenv("TMPDIR", saved_tmp->c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
 }
 
 // Without a renderer on PATH: one message, status 2, nothing written (not
