@@ -11,6 +11,7 @@
 #include "cli/cli_text.h"
 #include "plan/ask.h"
 #include "plan/names.h"
+#include "report/report.h"
 
 namespace cli {
 
@@ -248,6 +249,23 @@ std::string ParsePlanOptions(const std::vector<std::string>& args, PlanOptions& 
                     options.html = text;
                     return std::string();
                   }),
+      ValueOption("--pdf", "a file name",
+                  [&options](std::string_view name, const std::string& text) {
+                    if (text.empty() || text == "-") {
+                      return std::string(name) + ": needs a file name";
+                    }
+                    options.pdf = text;
+                    return std::string();
+                  }),
+      ValueOption("--date", "a date",
+                  [&options](std::string_view name, const std::string& text) {
+                    if (!dravelin::report::IsReportDate(text)) {
+                      return std::string(name) + ": " + Quoted(text) +
+                             " is not a date as YYYY-MM-DD (such as 2026-03-31)";
+                    }
+                    options.date = text;
+                    return std::string();
+                  }),
       Flag("--binary", options.binary),
       Flag("--strict", options.strict),
       ValueOption("--confidence", "a percentage",
@@ -295,6 +313,9 @@ std::string ParsePlanOptions(const std::vector<std::string>& args, PlanOptions& 
   }
   if (json && csv) {
     return "give one of --json and --csv";
+  }
+  if ((json || csv) && options.html == "-") {
+    return "give one of --json, --csv and --html -";
   }
   options.json = json;
   options.csv = csv;

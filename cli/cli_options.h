@@ -43,7 +43,9 @@ struct PlanOptions {
   dravelin::plan::StorageChoice storage;
   bool json = false;
   bool csv = false;
-  std::optional<std::string> html;  // the report file, in UTF-8 as typed
+  std::optional<std::string> html;  // the report file, in UTF-8 as typed; "-": standard output
+  std::optional<std::string> pdf;   // the PDF report file, in UTF-8 as typed
+  std::string date;                 // the report's date, YYYY-MM-DD; empty: today
   bool binary = false;
   bool strict = false;                  // warnings make the answer a failure
   std::optional<double> confidence;     // size: percent, more than 0 and less than 100
@@ -56,7 +58,9 @@ struct PlanOptions {
 // (plan::ReadDiskCount), --usable-tb and --usable-tib (a number by
 // ReadNumber's rules, read to double precision, in units of 10^12 or 2^40
 // bytes, more than 0 and at most plan::kMaxUsableBytes), at most one of
-// --json and --csv, --html with a file name, --binary, --strict,
+// --json and --csv, --html with a file name (or - for standard output,
+// instead of the table, JSON or CSV), --pdf with a file name, --date (a
+// date, report::IsReportDate), --binary, --strict,
 // --confidence (a number), --recordings (repeatable), --skip-bad-rows. Whether the storage
 // fits the question is left to plan::Ask. Returns a one-line error message,
 // or an empty string.

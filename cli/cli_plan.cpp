@@ -6,10 +6,12 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "cli/cli_app.h"
 #include "cli/cli_command_line.h"
 #include "cli/cli_options.h"
+#include "cli/cli_pdf.h"
 #include "cli/cli_text.h"
 #include "plan/ask.h"
 #include "plan/forecast.h"
@@ -29,7 +31,8 @@ namespace report = dravelin::report;
 // DRAVELIN_PLAN_DOCS (cli/CMakeLists.txt) is where the downloads install the
 // planner's documents and example sites.
 constexpr std::string_view kPlanHelp =
-    R"(Usage: dravelin-cli plan size FILE [--json | --csv] [--html REPORT] [--binary] [--strict]
+    R"(Usage: dravelin-cli plan size FILE [--json | --csv] [--html REPORT] [--pdf REPORT]
+                                      [--date YYYY-MM-DD] [--binary] [--strict]
                                       [--confidence P]
        dravelin-cli plan time FILE (--disks N | --usable-tb X | --usable-tib X) [...]
        dravelin-cli plan bitrate FILE (--disks N | --usable-tb X | --usable-tib X) [...]
@@ -62,7 +65,11 @@ Options:
   --usable-tib X       or in TiB (2^40 bytes)
   --json             print one JSON object instead of the table
   --csv              print a CSV row per stream, group and the total
-  --html REPORT      also write a printable HTML report to REPORT
+  --html REPORT      also write a printable HTML report to REPORT; with
+                     --html -, print it instead of the table
+  --pdf REPORT       also write the report as a PDF to REPORT, printed by
+                     chromium (or chromium-browser) found on PATH
+  --date YYYY-MM-DD  the report's date (default: today)
   --binary           show sizes in GiB and TiB
   --strict           fail (status 1) when the plan has warnings
   --confidence P     size: plan estimated bitrates so that the storage holds
@@ -73,9 +80,10 @@ Options:
   --skip-bad-rows    count a recordings file's bad rows instead of failing
   --help             show this help
 
-The report must be a new file or a regular file with a single link, never
+A report must be a new file or a regular file with a single link, never
 a symbolic link, a device or the project file itself; a replaced report
-keeps its mode.
+keeps its mode. The HTML report opens with the project's customer, site,
+preparer and notes where the project file gives them, and the date.
 
 With a recorder model, links, disk ratings or prices in the project file,
 every report also gives the recorders and what each records, the links'
@@ -175,14 +183,22 @@ int RunPlan(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return kExitUsage;
   }
   const std::filesystem::path project_path = PathFromUtf8(options.file);
+  const bool html_out = options.html == "-";
   const std::optional<std::filesystem::path> report_path =
-      options.html ? std::optional(PathFromUtf8(*options.html)) : std::nullopt;
-  if (report_path) {
+      options.html && !html_out ? std::optional(PathFromUtf8(*options.html)) : std::nullopt;
+  const std::optional<std::filesystem::path> pdf_path =
+      options.pdf ? std::optional(PathFromUtf8(*options.pdf)) : std::nullopt;
+  for (const auto& [path, name] :
+       {std::pair{&report_path, &options.html}, {&pdf_path, &options.pdf}}) {
     std::error_code error;
-    if (std::filesystem::equivalent(project_path, *report_path, error)) {
-      err << kPrefix << Escaped(*options.html) << ": the report would replace the project file\n";
+    if (*path && std::filesystem::equivalent(project_path, **path, error)) {
+      err << kPrefix << Escaped(**name) << ": the report would replace the project file\n";
       return kExitUsage;
     }
+  }
+  if (pdf_path && FindPdfRenderer().empty()) {
+    err << kPrefix << kNoPdfRenderer << '\n';
+    return kExitUsage;
   }
   const plan::Expected<plan::Project> project = plan::ReadProjectFile(project_path);
   if (!project) {
@@ -218,14 +234,26 @@ int RunPlan(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return kExitFailed;
   }
   const report::ReportOptions units{.binary = options.binary};
+  std::string html;
+  if (report_path || pdf_path || html_out) {
+    html = report::HtmlReport(*answer, units, options.date);
+  }
   if (report_path) {
-    if (const std::optional<plan::Error> error =
-            report::WriteFileAtomically(*report_path, report::HtmlReport(*answer, units))) {
+    if (const std::optional<plan::Error> error = report::WriteFileAtomically(*report_path, html)) {
       err << kPrefix << error->message << '\n';
       return kExitFailed;
     }
   }
-  if (options.json) {
+  if (pdf_path) {
+    const PdfOutcome pdf = WritePdf(*pdf_path, html);
+    if (pdf.kind != PdfOutcome::Kind::kWritten) {
+      err << kPrefix << pdf.message << '\n';
+      return pdf.kind == PdfOutcome::Kind::kNoRenderer ? kExitUsage : kExitFailed;
+    }
+  }
+  if (html_out) {
+    out << html;
+  } else if (options.json) {
     out << report::JsonReport(*answer, units);
   } else if (options.csv) {
     out << report::CsvReport(*answer, units);

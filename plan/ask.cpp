@@ -89,6 +89,7 @@ Expected<Plan> Base(const Project& project, Question question, const AskOptions&
   Plan plan;
   plan.question = question;
   plan.project_name = project.name;
+  plan.details = project.details;
   plan.storage = PlannedStorage(project);
   if (project.groups.empty()) {
     return Error{"groups: must have at least 1 group"};

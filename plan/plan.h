@@ -263,6 +263,7 @@ struct Forecast {
 struct Plan {
   Question question = Question::kSize;
   std::string project_name;
+  ProjectDetails details;
   Storage storage;
   std::optional<Layout> layout;  // absent when a usable size was given
   std::vector<GroupResult> groups;

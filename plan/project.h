@@ -176,9 +176,21 @@ struct Cost {
   bool operator==(const Cost&) const = default;
 };
 
+// Who and what a plan is for, shown at the top of the HTML report; each
+// empty when the file does not give it.
+struct ProjectDetails {
+  std::string customer;
+  std::string site;
+  std::string prepared_by;
+  std::string notes;  // free text, line breaks kept
+
+  bool operator==(const ProjectDetails&) const = default;
+};
+
 struct Project {
   int format = 1;
   std::string name;
+  ProjectDetails details;
   EstimateLevel estimate_level = EstimateLevel::kTypical;
   std::vector<Group> groups;
   Storage storage;

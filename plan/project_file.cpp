@@ -168,17 +168,22 @@ std::string Text(const json& v, const std::string& path) {
   return v.get<std::string>();
 }
 
-// A name: a string of at most kMaxNameCharacters characters (UTF-8
-// sequences; the text is UTF-8 by now).
-std::string Name(const json& v, const std::string& path) {
+// A string of at most `limit` characters (UTF-8 sequences; the text is
+// UTF-8 by now).
+std::string Limited(const json& v, const std::string& path, std::size_t limit) {
   std::string name = Text(v, path);
   const auto characters = std::count_if(name.begin(), name.end(), [](char c) {
     return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   });
-  if (static_cast<std::size_t>(characters) > kMaxNameCharacters) {
-    Fail(path, "must be at most " + std::to_string(kMaxNameCharacters) + " characters");
+  if (static_cast<std::size_t>(characters) > limit) {
+    Fail(path, "must be at most " + std::to_string(limit) + " characters");
   }
   return name;
+}
+
+// A name: a string of at most kMaxNameCharacters characters.
+std::string Name(const json& v, const std::string& path) {
+  return Limited(v, path, kMaxNameCharacters);
 }
 
 // The value of E whose key `v` is.
@@ -538,9 +543,9 @@ Cost ReadCost(const json& value, const std::string& path) {
 }
 
 Project ReadRoot(const json& value) {
-  const Object o(
-      value, "",
-      {"format", "name", "estimate", "groups", "storage", "recorder", "network", "cost"});
+  const Object o(value, "",
+                 {"format", "name", "customer", "site", "prepared_by", "notes", "estimate",
+                  "groups", "storage", "recorder", "network", "cost"});
   Project p;
   const json& format = o.Need("format");
   if (!format.is_number() || format.get<double>() != 1) {
@@ -548,6 +553,18 @@ Project ReadRoot(const json& value) {
   }
   if (const json* v = o.Find("name")) {
     p.name = Name(*v, "name");
+  }
+  if (const json* v = o.Find("customer")) {
+    p.details.customer = Name(*v, "customer");
+  }
+  if (const json* v = o.Find("site")) {
+    p.details.site = Name(*v, "site");
+  }
+  if (const json* v = o.Find("prepared_by")) {
+    p.details.prepared_by = Name(*v, "prepared_by");
+  }
+  if (const json* v = o.Find("notes")) {
+    p.details.notes = Limited(*v, "notes", kMaxNotesCharacters);
   }
   if (const json* v = o.Find("estimate")) {
     p.estimate_level = Choice<EstimateLevel>(*v, "estimate");
@@ -651,6 +668,16 @@ std::string WriteProject(const Project& project) {
   ordered root;
   root["format"] = project.format;
   root["name"] = project.name;
+  const ProjectDetails& d = project.details;
+  for (const auto& [key, text] :
+       {std::pair<const char*, const std::string&>{"customer", d.customer},
+        {"site", d.site},
+        {"prepared_by", d.prepared_by},
+        {"notes", d.notes}}) {
+    if (!text.empty()) {
+      root[key] = text;
+    }
+  }
   if (project.estimate_level != EstimateLevel::kTypical) {
     root["estimate"] = KeyOf(project.estimate_level);
   }

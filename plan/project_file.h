@@ -19,7 +19,10 @@ inline constexpr std::size_t kMaxGroups = 20'000;
 inline constexpr std::size_t kMaxStreamsPerGroup = 16;
 inline constexpr std::size_t kMaxStreams = 20'000;  // in all the groups together
 inline constexpr std::int64_t kMaxCamerasPerGroup = 100'000;
-inline constexpr std::size_t kMaxNameCharacters = 200;  // of the project's and each group's name
+// The most characters of a name (the project's, its customer, site and
+// prepared_by, each group's) and of the project's notes.
+inline constexpr std::size_t kMaxNameCharacters = 200;
+inline constexpr std::size_t kMaxNotesCharacters = 2000;
 // Refused while the text is checked, before any of it is stored: no array
 // holds more items than there may be groups, no object more keys than
 // kMaxObjectKeys, no key is longer than kMaxKeyBytes, and the text holds at

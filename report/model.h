@@ -37,6 +37,27 @@ std::string UnitsLine(const ReportOptions& options);
 // "0.0000001728").
 std::string Sig6(double value);
 
+// `value` for people reading the HTML report: rounded to 3 significant
+// figures, without an exponent, trailing zeros dropped, thousands
+// separated by commas from 1000 up ("1,230", "268", "0.0129", "2.5").
+std::string Sig3(double value);
+
+// A percentage for people: one decimal ("2.2", "100.0"); below 0.05 and
+// above 0, where one decimal would read 0.0, 3 significant figures
+// ("0.0129"); 0 is "0".
+std::string PercentForPeople(double percent);
+
+// A whole number with thousands separated by commas ("12,345").
+std::string Grouped(std::int64_t value);
+
+// `text` (a line of a report) with each decimal number that has a
+// fractional part or 5 digits or more rounded for people: followed by "%"
+// as PercentForPeople, else as Sig3. Whole numbers of up to 4 digits
+// (counts, years), numbers that touch letters, dots or dashes ("H.264",
+// "2026-05-01", "1e-15") and the occurrences of each of `names` (the group
+// names) are left as they are.
+std::string RoundedForPeople(std::string_view text, const std::vector<std::string>& names = {});
+
 // `value` exactly: the shortest text that reads back to the same double.
 std::string Exact(double value);
 
@@ -93,10 +114,12 @@ std::string EstimateBasis(const plan::Estimate& estimate);
 std::vector<std::string> Assumptions(const plan::Plan& plan);
 
 // One cell of a section's table: the text for people, and the exact number
-// behind it where there is one (JSON and CSV write that).
+// behind it where there is one (JSON and CSV write that); `count` marks a
+// whole number of things, never rounded for people.
 struct Cell {
   std::string text;
   std::optional<double> value;
+  bool count = false;
 };
 
 // A section of the path from camera to disk: a title, a table (headings for

@@ -15,15 +15,15 @@ using namespace plan;
 namespace {
 
 Cell Number(double value) {
-  return {Sig6(value), value};
+  return {Sig6(value), value, false};
 }
 
 Cell Whole(std::int64_t value) {
-  return {std::to_string(value), static_cast<double>(value)};
+  return {std::to_string(value), static_cast<double>(value), true};
 }
 
 Cell Words(std::string text) {
-  return {std::move(text), std::nullopt};
+  return {std::move(text), std::nullopt, false};
 }
 
 // A chance as a number in percent, within 0 to 100.
@@ -35,13 +35,13 @@ double PercentOf(double chance) {
 }
 
 Cell Chance(double chance) {
-  return {Sig6(PercentOf(chance)), PercentOf(chance)};
+  return {Sig6(PercentOf(chance)), PercentOf(chance), false};
 }
 
 // A mean time in years, or "never" when data cannot be lost.
 Cell Years(double hours) {
   if (!std::isfinite(hours)) {
-    return {"never", std::nullopt};
+    return {"never", std::nullopt, false};
   }
   return Number(hours / kHoursPerYear);
 }

@@ -19,6 +19,10 @@ struct ReportOptions {
   bool binary = false;  // GiB and TiB instead of GB and TB
 };
 
+// Whether `text` is a date of the Gregorian calendar as YYYY-MM-DD, the
+// year 1 to 9999.
+bool IsReportDate(std::string_view text);
+
 // A table of the streams, the groups and the total, then the storage and
 // the assumptions; numbers to 6 significant digits. Texts from the project
 // file (its name, group names, resolutions) are shown as text::Escaped
@@ -35,14 +39,22 @@ std::string JsonReport(const plan::Plan& plan, const ReportOptions& options = {}
 // reads no formula from a name.
 std::string CsvReport(const plan::Plan& plan, const ReportOptions& options = {});
 
-// A self-contained HTML page (no outside resources) with the tables (the
-// streams, the groups and the total; the storage), inline SVG charts of the
-// storage and the bandwidth (average and peak) by group, and the
-// assumptions; numbers to 6 significant digits. With more than
+// A self-contained HTML page (no outside resources) to hand to a customer:
+// a title block (the project's name, its details from the project file and
+// the date), a summary in words, the tables (the streams with each camera's
+// specification, the groups and the total; the storage; the path's
+// sections), inline SVG charts with titles and legends of the storage and
+// the bandwidth (average and peak) by group, and the assumptions in words
+// with their sources as numbered notes; a print stylesheet for A4 and
+// Letter. Numbers for people: 3 significant figures (RoundedForPeople),
+// percentages to one decimal, counts whole. With more than
 // kMaxChartedGroups groups, the charts draw the kMaxChartedGroups that store
-// the most, in the plan's order, and a line above them says so.
+// the most, in the plan's order, and a line above them says so. `date` is
+// the report's date as YYYY-MM-DD (IsReportDate); empty, or not a date:
+// today's local date.
 inline constexpr std::size_t kMaxChartedGroups = 50;
-std::string HtmlReport(const plan::Plan& plan, const ReportOptions& options = {});
+std::string HtmlReport(const plan::Plan& plan, const ReportOptions& options = {},
+                       std::string_view date = {});
 
 // Writes `content` to a new file beside `path` (a short hidden name, so a
 // long `path` still fits the system's name limit), flushes it to the disk,

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_app.h"
+#include "cli/cli_pdf.h"
 
 #if defined(DRAVELIN_HAVE_SQLITE) && DRAVELIN_HAVE_SQLITE
 #include "../plan/frigate_generator.h"
@@ -74,6 +78,145 @@ TEST_F(PlanReportFile, HtmlReportIsWrittenWholeBesideTheAnswer) {
   EXPECT_EQ(html.find("href=\"http"), std::string::npos);
   EXPECT_EQ(Files(), std::vector<fs::path>{"report.html"});
 }
+
+#ifndef _WIN32
+// The PATH environment variable set for one test, restored after it.
+class PathSetTo {
+ public:
+  explicit PathSetTo(const std::string& path) {
+    const char* old = std::getenv("PATH");
+    if (old != nullptr) {
+      old_ = old;
+    }
+    ::setenv("PATH", path.c_str(), 1);
+  }
+  ~PathSetTo() {
+    if (old_) {
+      ::setenv("PATH", old_->c_str(), 1);
+    } else {
+      ::unsetenv("PATH");
+    }
+  }
+  PathSetTo(const PathSetTo&) = delete;
+  PathSetTo& operator=(const PathSetTo&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
+
+// The PDF is printed by the renderer on PATH and starts as a PDF does,
+// with at least one page; no temporary file is left beside it.
+TEST_F(PlanReportFile, PdfReportIsPrintedByTheRenderer) {
+  if (cli::FindPdfRenderer().empty()) {
+    GTEST_SKIP() << "no chromium on PATH";
+  }
+  const fs::path pdf = dir_ / "report.pdf";
+  const fs::path html = dir_ / "report.html";
+  const Outcome run = RunWith({"plan", "size", Example(), "--pdf", pdf.string(), "--html",
+                               html.string(), "--date", "2026-03-31"});
+  ASSERT_EQ(run.status, cli::kExitOk) << run.err;
+  EXPECT_EQ(run.err, "");
+  std::ifstream file(pdf, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(bytes.starts_with("%PDF-")) << bytes.substr(0, 16);
+  std::size_t pages = 0;
+  for (std::size_t at = bytes.find("/Type /Page"); at != std::string::npos;
+       at = bytes.find("/Type /Page", at + 1)) {
+    pages += bytes.compare(at, 12, "/Type /Pages") != 0;
+  }
+  EXPECT_GE(pages, 1u);
+  EXPECT_NE(bytes.find("%%EOF"), std::string::npos);
+  EXPECT_EQ(Files().size(), 2u);
+}
+
+// The renderer as a stand-in script on PATH: run from an argument vector,
+// bounded in time, its output checked, the PDF placed by the report's
+// rules; the private temporary folder is gone afterwards in every case.
+TEST_F(PlanReportFile, PdfRendererIsRunSafely) {
+  const fs::path bin = dir_ / "bin";
+  const fs::path tmp = dir_ / "tmp";
+  const fs::path out = dir_ / "out";
+  fs::create_directories(bin);
+  fs::create_directories(tmp);
+  fs::create_directories(out);
+  const std::string renderer = (bin / "chromium").string();
+  // Writes `body` (after the line that finds the PDF's path in the
+  // arguments, one of them) to the PDF.
+  const std::string find_pdf =
+      "for a in \"$@\"; do case $a in --print-to-pdf=*) pdf=${a#--print-to-pdf=};; esac; done\n";
+  struct {
+    const char* name;
+    std::string script;
+    bool symlink_target;
+    cli::PdfOutcome::Kind kind;
+    std::string message;  // after "cannot write TARGET: "
+  } cases[] = {
+      {"printed", find_pdf + "printf '%%PDF-1.4 x' > \"$pdf\"", false,
+       cli::PdfOutcome::Kind::kWritten, ""},
+      {"too slow", "exec /bin/sleep 30", false, cli::PdfOutcome::Kind::kFailed,
+       renderer + " took longer than 1 s"},
+      {"failed", "exit 3", false, cli::PdfOutcome::Kind::kFailed, renderer + " failed (status 3)"},
+      {"no PDF", find_pdf + "echo '<html>' > \"$pdf\"", false, cli::PdfOutcome::Kind::kFailed,
+       renderer + " made no PDF"},
+      {"a symbolic link as the target", find_pdf + "printf '%%PDF-1.4 x' > \"$pdf\"", true,
+       cli::PdfOutcome::Kind::kFailed, "it is a symbolic link"},
+  };
+  const PathSetTo path(bin.string());
+  const char* old_tmp = std::getenv("TMPDIR");
+  const std::optional<std::string> saved_tmp =
+      old_tmp ? std::optional<std::string>(old_tmp) : std::nullopt;
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    {
+      std::ofstream script(renderer);
+      script << "#!/bin/sh\n" << c.script << "\n";
+    }
+    fs::permissions(renderer, fs::perms::owner_all);
+    const fs::path target = out / "report with spaces.pdf";
+    if (c.symlink_target) {
+      fs::create_symlink(out / "elsewhere.pdf", target);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const cli::PdfOutcome outcome = cli::WritePdf(target, "<p>x</p>", std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(outcome.kind, c.kind);
+    if (c.kind == cli::PdfOutcome::Kind::kWritten) {
+      std::ifstream file(target, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "%PDF-1.4 x");
+      EXPECT_EQ(outcome.message, "");
+    } else {
+      EXPECT_EQ(outcome.message, "cannot write " + target.string() + ": " + c.message);
+      EXPECT_EQ(fs::exists(fs::symlink_status(target)), c.symlink_target);
+      EXPECT_EQ(fs::is_symlink(target), c.symlink_target);
+      EXPECT_FALSE(fs::exists(out / "elsewhere.pdf"));
+    }
+    EXPECT_TRUE(fs::is_empty(tmp));
+  }
+  if (saved_tmp) {
+    ::setenv("TMPDIR", saved_tmp->c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+}
+
+// Without a renderer on PATH: one message, status 2, nothing written (not
+// even the HTML report given with it).
+TEST_F(PlanReportFile, PdfWithoutARendererIsRefused) {
+  fs::create_directory(dir_ / "empty");
+  const PathSetTo empty((dir_ / "empty").string());
+  const Outcome run = RunWith({"plan", "size", Example(), "--pdf", (dir_ / "r.pdf").string(),
+                               "--html", (dir_ / "r.html").string()});
+  EXPECT_EQ(run.status, cli::kExitUsage);
+  EXPECT_EQ(run.err,
+            "dravelin-cli plan: --pdf: no PDF renderer found: install chromium (or "
+            "chromium-browser) on PATH\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(Files(), std::vector<fs::path>{"empty"});
+}
+#endif
 
 // The project file named as the report, under its own name or another that
 // reaches the same file: refused with status 2 before anything is written.
@@ -159,6 +302,16 @@ TEST_F(PlanReportFile, OptionsAreReadAndRefusedAsEveryCommandReadsThem) {
        "--disk: unknown option; did you mean --disks?"},
       {"--html without its file name", with(timeOn, {"--disks", "6", "--html"}), cli::kExitUsage,
        "--html: needs a file name"},
+      {"--date not in the calendar", with(timeOn, {"--disks", "6", "--date", "2026-02-29"}),
+       cli::kExitUsage, "--date: \"2026-02-29\" is not a date as YYYY-MM-DD (such as 2026-03-31)"},
+      {"--date in another form", with(timeOn, {"--disks", "6", "--date", "31/03/2026"}),
+       cli::kExitUsage, "--date: \"31/03/2026\" is not a date as YYYY-MM-DD (such as 2026-03-31)"},
+      {"--html - with --json", with(timeOn, {"--disks", "6", "--html", "-", "--json"}),
+       cli::kExitUsage, "give one of --json, --csv and --html -"},
+      {"--pdf to standard output", with(timeOn, {"--disks", "6", "--pdf", "-"}), cli::kExitUsage,
+       "--pdf: needs a file name"},
+      {"--pdf naming the project file", with(timeOn, {"--disks", "6", "--pdf", Utf8(project)}),
+       cli::kExitUsage, Utf8(project) + ": the report would replace the project file"},
       {"--html into a missing folder", with(timeOn, {"--disks", "6", "--html", missingDir}),
        cli::kExitFailed, "cannot write " + missingDir + ": No such file or directory"},
       {"a project file that is missing",

@@ -245,6 +245,7 @@ TEST(ProjectFile, RefusesFilesAboveTheSizeLimit) {
 
 TEST(ProjectFile, ReadsEveryFeature) {
   const auto project = ReadProject(R"({"format": 1, "name": "All", "estimate": "high",
+    "customer": "Trust", "site": "Mill Lane", "prepared_by": "Sam", "notes": "One.\nTwo.",
     "groups": [{"name": "G", "cameras": 3, "streams": [
       {"bitrate_mbps": 1.5, "audio_kbps": 64, "recording": {"mode": "schedule",
        "week_hours": [10, 10, 10, 10, 10, 0, 0]}, "retention_days": 14},
@@ -259,6 +260,7 @@ TEST(ProjectFile, ReadsEveryFeature) {
   ASSERT_TRUE(project) << project.error().message;
   const Project& p = *project;
   EXPECT_EQ(p.estimate_level, EstimateLevel::kHigh);
+  EXPECT_EQ(p.details, (ProjectDetails{"Trust", "Mill Lane", "Sam", "One.\nTwo."}));
   const Stream& main = p.groups[0].streams[0];
   EXPECT_EQ(main.bitrate_kbps, 1500.0);
   EXPECT_EQ(main.audio_kbps, 64.0);
@@ -407,6 +409,25 @@ TEST(ProjectFile, LimitsAtTheirEdges) {
       {"a name of 201 characters",
        Replaced(ProjectWith(stream), "\"A\"", "\"" + std::string(201, 'n') + "\""),
        "groups[0].name: must be at most 200 characters"},
+      {"a customer of 200 characters",
+       Replaced(ProjectWith(stream), "\"name\"",
+                "\"customer\": \"" + std::string(200, 'c') + "\", \"name\""),
+       ""},
+      {"a site of 201 characters",
+       Replaced(ProjectWith(stream), "\"name\"",
+                "\"site\": \"" + std::string(201, 's') + "\", \"name\""),
+       "site: must be at most 200 characters"},
+      {"prepared_by not a string",
+       Replaced(ProjectWith(stream), "\"name\"", "\"prepared_by\": 7, \"name\""),
+       "prepared_by: must be a string"},
+      {"notes of 2000 two-byte characters",
+       Replaced(ProjectWith(stream), "\"name\"",
+                "\"notes\": \"" + Repeat("\xC3\xA9", 2000) + "\", \"name\""),
+       ""},
+      {"notes of 2001 characters",
+       Replaced(ProjectWith(stream), "\"name\"",
+                "\"notes\": \"" + std::string(2001, 'n') + "\", \"name\""),
+       "notes: must be at most 2000 characters"},
       {"a key of 64 bytes", "{\"" + std::string(64, 'k') + "\": 1}",
        std::string(40, 'k') + "...: unknown key; did you mean \"network\"?"},
       {"a key of 65 bytes", "{\"format\": 1,\n \"" + std::string(65, 'k') + "\": 1}",

@@ -162,16 +162,16 @@ TEST(HtmlReport, SelfContainedWithChartsAndAssumptions) {
 TEST(HtmlReport, TotalRowAndPeakBars) {
   const Plan plan = *Ask(Example("warehouse.json"), Question::kSize, {});
   const std::string html = HtmlReport(plan);
-  EXPECT_NE(
-      html.find("<tr class=\"total\"><td>Total</td><td></td><td class=\"n\">24</td><td></td>"
-                "<td class=\"n\"></td><td class=\"n\"></td><td class=\"n\">734.4</td>"
-                "<td class=\"n\">22.032</td><td class=\"n\">68</td><td class=\"n\">80</td></tr>"),
-      std::string::npos)
+  // Rounded for people: 734.4 GB a day is 734, 22.032 TB is 22.
+  EXPECT_NE(html.find("<tr class=\"total\"><td>Total</td><td></td><td class=\"n\">24</td><td></td>"
+                      "<td class=\"n\"></td><td class=\"n\"></td><td class=\"n\">734</td>"
+                      "<td class=\"n\">22</td><td class=\"n\">68</td><td class=\"n\">80</td></tr>"),
+            std::string::npos)
       << html;
   // Yard: 4 Mbps on average, 16 at peak; Entrances 64 both.
   for (const char* bar :
        {"<title>Yard average: 4 Mbps</title>", "<title>Yard peak: 16 Mbps</title>",
-        "<title>Entrances peak: 64 Mbps</title>", "<title>Entrances stored: 20.736 TB</title>"}) {
+        "<title>Entrances peak: 64 Mbps</title>", "<title>Entrances stored: 20.7 TB</title>"}) {
     EXPECT_NE(html.find(bar), std::string::npos) << bar;
   }
 }
@@ -596,8 +596,11 @@ TEST(HtmlReport, MeasuredDaysAndHoursOfTheWeek) {
   }
   EXPECT_EQ(cells, 168u);
   // Monday 05:00 is the highest hour: full colour; the others half.
-  EXPECT_NE(heat.find("#3b6ea8 100%,#fff)\" title=\"Mon 5:00: 2000 kbps\""), std::string::npos);
-  EXPECT_NE(heat.find("#3b6ea8 50%,#fff)\" title=\"Sun 23:00: 1000 kbps\""), std::string::npos);
+  EXPECT_NE(heat.find("#2f6db5 100%,#fff)\" title=\"Mon 5:00: 2,000 kbps\""), std::string::npos);
+  EXPECT_NE(heat.find("#2f6db5 50%,#fff)\" title=\"Sun 23:00: 1,000 kbps\""), std::string::npos);
+  // The daily chart names its bars and its line in a legend.
+  EXPECT_NE(html.find("<text x=\"18\" y=\"34\">measured</text>"), std::string::npos);
+  EXPECT_NE(html.find(">planned</text>"), std::string::npos);
 }
 
 // Each chart scales its largest value to the full bar (380 px), draws no
@@ -646,6 +649,146 @@ TEST(HtmlReport, ChartBarsFitAndNeverOverlap) {
     }
   }
   EXPECT_EQ(charts, 2);
+}
+
+// Numbers for people: 3 significant figures, percentages to one decimal,
+// and the numbers inside a sentence rounded the same way, names left alone.
+TEST(ReportModel, NumbersRoundedForPeople) {
+  const struct {
+    double value;
+    const char* sig3;
+    const char* percent;
+  } numbers[] = {
+      {0, "0", "0"},
+      {267.84, "268", "267.8"},
+      {2.15054, "2.15", "2.2"},
+      {0.0129322, "0.0129", "0.0129"},
+      {0.05, "0.05", "0.1"},
+      {99.96, "100", "100.0"},
+      {999.6, "1,000", "999.6"},
+      {3153.6, "3,150", "3153.6"},
+      {121600, "122,000", "121600.0"},
+      {1234567.8, "1,230,000", "1234567.8"},
+      {-15.44, "-15.4", "-15.4"},
+      {2.5, "2.5", "2.5"},
+      {1e-7, "0.0000001", "0.0000001"},
+  };
+  for (const auto& n : numbers) {
+    SCOPED_TRACE(n.value);
+    EXPECT_EQ(Sig3(n.value), n.sig3);
+    EXPECT_EQ(PercentForPeople(n.value), n.percent);
+  }
+  EXPECT_EQ(Grouped(-1234567), "-1,234,567");
+  EXPECT_EQ(Grouped(999), "999");
+  const struct {
+    const char* text;
+    const char* rounded;
+  } lines[] = {
+      {"Headroom 15.4192% above the need", "Headroom 15.4% above the need"},
+      {"3153.6 TB a year over 16 data disks, 7666.85 years.",
+       "3,150 TB a year over 16 data disks, 7,670 years."},
+      {"0.0129322% of losing recordings", "0.0129% of losing recordings"},
+      {"in 2026, 8640 GB and 184366 years", "in 2026, 8640 GB and 184,000 years"},
+      {"H.264 at 12.5 fps, 1e-15 per bit, from 2026-05-01",
+       "H.264 at 12.5 fps, 1e-15 per bit, from 2026-05-01"},
+      {"a change of -12.3456% from v1.2.3", "a change of -12.3% from v1.2.3"},
+      {"Cam 2.54 uplink: 91.4286% of its capacity", "Cam 2.54 uplink: 91.4% of its capacity"},
+  };
+  for (const auto& l : lines) {
+    EXPECT_EQ(RoundedForPeople(l.text, {"Cam 2.54"}), l.rounded);
+  }
+  EXPECT_EQ(RoundedForPeople("Cam 2.54 uplink"), "Cam 2.54 uplink");
+  EXPECT_EQ(RoundedForPeople("Cam 2.546 uplink"), "Cam 2.55 uplink");
+}
+
+TEST(HtmlReport, DatesOfTheCalendarOnly) {
+  for (const char* date : {"2026-03-31", "2024-02-29", "2000-02-29", "0001-01-01", "9999-12-31"}) {
+    EXPECT_TRUE(IsReportDate(date)) << date;
+  }
+  for (const char* date :
+       {"", "2026-3-31", "2026-04-31", "2025-02-29", "1900-02-29", "0000-01-01", "2026-00-10",
+        "2026-13-01", "2026-01-00", "2026/01/10", "2026-01-10 ", "２０２６-01-01", "+026-01-01"}) {
+    EXPECT_FALSE(IsReportDate(date)) << date;
+  }
+}
+
+// The report opens with who and what it is for and the date, then the
+// plan in one sentence; the assumptions cite their sources as numbered
+// notes.
+TEST(HtmlReport, TitleBlockSummaryAndSources) {
+  Project p = Example("school-recorders.json");
+  p.details.notes = "Line <one>\nLine two";
+  const std::string html = HtmlReport(*Ask(p, Question::kSize, {}), {}, "2026-03-31");
+  const std::size_t header = html.find("<header class=\"title\">\n<h1>School</h1>");
+  ASSERT_NE(header, std::string::npos);
+  for (const char* part :
+       {"<dt>Customer</dt><dd>Northfield Academy Trust</dd>",
+        "<dt>Site</dt><dd>Northfield Primary School, 12 Mill Lane</dd>",
+        "<dt>Prepared by</dt><dd>Sam Carter, Example Security Ltd</dd>",
+        "<dt>Date</dt><dd><time datetime=\"2026-03-31\">31 March 2026</time></dd>",
+        "<p class=\"notes\">Line &lt;one&gt;\nLine two</p>"}) {
+    EXPECT_NE(html.find(part), std::string::npos) << part;
+  }
+  const std::size_t summary = html.find("<h2>Summary</h2>");
+  EXPECT_LT(header, summary);
+  EXPECT_LT(summary, html.find("<h2>Cameras and streams</h2>"));
+  EXPECT_NE(html.find("<p class=\"summary\">52 cameras, 30 to 60 days; 9 \u00d7 20 TB disks in 2 "
+                      "recorders: 2 RAID 5 arrays and 2 hot spares; 95 TB usable, 20.9% above the "
+                      "need; 203 Mbps average, 262 Mbps peak; 18,100 EUR over 5 years; 1 warning "
+                      "below.</p>"),
+            std::string::npos)
+      << html.substr(summary, 600);
+  // The risk cites the failure rate's source, then the risk model; the
+  // link rule comes first, with the links.
+  const std::size_t sources =
+      html.find("<h3>Sources</h3>\n<ol class=\"sources\">\n<li>A common network");
+  ASSERT_NE(sources, std::string::npos);
+  EXPECT_NE(html.find("of their capacity [1].</li>"), std::string::npos);
+  EXPECT_NE(html.find("2% chance a year (as given); one unreadable bit in 10\u00b9\u2075 bits "
+                      "read [2]"),
+            std::string::npos);
+  // No formula reaches the assumptions; the units close the page.
+  const std::string assumptions = html.substr(html.find("<h2>Assumptions</h2>"));
+  EXPECT_EQ(assumptions.find("fps^0.6"), std::string::npos);
+  EXPECT_NE(html.find("<p class=\"units\">SI units"), std::string::npos);
+}
+
+// Each stream names its camera where the file gives an estimate's inputs,
+// and a planned estimate is marked; its assumption cites the models.
+TEST(HtmlReport, CameraSpecificationsAndEstimates) {
+  const Plan plan = *Ask(Example("estimated-bitrates.json"), Question::kSize, {});
+  const std::string html = HtmlReport(plan, {}, "2026-03-31");
+  std::size_t marked = 0;
+  for (const StreamResult& s : plan.streams) {
+    if (s.estimate && s.estimate_used) {
+      ++marked;
+    }
+  }
+  ASSERT_GT(marked, 0u);
+  std::size_t shown = 0;
+  for (std::size_t at = html.find("<span class=\"est\">bitrate estimated</span>");
+       at != std::string::npos;
+       at = html.find("<span class=\"est\">bitrate estimated</span>", at + 1)) {
+    ++shown;
+  }
+  EXPECT_EQ(shown, marked);
+  EXPECT_NE(html.find("<td>1080p, 25 fps, H.264 <span class=\"est\">"), std::string::npos);
+  EXPECT_NE(html.find("bitrate estimated from resolution, frame rate, codec and scene activity"),
+            std::string::npos);
+  EXPECT_NE(html.find("<li>Bitrate estimates: the Kush gauge"), std::string::npos);
+  EXPECT_NE(html.find(" [1]; planned at the typical value.</li>"), std::string::npos);
+}
+
+// Printing: rows, charts and the summary are never split, headings stay
+// with what follows, the page fits A4 and Letter alike.
+TEST(HtmlReport, PrintStylesheet) {
+  const std::string html = HtmlReport(*Ask(Example("warehouse.json"), Question::kSize, {}));
+  for (const char* rule :
+       {"@page{size:auto;", "@media print{", "tr,figure,svg,dl,p.summary{break-inside:avoid}",
+        "h1,h2,h3,caption{break-after:avoid}", "thead{display:table-header-group}",
+        "svg{max-width:100%;height:auto}"}) {
+    EXPECT_NE(html.find(rule), std::string::npos) << rule;
+  }
 }
 
 }  // namespace

@@ -33,6 +33,9 @@ test("the schema refuses what the reader refuses", () => {
     ["a negative uplink", (p) => { p.groups[1].uplink_mbps = -5; }],
     ["too many groups", (p) => { p.groups = Array.from({ length: 20001 }, () => p.groups[0]); }],
     ["a long name", (p) => { p.groups[0].name = "n".repeat(201); }],
+    ["a long site", (p) => { p.site = "s".repeat(201); }],
+    ["notes that are not a text", (p) => { p.notes = ["a", "b"]; }],
+    ["long notes", (p) => { p.notes = "n".repeat(2001); }],
   ];
   for (const [what, change] of changes) {
     const project = read("school-recorders.json");
