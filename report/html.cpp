@@ -517,6 +517,19 @@ std::vector<std::string> PlainAssumptions(const Plan& plan, Sources& sources) {
   lines.push_back(disks + ".");
   for (const StreamResult& r : plan.streams) {
     if (!r.estimate) {
+      if (r.at_confidence) {
+        std::string line = plan.groups[r.group].name;
+        line += ", stream ";
+        line += std::to_string(r.stream + 1);
+        line += ": the bitrate given, with a stated spread of ";
+        line += Sig3(*r.spread_percent);
+        line += "% (it stays below the bitrate plus the spread with 95% chance); planned at ";
+        line += Sig3(r.video_kbps);
+        line += " kbps, the bitrate it stays below with ";
+        line += Sig3(*plan.confidence_percent);
+        line += "% chance.";
+        lines.push_back(line);
+      }
       continue;
     }
     const Estimate& e = *r.estimate;
@@ -566,7 +579,7 @@ std::vector<std::string> PlainAssumptions(const Plan& plan, Sources& sources) {
         "% chance, each estimated bitrate taken to lie between its low and high values with 90% "
         "chance and the estimates to err together";
     line += sources.Cite(kEstimateSource);
-    line += "; given bitrates are taken as exact.";
+    line += "; given bitrates are taken as exact unless a stream states how far they may be off.";
     lines.push_back(line);
   }
   if (plan.forecast) {

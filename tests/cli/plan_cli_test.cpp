@@ -436,7 +436,7 @@ TEST_F(PlanReportFile, GeneratedRecordingsAnswerAlikeFromCsvAndDatabase) {
   std::ofstream(project, std::ios::binary)
       << R"({"format": 1, "name": "Generated", "groups": [{"name": "Cams", "cameras": 3,)"
          R"( "camera_match": "cam*", "streams": [{"bitrate_kbps": 2500, "retention_days": 20}]}],)"
-         R"( "storage": {"disk_tb": 4}})";
+         R"( "storage": {"disk_tb": 1, "raid": "none"}})";
   const Outcome from_csv =
       RunWith({"plan", "check", project.string(), "--recordings", csv.string()});
   const Outcome from_db = RunWith({"plan", "check", project.string(), "--recordings", db.string()});
