@@ -292,6 +292,11 @@ test("a school site entered from New project by clicks and keys: the command lin
     // 12 TB disks in RAID 6.
     await typeInto(page, "Disk size (TB)", "12");
     await choose(page, "RAID", "raid6");
+    await typeInto(page, "Hot spares", "1");
+    // The report's details for the customer.
+    await typeInto(page, "Customer", "Northside School");
+    await typeInto(page, "Site", "Main building");
+    await typeInto(page, "Prepared by", "A. Planner");
     assert.equal(await page.textContent("#plan-error"), "");
     // The estimated bitrates are marked so in the table, their range beside them.
     assert.match(await page.textContent('[data-estimate="0.0"][data-kind="planned"]'), /^[0-9.]+ kbps, estimated$/);
@@ -302,6 +307,14 @@ test("a school site entered from New project by clicks and keys: the command lin
     }
     assert.equal(readFileSync(saved, "utf8"), example("school-site.json"), "docs/plan/examples/school-site.json is this site");
     assert.equal(await report(page), cli("plan", "size", saved));
+    // The report to hand over: its title block, the summary and the totals,
+    // as the command line writes it for the saved file (both dated today).
+    const [html] = await Promise.all([page.waitForEvent("download"), page.click("#plan-html")]);
+    const handed = readFileSync(await html.path(), "utf8");
+    for (const text of ["Northside School", "Main building", "A. Planner", "52 cameras, 30 to 90 days", "Total"]) {
+      assert.ok(handed.includes(text), text);
+    }
+    assert.equal(handed, cli("plan", "size", saved, "--html", "-"));
   });
 });
 
