@@ -217,7 +217,9 @@ export class CalculatorView implements FormHost {
       const available = (form.parentElement?.parentElement ?? document.body).clientWidth;
       form.classList.toggle("narrow", available < this.wideWidth + 2);
     };
-    arrange();
+    // The observer's first call comes before the first paint, after the
+    // page's own layout, so that opening the page forces no layout of its
+    // own.
     new ResizeObserver(arrange).observe(document.body);
 
     this.calculator = this.start();
