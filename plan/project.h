@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dravelin::plan {
@@ -183,6 +184,14 @@ struct ProjectDetails {
   std::string site;
   std::string prepared_by;
   std::string notes;  // free text, line breaks kept
+
+  // Each detail with its key in the project file, in the file's order.
+  std::array<std::pair<const char*, const std::string*>, 4> Keyed() const {
+    return {{{"customer", &customer},
+             {"site", &site},
+             {"prepared_by", &prepared_by},
+             {"notes", &notes}}};
+  }
 
   bool operator==(const ProjectDetails&) const = default;
 };

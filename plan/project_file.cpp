@@ -668,14 +668,9 @@ std::string WriteProject(const Project& project) {
   ordered root;
   root["format"] = project.format;
   root["name"] = project.name;
-  const ProjectDetails& d = project.details;
-  for (const auto& [key, text] :
-       {std::pair<const char*, const std::string&>{"customer", d.customer},
-        {"site", d.site},
-        {"prepared_by", d.prepared_by},
-        {"notes", d.notes}}) {
-    if (!text.empty()) {
-      root[key] = text;
+  for (const auto& [key, text] : project.details.Keyed()) {
+    if (!text->empty()) {
+      root[key] = *text;
     }
   }
   if (project.estimate_level != EstimateLevel::kTypical) {

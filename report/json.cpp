@@ -164,14 +164,9 @@ std::string JsonReport(const Plan& plan, const ReportOptions& options) {
   ordered root;
   root["question"] = KeyOf(plan.question);
   root["project"] = plan.project_name;
-  const ProjectDetails& d = plan.details;
-  for (const auto& [key, text] :
-       {std::pair<const char*, const std::string&>{"customer", d.customer},
-        {"site", d.site},
-        {"prepared_by", d.prepared_by},
-        {"notes", d.notes}}) {
-    if (!text.empty()) {
-      root[key] = text;
+  for (const auto& [key, text] : plan.details.Keyed()) {
+    if (!text->empty()) {
+      root[key] = *text;
     }
   }
   root["units"] = options.binary ? "binary" : "si";
