@@ -271,12 +271,14 @@ constexpr const char* kLinkSource =
     "A common network design rule, leaving room for bursts and retransmissions.";
 
 std::string DaysRange(double low, double high) {
-  std::string text = Sig3(low);
-  if (Sig3(high) != text) {
+  const std::string from = Sig3(low);
+  const std::string to = Sig3(high);
+  std::string text = from;
+  if (to != from) {
     text += " to ";
-    text += Sig3(high);
+    text += to;
   }
-  text += Sig3(high) == "1" ? " day" : " days";
+  text += to == "1" ? " day" : " days";
   return text;
 }
 
@@ -453,16 +455,7 @@ std::string CameraText(const StreamResult& s) {
 // A figure of the project file as given: up to 6 significant digits (Sig6),
 // thousands separated by commas ("4,096", "12.5").
 std::string AsGiven(double value) {
-  std::string text = Sig6(value);
-  const std::size_t begin = text.starts_with('-') ? 1 : 0;
-  std::size_t end = text.find('.');
-  if (end == std::string::npos) {
-    end = text.size();
-  }
-  for (std::size_t at = end; at > begin + 3; at -= 3) {
-    text.insert(at - 3, 1, ',');
-  }
-  return text;
+  return WithThousands(Sig6(value));
 }
 
 // Whether a stream plans with an estimated bitrate.
@@ -515,27 +508,31 @@ std::vector<std::string> PlainAssumptions(const Plan& plan, Sources& sources) {
     disks += "%";
   }
   lines.push_back(disks + ".");
+  // "; planned at 4,760 kbps, the bitrate it stays below with 90% chance."
+  const auto planned_at_confidence = [&plan](const StreamResult& r) {
+    std::string text = "; planned at ";
+    text += Sig3(r.video_kbps);
+    text += " kbps, the bitrate it stays below with ";
+    text += Sig3(*plan.confidence_percent);
+    text += "% chance.";
+    return text;
+  };
   for (const StreamResult& r : plan.streams) {
-    if (!r.estimate) {
-      if (r.at_confidence) {
-        std::string line = plan.groups[r.group].name;
-        line += ", stream ";
-        line += std::to_string(r.stream + 1);
-        line += ": the bitrate given, with a stated spread of ";
-        line += Sig3(*r.spread_percent);
-        line += "% (it stays below the bitrate plus the spread with 95% chance); planned at ";
-        line += Sig3(r.video_kbps);
-        line += " kbps, the bitrate it stays below with ";
-        line += Sig3(*plan.confidence_percent);
-        line += "% chance.";
-        lines.push_back(line);
-      }
+    if (!r.estimate && !r.at_confidence) {
       continue;
     }
-    const Estimate& e = *r.estimate;
     std::string line = plan.groups[r.group].name;
     line += ", stream ";
     line += std::to_string(r.stream + 1);
+    if (!r.estimate) {
+      line += ": the bitrate given, with a stated spread of ";
+      line += Sig3(*r.spread_percent);
+      line += "% (it stays below the bitrate plus the spread with 95% chance)";
+      line += planned_at_confidence(r);
+      lines.push_back(line);
+      continue;
+    }
+    const Estimate& e = *r.estimate;
     line += ": bitrate estimated from resolution, frame rate, codec and scene activity (";
     line += CameraText(r);
     line += ", ";
@@ -555,11 +552,7 @@ std::vector<std::string> PlainAssumptions(const Plan& plan, Sources& sources) {
     line += " kbps";
     line += sources.Cite(kEstimateSource);
     if (r.at_confidence) {
-      line += "; planned at ";
-      line += Sig3(r.video_kbps);
-      line += " kbps, the bitrate it stays below with ";
-      line += Sig3(*plan.confidence_percent);
-      line += "% chance.";
+      line += planned_at_confidence(r);
     } else if (r.estimate_used) {
       line += "; planned at the ";
       line += KeyOf(*r.estimate_used);

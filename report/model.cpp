@@ -120,18 +120,20 @@ std::string Sig6(double value) {
   return buffer;
 }
 
-std::string Grouped(std::int64_t value) {
-  const std::uint64_t magnitude =
-      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  const std::string digits = std::to_string(magnitude);
-  std::string text = value < 0 ? "-" : "";
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) {
-      text += ',';
-    }
-    text += digits[i];
+std::string WithThousands(std::string number) {
+  const std::size_t begin = number.starts_with('-') ? 1 : 0;
+  std::size_t end = number.find('.');
+  if (end == std::string::npos) {
+    end = number.size();
   }
-  return text;
+  for (std::size_t at = end; at > begin + 3; at -= 3) {
+    number.insert(at - 3, 1, ',');
+  }
+  return number;
+}
+
+std::string Grouped(std::int64_t value) {
+  return WithThousands(std::to_string(value));
 }
 
 std::string Sig3(double value) {
@@ -167,11 +169,8 @@ std::string Sig3(double value) {
 }
 
 std::string PercentForPeople(double percent) {
-  if (percent == 0 || !std::isfinite(percent)) {
-    return Sig3(percent);
-  }
-  if (std::fabs(percent) < 0.05) {
-    return Sig3(percent);
+  if (!(std::fabs(percent) >= 0.05) || !std::isfinite(percent)) {
+    return Sig3(percent);  // 0, below what one decimal shows, or not a number
   }
   char buffer[400];
   std::snprintf(buffer, sizeof buffer, "%.1f", percent);
@@ -473,24 +472,27 @@ std::vector<std::string> Assumptions(const Plan& plan) {
     disks += ", filled to " + Sig6(*st.fill_target_percent) + "%";
   }
   lines.push_back(disks + ".");
+  // "planned at 4759.54 kbps, its 90% confidence bitrate."
+  const auto planned_at_confidence = [&plan](const StreamResult& r) {
+    return "planned at " + Sig6(r.video_kbps) + " kbps, its " + Sig6(*plan.confidence_percent) +
+           "% confidence bitrate.";
+  };
   for (const StreamResult& r : plan.streams) {
+    if (!r.estimate && !r.at_confidence) {
+      continue;
+    }
+    std::string line = plan.groups[r.group].name + ", stream " + std::to_string(r.stream + 1);
     if (!r.estimate) {
-      if (r.at_confidence) {
-        lines.push_back(plan.groups[r.group].name + ", stream " + std::to_string(r.stream + 1) +
-                        ": a stated spread of " + Sig6(*r.spread_percent) + "%; planned at " +
-                        Sig6(r.video_kbps) + " kbps, its " + Sig6(*plan.confidence_percent) +
-                        "% confidence bitrate.");
-      }
+      lines.push_back(line + ": a stated spread of " + Sig6(*r.spread_percent) + "%; " +
+                      planned_at_confidence(r));
       continue;
     }
     const Estimate& e = *r.estimate;
-    std::string line = plan.groups[r.group].name + ", stream " + std::to_string(r.stream + 1) +
-                       ": estimate from " + e.input.resolution + " at " + Sig6(e.input.fps) +
-                       " fps, " + std::string(KeyOf(e.input.codec)) + ": low " + Sig6(e.low_kbps) +
-                       ", typical " + Sig6(e.typical_kbps) + ", high " + Sig6(e.high_kbps) +
-                       " kbps (" + EstimateBasis(e) + "); ";
-    line += r.at_confidence ? "planned at " + Sig6(r.video_kbps) + " kbps, its " +
-                                  Sig6(*plan.confidence_percent) + "% confidence bitrate."
+    line += ": estimate from " + e.input.resolution + " at " + Sig6(e.input.fps) + " fps, " +
+            std::string(KeyOf(e.input.codec)) + ": low " + Sig6(e.low_kbps) + ", typical " +
+            Sig6(e.typical_kbps) + ", high " + Sig6(e.high_kbps) + " kbps (" + EstimateBasis(e) +
+            "); ";
+    line += r.at_confidence ? planned_at_confidence(r)
             : r.estimate_used
                 ? "planned with the " + std::string(KeyOf(*r.estimate_used)) + " value."
                 : "the given bitrate overrides it.";

@@ -47,6 +47,10 @@ std::string Sig3(double value);
 // ("0.0129"); 0 is "0".
 std::string PercentForPeople(double percent);
 
+// `number` (a decimal number's text, without an exponent) with the
+// thousands of its whole part separated by commas ("-12,345.678").
+std::string WithThousands(std::string number);
+
 // A whole number with thousands separated by commas ("12,345").
 std::string Grouped(std::int64_t value);
 

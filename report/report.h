@@ -42,7 +42,7 @@ std::string CsvReport(const plan::Plan& plan, const ReportOptions& options = {})
 // A self-contained HTML page (no outside resources) to hand to a customer:
 // a title block (the project's name, its details from the project file and
 // the date), a summary in words, the tables (the streams with each camera's
-// specification, the groups and the total; the storage; the path's
+// resolution, frame rate and codec, the groups and the total; the storage; the path's
 // sections), inline SVG charts with titles and legends of the storage and
 // the bandwidth (average and peak) by group, and the assumptions in words
 // with their sources as numbered notes; a print stylesheet for A4 and

@@ -78,8 +78,8 @@ async function save(page, name = "saved.json") {
   return path;
 }
 
-// The report as the page shows it, digit groups taken out.
-const report = async (page) => (await page.textContent("#plan-report")).replaceAll("\u202f", "");
+// The report as the page shows it.
+const report = async (page) => page.textContent("#plan-report");
 const active = (page) => page.evaluate(() => document.activeElement.getAttribute("aria-label") ?? document.activeElement.id);
 
 test("the worked example: the command line's size, time and bitrate reports", async () => {
