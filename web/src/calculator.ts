@@ -2,7 +2,7 @@
 // layout table, and the page's side of the form's window (FormHost) over
 // them. The form logic itself runs in the WebAssembly module.
 
-import type { Calculator, DravelinModule, FormHost, LayoutControl } from "dravelin-core";
+import type { CalcModule, Calculator, FormHost, LayoutControl } from "dravelin-calc";
 
 // Pixels per dialog unit of a font, as the desktop windows convert their
 // template: a horizontal unit is a quarter of the average width of the 52
@@ -138,7 +138,7 @@ export class CalculatorView implements FormHost {
   private readonly wideWidth: number;
 
   constructor(
-    private readonly core: DravelinModule,
+    private readonly core: CalcModule,
     form: HTMLFormElement,
     caption: HTMLElement,
     private readonly message: HTMLDialogElement,
@@ -223,7 +223,6 @@ export class CalculatorView implements FormHost {
     new ResizeObserver(arrange).observe(document.body);
 
     this.calculator = this.start();
-    this.elements.get(1)?.focus();
   }
 
   // A fresh record and form, initialised as the window opens.
@@ -272,6 +271,10 @@ export class CalculatorView implements FormHost {
         button.type = control.kind === "DefaultPushButton" ? "submit" : "button";
         button.id = control.name;
         button.textContent = control.text;
+        // OK has the focus as the window opens: as the page's autofocus,
+        // which the browser gives at its next rendering, so that building
+        // the view forces no layout of its own (a focus() would).
+        button.autofocus = control.name === "IDOK";
         if (control.kind === "PushButton") {
           button.title = "Start over";
           button.addEventListener("click", () => this.reset());

@@ -1,13 +1,12 @@
-// The page's entry: starts the WebAssembly core, which the page's first
-// script (start.ts) has begun to compile, and builds the two views, shown
-// one at a time by the tabs.
+// The page's entry: starts the calculator's WebAssembly module and builds
+// the calculator; the tabs show it or the planner, which the page's last
+// script (plan-start.ts) holds and builds when it is first shown. The page is ready ("dravelin-ready") once the
+// view it opens on shows its first answer.
 
-import DravelinCore from "dravelin-core";
-import type { DravelinModule } from "dravelin-core";
-import example from "dravelin-example";
+import DravelinCalc from "dravelin-calc";
+import calcWasm from "dravelin-calc.wasm";
 import { CalculatorView } from "./calculator";
-import { type CoreCompilation, takeCompilation } from "./core-start";
-import { PlannerView } from "./planner";
+import { compileNow, startModule, takeOver } from "./wasm";
 
 function byId<T extends HTMLElement>(id: string, type: new () => T): T {
   const found = document.getElementById(id);
@@ -44,51 +43,33 @@ function setUpTabs(onShow: (name: string) => void): (name: string) => void {
   return show;
 }
 
-// Starts the core on the module of `compilation`, with the imports that the
-// module factory asks for: at once when the module is compiled by now, so
-// that the first answer comes in the same task as this script; otherwise
-// when it is. Settles when the core is ready, or fails with the first
-// error.
-function startCore(compilation: CoreCompilation): Promise<DravelinModule> {
-  let failed: (reason: unknown) => void = () => {};
-  const failure = new Promise<never>((_, reject) => {
-    failed = reject;
-  });
-  const ready = DravelinCore({
-    instantiateWasm(imports: WebAssembly.Imports, receive: (instance: WebAssembly.Instance) => void) {
-      const module = compilation.module;
-      if (module !== null) {
-        try {
-          receive(new WebAssembly.Instance(module, imports));
-        } catch (error) {
-          failed(error);
-        }
-      } else {
-        compilation.compiled.then((module) => receive(new WebAssembly.Instance(module, imports))).catch(failed);
-      }
-      return {};
-    },
-  });
-  return Promise.race([ready, failure]);
-}
-
 async function main(): Promise<void> {
-  const core = await startCore(takeCompilation());
-  // The planner is built when it is first shown, so that the calculator
-  // is ready sooner.
-  let planner: PlannerView | null = null;
+  const calc = await startModule(DravelinCalc, compileNow(calcWasm));
+  // The planner is built when it is first shown, by the page's last
+  // script, which has begun to compile its module; so the calculator is
+  // ready sooner.
+  let planner: Promise<void> | null = null;
+  const showPlanner = (): Promise<void> => {
+    planner ??= takeOver().then((start) => start(byId("planner-view", HTMLElement)));
+    return planner;
+  };
   const show = setUpTabs((name) => {
-    if (name === "planner" && planner === null) {
-      planner = new PlannerView(core, byId("planner-view", HTMLElement), example);
+    if (name === "planner") {
+      void showPlanner();
     }
   });
   new CalculatorView(
-    core,
+    calc,
     byId("calc-form", HTMLFormElement),
     byId("calc-caption", HTMLElement),
     byId("message", HTMLDialogElement),
   );
-  show(location.hash.startsWith("#project=") ? "planner" : "calculator");
+  if (location.hash.startsWith("#project=")) {
+    show("planner");
+    await showPlanner();
+  } else {
+    show("calculator");
+  }
   performance.mark("dravelin-ready");
   document.documentElement.dataset.ready = "true";
 }

@@ -5,7 +5,7 @@
 // file's JSON object; a field left empty removes its key, and a choice
 // hides the fields it makes meaningless.
 
-import type { DravelinModule, PlanAnswer, PlanName, PlanNames } from "dravelin-core";
+import type { PlanAnswer, PlanModule, PlanName, PlanNames } from "dravelin-plan";
 import {
   barChart,
   commaMessage,
@@ -83,7 +83,7 @@ export class PlannerView {
   private labels: [HTMLElement, Label][] = [];
 
   constructor(
-    private readonly core: DravelinModule,
+    private readonly core: PlanModule,
     private readonly root: HTMLElement,
     example: string,
   ) {

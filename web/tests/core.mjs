@@ -1,16 +1,20 @@
-// The WebAssembly core under Node, with a recording stand-in for the page.
+// The WebAssembly modules under Node, with a recording stand-in for the page.
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { resolve } from "node:path";
 
 const buildDir = resolve(process.env.DRAVELIN_WEB_BUILD ?? "build/web");
 
-// The module, started with its .wasm's bytes.
-export async function loadCore() {
+// Module `name` ("dravelin-calc", the calculator's; "dravelin-plan", the
+// planner's), started with its .wasm's bytes.
+async function load(name) {
   const require = createRequire(import.meta.url);
-  const DravelinCore = require(resolve(buildDir, "dravelin-core.js"));
-  return DravelinCore({ wasmBinary: readFileSync(resolve(buildDir, "dravelin-core.wasm")) });
+  const factory = require(resolve(buildDir, `${name}.js`));
+  return factory({ wasmBinary: readFileSync(resolve(buildDir, `${name}.wasm`)) });
 }
+
+export const loadCalc = () => load("dravelin-calc");
+export const loadPlan = () => load("dravelin-plan");
 
 // A window of plain records: the texts, read-only states and radio states
 // by control id, and the warnings shown.

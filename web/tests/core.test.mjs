@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { before, test } from "node:test";
-import { FakeHost, loadCore } from "./core.mjs";
+import { FakeHost, loadCalc, loadPlan } from "./core.mjs";
 
 const goldenDir = resolve("tests/cli/golden");
 
@@ -52,9 +52,10 @@ function goldenAnswers() {
   return cases;
 }
 
-let core;
+let calc;
+let plan;
 before(async () => {
-  core = await loadCore();
+  [calc, plan] = await Promise.all([loadCalc(), loadPlan()]);
 });
 
 test("the golden files' answers, replayed in the form, read as the command line prints them", () => {
@@ -62,7 +63,7 @@ test("the golden files' answers, replayed in the form, read as the command line 
   assert.ok(cases.length >= 10, `only ${cases.length} golden answers found`);
   for (const { file, mode, options, expected } of cases) {
     const host = new FakeHost();
-    const calculator = new core.Calculator(host);
+    const calculator = new calc.Calculator(host);
     try {
       assert.equal(calculator.init(), true);
       host.checked.set(modeRadio.size, false);
@@ -129,7 +130,7 @@ test("the planner's golden files: the same reports and the same errors", () => {
   assert.ok(cases.length >= 12, `only ${cases.length} planner golden files found`);
   assert.ok(cases.some((c) => c.confidence !== ""), "no golden file sizes at a confidence");
   for (const c of cases) {
-    const answer = core.planProject(c.project, c.question, c.storageKind, c.storageText, c.binary, false, "", c.confidence);
+    const answer = plan.planProject(c.project, c.question, c.storageKind, c.storageText, c.binary, false, "", c.confidence);
     assert.equal(answer.error, c.error, c.file);
     if (c.error === "") {
       assert.equal(c.json ? answer.json : answer.text, c.stdout, c.file);
@@ -138,7 +139,7 @@ test("the planner's golden files: the same reports and the same errors", () => {
 });
 
 test("the planner's names and its checks of the question and the storage typed on the page", () => {
-  const names = core.planNames();
+  const names = plan.planNames();
   assert.deepEqual(
     names.questions.map((q) => [q.key, q.storage]),
     [["size", "none"], ["time", "required"], ["bitrate", "required"], ["check", "optional"]],
@@ -170,7 +171,7 @@ test("the planner's names and its checks of the question and the storage typed o
     ["size", "", "", 'confidence: "0" is not a percentage more than 0 and less than 100', "0"],
   ];
   for (const [question, kind, text, error, confidence = ""] of cases) {
-    const answer = core.planProject(warehouse, question, kind, text, false, false, "", confidence);
+    const answer = plan.planProject(warehouse, question, kind, text, false, false, "", confidence);
     assert.equal(answer.error, error, `${question} ${kind} ${JSON.stringify(text)}`);
   }
 });

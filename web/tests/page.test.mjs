@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { launch, openPage, until } from "./browser.mjs";
-import { loadCore } from "./core.mjs";
+import { loadCalc } from "./core.mjs";
 
 const shotDir = process.env.DRAVELIN_WEB_BUILD ?? "build/web";
 
@@ -78,7 +78,7 @@ test("the worked example by clicks and keys: Day field, 30, 512, 4, Enter", asyn
 
 test("the keyboard alone: tab order, Tab into Day, the mode by arrow keys, Enter", async () => {
   await withPage(async (page) => {
-    const core = await loadCore();
+    const core = await loadCalc();
     const tabStops = core.calcLayout().filter((c) => c.tabStop).map((c) => c.name);
     assert.equal(await page.evaluate(() => document.activeElement.id), "IDOK");
     const reached = ["IDOK"];

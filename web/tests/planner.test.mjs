@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { after, before, test } from "node:test";
 import { launch, openPage, until } from "./browser.mjs";
-import { loadCore } from "./core.mjs";
+import { loadPlan } from "./core.mjs";
 
 const golden = (name) => {
   const text = readFileSync(resolve("tests/cli/golden", name), "utf8");
@@ -22,7 +22,7 @@ let chromium;
 let core;
 before(async () => {
   chromium = await launch();
-  core = await loadCore();
+  core = await loadPlan();
 });
 after(async () => {
   await chromium?.close();

@@ -1,7 +1,8 @@
 // The page's start in headless Chromium where the browser lacks what it
-// uses when it can, or compiles the core later than the page parses: each
-// way, the calculator answers the worked example, and the page sends
-// nothing and logs no error.
+// uses when it can, refuses to compile the calculator's module on the
+// page's thread, or compiles the planner's later than the page parses:
+// each way, the calculator answers the worked example and the planner its
+// project, and the page sends nothing and logs no error.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { launch, openPage, until } from "./browser.mjs";
@@ -14,31 +15,48 @@ after(async () => {
   await chromium?.close();
 });
 
-// Each runs in the page before its scripts; `readyWhenParsed` records
-// whether the first answer was there by the end of parsing.
+// Each `init` runs in the page before its scripts; `readyWhenParsed`
+// records whether the calculator's first answer was there by the end of
+// parsing.
 const starts = [
-  { name: "without Uint8Array.fromBase64 (atob)", init: () => delete Uint8Array.fromBase64 },
+  { name: "as it is", readyWhenParsed: true, init: () => {} },
+  { name: "without Uint8Array.fromBase64 (atob)", readyWhenParsed: true, init: () => delete Uint8Array.fromBase64 },
   {
     name: "without WebAssembly.compileStreaming (the inflated bytes compiled whole)",
     init: () => delete WebAssembly.compileStreaming,
   },
   {
-    name: "with a compilation that ends after the page is parsed",
-    readyWhenParsed: false,
+    name: "where the page's thread may not compile the calculator's module (compiled later)",
+    init: () => {
+      const Module = WebAssembly.Module;
+      WebAssembly.Module = function () {
+        throw new RangeError("WebAssembly.Compile is disallowed on the main thread");
+      };
+      WebAssembly.Module.prototype = Module.prototype;
+      Object.setPrototypeOf(WebAssembly.Module, Module);
+    },
+  },
+  {
+    name: "with the planner's compilation ending after the page is parsed",
+    readyWhenParsed: true,
     init: () => {
       const compile = WebAssembly.compileStreaming;
       WebAssembly.compileStreaming = (source) =>
         compile(source).then((module) => new Promise((resolve) => setTimeout(() => resolve(module), 300)));
-      document.addEventListener("DOMContentLoaded", () => {
-        document.documentElement.dataset.readyWhenParsed = String(document.documentElement.dataset.ready === "true");
-      });
     },
   },
 ];
+const recordReadyWhenParsed = () => {
+  document.addEventListener("DOMContentLoaded", () => {
+    document.documentElement.dataset.readyWhenParsed = String(document.documentElement.dataset.ready === "true");
+  });
+};
 
 for (const start of starts) {
   test(`the page starts ${start.name}`, async () => {
-    const { page, context, problems } = await openPage(chromium.browser, { init: start.init });
+    const { page, context, problems } = await openPage(chromium.browser, {
+      init: `(${start.init})(); (${recordReadyWhenParsed})();`,
+    });
     try {
       if (start.readyWhenParsed !== undefined) {
         assert.equal(
@@ -57,9 +75,41 @@ for (const start of starts) {
       await page.keyboard.press("Enter");
       await until(page, () => document.getElementById("IDC_SIZE_MB").value !== "0");
       assert.equal(await page.inputValue("#IDC_SIZE_MB"), "648000");
+
+      await page.click("#tab-planner");
+      await until(page, () => document.querySelector("#plan-report")?.textContent.startsWith("Warehouse") ?? false);
       assert.deepEqual(problems, []);
     } finally {
       await context.close();
     }
   });
 }
+
+test("a share link opens on the planner while its module compiles after the page is parsed", async () => {
+  const link = await (async () => {
+    const { page, context } = await openPage(chromium.browser);
+    try {
+      await page.click("#tab-planner");
+      await page.click("#plan-share");
+      return await page.inputValue("#plan-share-link");
+    } finally {
+      await context.close();
+    }
+  })();
+  const { page, context, problems } = await openPage(chromium.browser, {
+    url: link,
+    init: () => {
+      const compile = WebAssembly.compileStreaming;
+      WebAssembly.compileStreaming = (source) =>
+        compile(source).then((module) => new Promise((resolve) => setTimeout(() => resolve(module), 300)));
+    },
+  });
+  try {
+    // The page is ready once the view it opens on has answered.
+    assert.equal(await page.isVisible("#planner-view"), true);
+    assert.match(await page.textContent("#plan-report"), /^Warehouse/);
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});

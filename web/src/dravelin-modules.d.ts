@@ -1,5 +1,7 @@
-// The WebAssembly module of web/bindings.cpp (build/web/dravelin-core.js).
-declare module "dravelin-core" {
+// The page's two WebAssembly modules: the calculator's
+// (web/calc_bindings.cpp, build/web/dravelin-calc.js) and the planner's
+// (web/plan_bindings.cpp, build/web/dravelin-plan.js).
+declare module "dravelin-calc" {
   export type ControlKind =
     | "GroupBox"
     | "Radio"
@@ -49,7 +51,18 @@ declare module "dravelin-core" {
     delete(): void;
   }
 
-  // The planner's answer (web/bindings.cpp, PlanProject).
+  export interface CalcModule {
+    calcLayout(): LayoutControl[];
+    calcWindow(): CalcWindow;
+    Calculator: new (host: FormHost) => Calculator;
+  }
+
+  const DravelinCalc: (options?: object) => Promise<CalcModule>;
+  export default DravelinCalc;
+}
+
+declare module "dravelin-plan" {
+  // The planner's answer (web/plan_bindings.cpp, PlanProject).
   export interface PlanAnswer {
     error: string;
     stage?: "project" | "question" | "plan";
@@ -70,7 +83,7 @@ declare module "dravelin-core" {
     storage: "none" | "required" | "optional";
   }
 
-  // The planner's names (web/bindings.cpp, PlanNames).
+  // The planner's names (web/plan_bindings.cpp, PlanNames).
   export interface PlanNames {
     raid: PlanName[];
     recording: PlanName[];
@@ -80,10 +93,7 @@ declare module "dravelin-core" {
     questions: PlanQuestion[];
   }
 
-  export interface DravelinModule {
-    calcLayout(): LayoutControl[];
-    calcWindow(): CalcWindow;
-    Calculator: new (host: FormHost) => Calculator;
+  export interface PlanModule {
     planNames(): PlanNames;
     // storageKind: "disks", "tb" (usable TB) or "" (none); storageText as typed.
     planProject(
@@ -101,12 +111,18 @@ declare module "dravelin-core" {
     ): PlanAnswer;
   }
 
-  const DravelinCore: (options?: object) => Promise<DravelinModule>;
-  export default DravelinCore;
+  const DravelinPlan: (options?: object) => Promise<PlanModule>;
+  export default DravelinPlan;
 }
 
-// The module's WebAssembly, embedded by the bundler: gzipped, in base64.
-declare module "dravelin-core.wasm" {
+// The modules' WebAssembly, embedded by the bundler in base64: the
+// calculator's as it is, the planner's gzipped.
+declare module "dravelin-calc.wasm" {
+  const base64: string;
+  export default base64;
+}
+
+declare module "dravelin-plan.wasm" {
   const gzipBase64: string;
   export default gzipBase64;
 }

@@ -1,34 +1,21 @@
-// The web page's view of the C++ core, through embind: the calculator
-// window's layout, a calculator form whose window is the page, and the
-// planner's questions on a project file's text.
+// The web page's calculator module, through embind: the calculator
+// window's layout, and a calculator form whose window is the page.
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
-#include <algorithm>
-#include <span>
 
+#include <algorithm>
 #include <array>
-#include <charconv>
-#include <cmath>
 #include <cstddef>
-#include <optional>
-#include <sstream>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/calc_values.h"
 #include "form/calc_form.h"
 #include "form/calc_layout.h"
 #include "form/form_window.h"
 #include "form/value_exchange.h"
-#include "plan/ask.h"
-#include "plan/forecast.h"
-#include "plan/names.h"
-#include "plan/project_file.h"
-#include "plan/recordings.h"
-#include "report/report.h"
-#include "text/quoting.h"
 
 namespace {
 
@@ -247,167 +234,11 @@ class WebCalculator {
   CCalcForm m_form;
 };
 
-namespace plan = dravelin::plan;
-namespace report = dravelin::report;
-
-// The rows of one of the planner's name tables as [{key, title}].
-template <class E>
-val NameList() {
-  val list = val::array();
-  for (const auto& name : plan::NamesOf(E{})) {
-    val item = val::object();
-    item.set("key", std::string(name.key));
-    item.set("title", std::string(name.title));
-    list.call<void>("push", item);
-  }
-  return list;
-}
-
-// The planner's names, from its tables: raid, recording, codec, activity
-// and estimate as [{key, title}]; questions as [{key, title, storage}],
-// storage "none", "required" or "optional".
-val PlanNames() {
-  val names = val::object();
-  names.set("raid", NameList<plan::RaidLevel>());
-  names.set("recording", NameList<plan::RecordingMode>());
-  names.set("codec", NameList<plan::Codec>());
-  names.set("activity", NameList<plan::SceneActivity>());
-  names.set("estimate", NameList<plan::EstimateLevel>());
-  val questions = NameList<plan::Question>();
-  for (std::size_t i = 0; i < std::size(plan::kQuestionNames); ++i) {
-    static constexpr const char* kUse[] = {"none", "required", "optional"};
-    questions[i].set("storage",
-                     std::string(kUse[static_cast<int>(plan::kQuestionNames[i].storage)]));
-  }
-  names.set("questions", questions);
-  return names;
-}
-
-// The storage the page gives: `kind` "disks" (a number of disks), "tb" (a
-// usable size in TB) or "" (none), as the text typed; an empty text gives
-// none.
-plan::Expected<plan::StorageChoice> StorageFrom(const std::string& kind, const std::string& text) {
-  plan::StorageChoice storage;
-  const std::string_view typed = dravelin::text::Trimmed(text);
-  if (kind.empty() || typed.empty()) {
-    return storage;
-  }
-  if (kind == "disks") {
-    const auto disks = plan::ReadDiskCount(typed);
-    if (!disks) {
-      return disks.error();
-    }
-    storage.disks = *disks;
-  } else if (kind == "tb") {
-    const auto bytes = plan::ReadUsableSize(typed, 1e12);
-    if (!bytes) {
-      return bytes.error();
-    }
-    storage.usable_bytes = *bytes;
-  } else {
-    return plan::Error{"unknown storage kind " + dravelin::text::Quoted(kind)};
-  }
-  return storage;
-}
-
-// The confidence the page gives for size, as typed: a percentage more than 0
-// and less than 100; an empty text gives none.
-plan::Expected<std::optional<double>> ConfidenceFrom(const std::string& text) {
-  const std::string_view typed = dravelin::text::Trimmed(text);
-  if (typed.empty()) {
-    return std::optional<double>();
-  }
-  double value = 0;
-  const auto [end, error] = std::from_chars(typed.data(), typed.data() + typed.size(), value);
-  if (error != std::errc() || end != typed.data() + typed.size() || !std::isfinite(value) ||
-      !(value > 0) || !(value < 100)) {
-    return plan::Error{"confidence: " + dravelin::text::Quoted(typed) +
-                       " is not a percentage more than 0 and less than 100"};
-  }
-  return std::optional<double>(value);
-}
-
-// The planner's answer to `question` (a key of the question table) about
-// the project file `text`, on the storage of `storageKind` and
-// `storageText` (StorageFrom); `binary` asks for GiB and TiB. An object:
-// `error`, the one message of the project file's reader ("PATH: must be
-// ..."), of the question or storage, or of the plan (empty when answered);
-// `stage` ("project", "question" or "plan": which refused); when answered
-// `text` and `json`, the command line's reports, and with `html` also the
-// HTML report; with `recordingsText` (a recordings CSV file's text, for
-// check; empty for none) the check holds what the recorders wrote against
-// the plan ("recordings" names the stage of its reader's refusal);
-// HTML report as `html` (else an empty text); `confidenceText`
-// (ConfidenceFrom; "" for none) sizes at a confidence, as the command line's
-// --confidence does; `project` is the project as the planner writes its file
-// (empty when it cannot be read).
-val PlanProject(const std::string& text, const std::string& question,
-                const std::string& storageKind, const std::string& storageText, bool binary,
-                bool html, const std::string& recordingsText, const std::string& confidenceText) {
-  val out = val::object();
-  const auto refuse = [&](const std::string& message, const char* stage) {
-    out.set("error", message);
-    out.set("stage", std::string(stage));
-    return out;
-  };
-  const plan::Expected<plan::Project> project = plan::ReadProject(text);
-  if (!project) {
-    out.set("project", std::string());
-    return refuse(project.error().message, "project");
-  }
-  out.set("project", plan::WriteProject(*project));
-  const std::optional<plan::Question> asked = plan::FromKey<plan::Question>(question);
-  if (!asked) {
-    return refuse("unknown question " + dravelin::text::Quoted(question) + "; the questions are " +
-                      plan::KeyList<plan::Question>("and", false),
-                  "question");
-  }
-  const plan::Expected<plan::StorageChoice> storage = StorageFrom(storageKind, storageText);
-  if (!storage) {
-    return refuse(storage.error().message, "question");
-  }
-  const plan::Expected<std::optional<double>> confidence = ConfidenceFrom(confidenceText);
-  if (!confidence) {
-    return refuse(confidence.error().message, "question");
-  }
-  std::optional<plan::Recordings> recordings;
-  if (!recordingsText.empty() && *asked == plan::Question::kCheck) {
-    std::istringstream in(recordingsText);
-    auto read = plan::ReadRecordingsCsv(in);
-    if (!read) {
-      const std::string& message = read.error().message;
-      std::string shown = "recordings, line ";
-      shown += message;
-      return refuse(!message.empty() && message[0] >= '0' && message[0] <= '9'
-                        ? shown
-                        : "recordings: " + message,
-                    "recordings");
-    }
-    recordings = std::move(read).value();
-  }
-  const plan::Expected<plan::Plan> answer =
-      recordings ? plan::CheckRecordings(*project, *storage, *recordings)
-                 : plan::Ask(*project, *asked, *storage,
-                             plan::AskOptions{.confidence_percent = *confidence});
-  if (!answer) {
-    return refuse(answer.error().message,
-                  answer.error().kind == plan::ErrorKind::kStorageChoice ? "question" : "plan");
-  }
-  const report::ReportOptions options{.binary = binary};
-  out.set("error", std::string());
-  out.set("text", report::TextReport(*answer, options));
-  out.set("json", report::JsonReport(*answer, options));
-  out.set("html", html ? report::HtmlReport(*answer, options) : std::string());
-  return out;
-}
-
 }  // namespace
 
-EMSCRIPTEN_BINDINGS(dravelin) {
+EMSCRIPTEN_BINDINGS(dravelin_calc) {
   emscripten::function("calcLayout", &CalcLayout);
   emscripten::function("calcWindow", &CalcWindow);
-  emscripten::function("planNames", &PlanNames);
-  emscripten::function("planProject", &PlanProject);
   emscripten::class_<WebCalculator>("Calculator")
       .constructor<val>()
       .function("init", &WebCalculator::Init)
