@@ -4,11 +4,12 @@
 // one (src/main.ts, in place of {{SCRIPT}}) with the calculator and its
 // module (dravelin-calc), and the planner's (src/plan-start.ts, in place of
 // {{PLAN_SCRIPT}}, the page's last) with the planner and its module
-// (dravelin-plan, gzipped). Writes the page with its style and scripts inline and a
-// Content-Security-Policy that allows exactly those three (by hash) and the
-// compiling of WebAssembly, and forbids every request. The page must be
-// ASCII throughout (non-ASCII text as escapes or character references):
-// the browser then keeps it, and every script in it, as one-byte text.
+// (dravelin-plan, gzipped). Writes the page with its style and scripts
+// inline and a Content-Security-Policy that allows exactly those three (by
+// hash) and the compiling of WebAssembly, and forbids every request. The
+// page must be ASCII throughout (other characters as escapes or character
+// references): the browser then keeps it, and every script in it, as
+// one-byte text.
 import { createHash } from "node:crypto";
 import { readFileSync, writeFileSync, renameSync } from "node:fs";
 import { basename, dirname, resolve } from "node:path";
@@ -27,7 +28,7 @@ const modules = ["dravelin-calc", "dravelin-plan"];
 // small, and compiled at once from its own bytes.
 const gzipped = new Set(["dravelin-plan"]);
 
-const coreModules = {
+const modulesPlugin = {
   name: "dravelin-modules",
   setup(build) {
     build.onResolve({ filter: /^dravelin-(calc|plan)$/ }, (args) => ({
@@ -71,7 +72,7 @@ const result = await esbuild.build({
   legalComments: "none",
   // The module's Node-only branches; never taken in a page.
   external: ["fs", "path", "crypto"],
-  plugins: [coreModules],
+  plugins: [modulesPlugin],
   logLevel: "warning",
 });
 // "</script" cannot occur inside an inline script.
