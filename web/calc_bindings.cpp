@@ -1,11 +1,14 @@
-// The web page's calculator module, through embind: the calculator
-// window's layout, and a calculator form whose window is the page.
+// The web page's calculator module: the calculator window's layout, and a
+// calculator form whose window is the page. Plain exports and imports, with
+// the module's JavaScript (calc_api.js) over them, keep the module small
+// and quick to start.
 
-#include <emscripten/bind.h>
-#include <emscripten/val.h>
+#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -18,8 +21,6 @@
 #include "form/value_exchange.h"
 
 namespace {
-
-using emscripten::val;
 
 std::string KindName(ControlKind kind) {
   switch (kind) {
@@ -55,52 +56,116 @@ std::string ControlName(int id) {
   }
 }
 
-// kCalcLayout as an array of plain objects in control order: kind, id,
-// name (ControlName), text, x, y, cx, cy (dialog units), startsGroup and
-// tabStop (IsTabStop).
-val CalcLayout() {
-  val controls = val::array();
-  for (const LayoutControl& control : kCalcLayout) {
-    val item = val::object();
-    item.set("kind", KindName(control.kind));
-    item.set("id", control.id);
-    item.set("name", ControlName(control.id));
-    item.set("text", std::string(control.text));
-    item.set("x", control.x);
-    item.set("y", control.y);
-    item.set("cx", control.cx);
-    item.set("cy", control.cy);
-    item.set("startsGroup", control.startsGroup);
-    item.set("tabStop", IsTabStop(control.kind));
-    controls.call<void>("push", item);
+// The JSON text of `text`, quoted.
+void AppendJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      constexpr std::string_view kHex = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xf];
+    } else {
+      out += c;
+    }
   }
-  return controls;
+  out += '"';
 }
 
-// The window's caption and size in dialog units.
-val CalcWindow() {
-  val window = val::object();
-  window.set("caption", std::string(kCalcCaption));
-  window.set("width", kCalcWidth);
-  window.set("height", kCalcHeight);
-  return window;
+// kCalcLayout as a JSON array of objects in control order: kind, id, name
+// (ControlName), text, x, y, cx, cy (dialog units), startsGroup and tabStop
+// (IsTabStop). One text, parsed at once by the page, costs far less than
+// an object built field by field across the module's boundary.
+std::string CalcLayoutJson() {
+  std::string out = "[";
+  for (const LayoutControl& control : kCalcLayout) {
+    if (out.size() > 1) {
+      out += ',';
+    }
+    out += "{\"kind\":";
+    AppendJsonString(out, KindName(control.kind));
+    out += ",\"id\":" + std::to_string(control.id);
+    out += ",\"name\":";
+    AppendJsonString(out, ControlName(control.id));
+    out += ",\"text\":";
+    AppendJsonString(out, control.text);
+    out += ",\"x\":" + std::to_string(control.x);
+    out += ",\"y\":" + std::to_string(control.y);
+    out += ",\"cx\":" + std::to_string(control.cx);
+    out += ",\"cy\":" + std::to_string(control.cy);
+    out += std::string(",\"startsGroup\":") + (control.startsGroup ? "true" : "false");
+    out += std::string(",\"tabStop\":") + (IsTabStop(control.kind) ? "true" : "false");
+    out += '}';
+  }
+  out += ']';
+  return out;
+}
+
+// The window's caption and size in dialog units, as a JSON object.
+std::string CalcWindowJson() {
+  std::string out = "{\"caption\":";
+  AppendJsonString(out, kCalcCaption);
+  out += ",\"width\":" + std::to_string(kCalcWidth);
+  out += ",\"height\":" + std::to_string(kCalcHeight);
+  out += '}';
+  return out;
+}
+
+// The page's side of a calculator's window: the host object (FormHost in
+// the page's types) that the module's JavaScript (calc_api.js) registered
+// under number `host`, with the methods setReadOnly(id, readOnly),
+// getText(id) -> string, setText(id, text), isChecked(id),
+// setChecked(id, checked), focusField(id) and showWarning(text). Texts
+// cross as UTF-16 code units in the module's memory.
+// clang-format off
+EM_JS(void, dravelin_host_set_read_only, (int host, int id, int readOnly), {
+  dravelinHosts.get(host).setReadOnly(id, readOnly !== 0);
+});
+EM_JS(int, dravelin_host_get_text, (int host, int id, char16_t* text, int capacity), {
+  var value = String(dravelinHosts.get(host).getText(id));
+  var length = Math.min(value.length, capacity);
+  for (var i = 0; i < length; ++i) {
+    HEAPU16[(text >> 1) + i] = value.charCodeAt(i);
+  }
+  return length;
+});
+EM_JS(void, dravelin_host_set_text, (int host, int id, const char16_t* text, int length), {
+  dravelinHosts.get(host).setText(id, dravelinUtf16(text, length));
+});
+EM_JS(int, dravelin_host_is_checked, (int host, int id), {
+  return dravelinHosts.get(host).isChecked(id) ? 1 : 0;
+});
+EM_JS(void, dravelin_host_set_checked, (int host, int id, int checked), {
+  dravelinHosts.get(host).setChecked(id, checked !== 0);
+});
+EM_JS(void, dravelin_host_focus_field, (int host, int id), {
+  dravelinHosts.get(host).focusField(id);
+});
+EM_JS(void, dravelin_host_show_warning, (int host, const char16_t* text, int length), {
+  dravelinHosts.get(host).showWarning(dravelinUtf16(text, length));
+});
+// clang-format on
+
+int Length(std::u16string_view text) {
+  return static_cast<int>(text.size());
 }
 
 // The form's window over the page: every element operation goes to the
-// page's host object, which has the methods setReadOnly(id, readOnly),
-// getText(id) -> string, setText(id, text), isChecked(id),
-// setChecked(id, checked), focusField(id) and showWarning(text). The
-// bindings of the input fields, the radio groups (from kCalcLayout) and the
-// hold on notifications are kept here.
+// page's host object. The bindings of the input fields, the radio groups
+// (from kCalcLayout) and the hold on notifications are kept here.
 class WebFormWindow final : public IFormWindow {
  public:
-  explicit WebFormWindow(val host) : m_host(std::move(host)) {}
+  explicit WebFormWindow(int host) : m_host(host) {}
 
   bool NotificationsHeld() const { return m_held; }
 
   void SetFieldReadOnly(int id, bool readOnly) override {
     if (IsFieldBound(id)) {
-      m_host.call<void>("setReadOnly", id, readOnly);
+      dravelin_host_set_read_only(m_host, id, readOnly ? 1 : 0);
     }
   }
 
@@ -108,9 +173,8 @@ class WebFormWindow final : public IFormWindow {
     if (!IsField(id)) {
       return WindowStatus::MissingControl;
     }
-    const auto current = m_host.call<std::u16string>("getText", id);
-    length = std::min(current.size(), text.size());
-    std::copy_n(current.begin(), length, text.begin());
+    const int capacity = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
+    length = static_cast<std::size_t>(dravelin_host_get_text(m_host, id, text.data(), capacity));
     return WindowStatus::Ok;
   }
 
@@ -118,7 +182,7 @@ class WebFormWindow final : public IFormWindow {
     if (!IsField(id)) {
       return WindowStatus::MissingControl;
     }
-    m_host.call<void>("setText", id, std::u16string(text));
+    dravelin_host_set_text(m_host, id, text.data(), Length(text));
     return WindowStatus::Ok;
   }
 
@@ -126,7 +190,7 @@ class WebFormWindow final : public IFormWindow {
     if (!IsRadio(id)) {
       return WindowStatus::MissingControl;
     }
-    checked = m_host.call<bool>("isChecked", id);
+    checked = dravelin_host_is_checked(m_host, id) != 0;
     return WindowStatus::Ok;
   }
 
@@ -134,7 +198,7 @@ class WebFormWindow final : public IFormWindow {
     if (!IsRadio(id)) {
       return WindowStatus::MissingControl;
     }
-    m_host.call<void>("setChecked", id, checked);
+    dravelin_host_set_checked(m_host, id, checked ? 1 : 0);
     return WindowStatus::Ok;
   }
 
@@ -158,12 +222,12 @@ class WebFormWindow final : public IFormWindow {
 
   void FocusField(int id) override {
     if (FindLayoutControl(id) != nullptr) {
-      m_host.call<void>("focusField", id);
+      dravelin_host_focus_field(m_host, id);
     }
   }
 
   void ShowWarning(std::u16string_view text) override {
-    m_host.call<void>("showWarning", std::u16string(text));
+    dravelin_host_show_warning(m_host, text.data(), Length(text));
   }
 
   bool HoldNotifications(bool hold) override {
@@ -182,7 +246,7 @@ class WebFormWindow final : public IFormWindow {
   }
   static bool IsRadio(int id) { return IsKind(id, ControlKind::Radio); }
 
-  val m_host;
+  int m_host;
   std::array<bool, kBoundCount> m_bound{};
   bool m_held = false;
 };
@@ -193,7 +257,7 @@ class WebFormWindow final : public IFormWindow {
 // dropped, as the desktop windows drop them.
 class WebCalculator {
  public:
-  explicit WebCalculator(val host) : m_window(std::move(host)), m_form(m_values, m_window) {}
+  explicit WebCalculator(int host) : m_window(host), m_form(m_values, m_window) {}
 
   WebCalculator(const WebCalculator&) = delete;
   WebCalculator& operator=(const WebCalculator&) = delete;
@@ -236,14 +300,47 @@ class WebCalculator {
 
 }  // namespace
 
-EMSCRIPTEN_BINDINGS(dravelin_calc) {
-  emscripten::function("calcLayout", &CalcLayout);
-  emscripten::function("calcWindow", &CalcWindow);
-  emscripten::class_<WebCalculator>("Calculator")
-      .constructor<val>()
-      .function("init", &WebCalculator::Init)
-      .function("calculate", &WebCalculator::Calculate)
-      .function("modeClicked", &WebCalculator::ModeClicked)
-      .function("fieldEntered", &WebCalculator::FieldEntered)
-      .function("mode", &WebCalculator::Mode);
+// The module's exports, which its JavaScript (calc_api.js) wraps as
+// calcLayout(), calcWindow() and the Calculator class. A returned text
+// stays valid until the next call of the same function.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* dravelin_calc_layout() {
+  static const std::string layout = CalcLayoutJson();
+  return layout.c_str();
 }
+
+EMSCRIPTEN_KEEPALIVE const char* dravelin_calc_window() {
+  static const std::string window = CalcWindowJson();
+  return window.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE WebCalculator* dravelin_calc_new(int host) {
+  return new WebCalculator(host);
+}
+
+EMSCRIPTEN_KEEPALIVE void dravelin_calc_delete(WebCalculator* calculator) {
+  delete calculator;
+}
+
+EMSCRIPTEN_KEEPALIVE int dravelin_calc_init(WebCalculator* calculator) {
+  return calculator->Init() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void dravelin_calc_calculate(WebCalculator* calculator) {
+  calculator->Calculate();
+}
+
+EMSCRIPTEN_KEEPALIVE void dravelin_calc_mode_clicked(WebCalculator* calculator) {
+  calculator->ModeClicked();
+}
+
+EMSCRIPTEN_KEEPALIVE void dravelin_calc_field_entered(WebCalculator* calculator, int id) {
+  calculator->FieldEntered(id);
+}
+
+EMSCRIPTEN_KEEPALIVE int dravelin_calc_mode(const WebCalculator* calculator) {
+  return calculator->Mode();
+}
+
+}  // extern "C"

@@ -147,13 +147,14 @@ export class CalculatorView implements FormHost {
     caption.textContent = window.caption;
     const units = measureDialogUnits(getComputedStyle(form).font);
     const layout = core.calcLayout();
-    const cells = narrowCells(layout);
     this.wideWidth = scale(window.width, units.baseWidth, 4);
     form.style.width = `${this.wideWidth}px`;
     form.style.height = `${scale(window.height, units.baseHeight, 8)}px`;
 
+    const placed: HTMLElement[] = [];
     layout.forEach((control, index) => {
       const element = this.createControl(control, index, layout);
+      placed.push(element);
       const box = pixelBox(control, units);
       element.style.left = `${box.left}px`;
       element.style.top = `${box.top}px`;
@@ -162,11 +163,6 @@ export class CalculatorView implements FormHost {
       element.style[control.kind === "Label" || control.kind === "Radio" ? "minWidth" : "width"] =
         `${box.width}px`;
       element.style.height = `${box.height}px`;
-      const cell = cells.get(index);
-      if (cell !== undefined) {
-        element.style.setProperty("--row", cell.row);
-        element.style.setProperty("--col", cell.col);
-      }
       form.append(element);
     });
 
@@ -213,9 +209,20 @@ export class CalculatorView implements FormHost {
       caption2.textContent = window.caption;
     }
 
+    // The narrow arrangement's grid cells are worked out the first time it
+    // is needed: most windows never need it.
+    let cellsPlaced = false;
     const arrange = () => {
       const available = (form.parentElement?.parentElement ?? document.body).clientWidth;
-      form.classList.toggle("narrow", available < this.wideWidth + 2);
+      const narrow = available < this.wideWidth + 2;
+      if (narrow && !cellsPlaced) {
+        for (const [index, cell] of narrowCells(layout)) {
+          placed[index].style.setProperty("--row", cell.row);
+          placed[index].style.setProperty("--col", cell.col);
+        }
+        cellsPlaced = true;
+      }
+      form.classList.toggle("narrow", narrow);
     };
     // The observer's first call comes before the first paint, after the
     // page's own layout, so that opening the page forces no layout of its
