@@ -156,15 +156,12 @@ export class CalculatorView implements FormHost {
       const element = this.createControl(control, index, layout);
       placed.push(element);
       const box = pixelBox(control, units);
-      element.style.left = `${box.left}px`;
-      element.style.top = `${box.top}px`;
       // Texts wider than their box (a wider font than the template was
       // drawn for) keep their full width.
-      element.style[control.kind === "Label" || control.kind === "Radio" ? "minWidth" : "width"] =
-        `${box.width}px`;
-      element.style.height = `${box.height}px`;
-      form.append(element);
+      const width = control.kind === "Label" || control.kind === "Radio" ? "min-width" : "width";
+      element.style.cssText = `left:${box.left}px;top:${box.top}px;${width}:${box.width}px;height:${box.height}px`;
     });
+    form.append(...placed);
 
     form.addEventListener("submit", (event) => {
       event.preventDefault();
