@@ -1,7 +1,8 @@
 // The page's entry: starts the calculator's WebAssembly module and builds
 // the calculator; the tabs show it or the planner, which the page's last
-// script (plan-start.ts) holds and builds when it is first shown. The page is ready ("dravelin-ready") once the
-// view it opens on shows its first answer.
+// script (plan-start.ts) holds and builds when it is first shown. The page
+// is ready ("dravelin-ready") once the view it opens on shows its first
+// answer.
 
 import DravelinCalc from "dravelin-calc";
 import calcWasm from "dravelin-calc.wasm";
