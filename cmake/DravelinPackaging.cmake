@@ -63,16 +63,18 @@ if(DRAVELIN_CLI)
 endif()
 
 # The web page (web/build's single-file dravelin.html, given as
-# DRAVELIN_WEB_PAGE; scripts/package gives it) in share/dravelin, and the
-# desktop entry "Dravelin Planner" that opens it in the default browser. The
-# entry names the page where this install puts it, so it is written at
-# install time.
+# DRAVELIN_WEB_PAGE; scripts/package gives it) in share/dravelin, with the
+# planner's shortcut beside it (web/dravelin-planner.html, which opens the
+# page on its Planner tab), and the desktop entry "Dravelin Planner" that
+# opens the shortcut in the default browser. The entry names the shortcut
+# where this install puts it, so it is written at install time.
 set(DRAVELIN_WEB_PAGE "" CACHE FILEPATH "The web page (web/build's dravelin.html) to install with its desktop entry; empty for none")
 if(DRAVELIN_WEB_PAGE)
   set(web_datadir ${CMAKE_INSTALL_DATADIR}/dravelin)
   install(FILES ${DRAVELIN_WEB_PAGE} DESTINATION ${web_datadir} RENAME dravelin.html)
+  install(FILES ${PROJECT_SOURCE_DIR}/web/dravelin-planner.html DESTINATION ${web_datadir})
   install(
-    CODE "set(page \"\${CMAKE_INSTALL_PREFIX}/${web_datadir}/dravelin.html\")
+    CODE "set(page \"\${CMAKE_INSTALL_PREFIX}/${web_datadir}/dravelin-planner.html\")
           configure_file(\"${pkg_source}/dravelin-planner.desktop.in\"
                          \"${pkg_binary}/dravelin-planner.desktop\" @ONLY NEWLINE_STYLE UNIX)")
   install(FILES ${pkg_binary}/dravelin-planner.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

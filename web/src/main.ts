@@ -65,7 +65,9 @@ async function main(): Promise<void> {
     byId("calc-caption", HTMLElement),
     byId("message", HTMLDialogElement),
   );
-  if (location.hash.startsWith("#project=")) {
+  // "#planner" (the planner's shortcut, dravelin-planner.html) and a share
+  // link open the planner.
+  if (location.hash === "#planner" || location.hash.startsWith("#project=")) {
     show("planner");
     await showPlanner();
   } else {

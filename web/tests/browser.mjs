@@ -37,11 +37,15 @@ export async function launch() {
 }
 
 // A new page in its own context, `width` pixels wide, watched: `problems`
-// collects each request to anything but the page itself, each console error
-// and each uncaught exception. `init`, when given, runs in the page before
+// collects each request to anything but the page itself (and the files of
+// `allow`, URLs without their fragments), each console error and each
+// uncaught exception. `init`, when given, runs in the page before
 // its own scripts. Returns once the page has loaded and, unless `ready` is
 // false (a page other than ours), the page is ready.
-export async function openPage(browser, { width = 1024, height = 768, url = pageUrl, ready = true, init } = {}) {
+export async function openPage(
+  browser,
+  { width = 1024, height = 768, url = pageUrl, ready = true, init, allow = [] } = {},
+) {
   const context = await browser.newContext({ viewport: { width, height } });
   if (init !== undefined) {
     await context.addInitScript(init);
@@ -51,7 +55,7 @@ export async function openPage(browser, { width = 1024, height = 768, url = page
   const problems = [];
   await context.route("**/*", (route) => {
     const requested = route.request().url();
-    if (requested === url.split("#")[0]) {
+    if (requested === url.split("#")[0] || allow.includes(requested)) {
       return route.continue();
     }
     problems.push(`request: ${requested}`);

@@ -2,10 +2,15 @@
 // uses when it can, refuses to compile the calculator's module on the
 // page's thread, or compiles the planner's later than the page parses:
 // each way, the calculator answers the worked example and the planner its
-// project, and the page sends nothing and logs no error.
+// project, and the page sends nothing and logs no error. Then the page
+// opened on the planner: by a share link, and by the planner's shortcut.
 import assert from "node:assert/strict";
+import { copyFileSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
 import { after, before, test } from "node:test";
-import { launch, openPage, until } from "./browser.mjs";
+import { pathToFileURL } from "node:url";
+import { launch, openPage, pageFile, until } from "./browser.mjs";
 
 let chromium;
 before(async () => {
@@ -111,5 +116,28 @@ test("a share link opens on the planner while its module compiles after the page
     assert.deepEqual(problems, []);
   } finally {
     await context.close();
+  }
+});
+
+test("the planner's shortcut, dravelin-planner.html beside the page, opens the page on the planner", async () => {
+  const dir = mkdtempSync(join(tmpdir(), "dravelin-shortcut-"));
+  try {
+    copyFileSync(pageFile, join(dir, "dravelin.html"));
+    copyFileSync(resolve("web/dravelin-planner.html"), join(dir, "dravelin-planner.html"));
+    const { page, context, problems } = await openPage(chromium.browser, {
+      url: pathToFileURL(join(dir, "dravelin-planner.html")).href,
+      allow: [pathToFileURL(join(dir, "dravelin.html")).href],
+    });
+    try {
+      assert.equal(new URL(page.url()).hash, "#planner");
+      assert.equal(await page.getAttribute("#tab-planner", "aria-selected"), "true");
+      assert.equal(await page.isVisible("#planner-view"), true);
+      assert.match(await page.textContent("#plan-report"), /^Warehouse/);
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+    }
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
   }
 });
