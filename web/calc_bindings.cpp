@@ -301,8 +301,8 @@ class WebCalculator {
 }  // namespace
 
 // The module's exports, which its JavaScript (calc_api.js) wraps as
-// calcLayout(), calcWindow() and the Calculator class. A returned text
-// stays valid until the next call of the same function.
+// calcLayout(), calcWindow() and the Calculator class. A returned text is
+// built on the first call and stays valid for the module's lifetime.
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* dravelin_calc_layout() {
