@@ -165,6 +165,19 @@ bool CanReadRecorderDatabases() {
 
 Expected<Recordings> ReadFrigateDatabase(const std::filesystem::path& path,
                                          std::chrono::milliseconds busy_wait) {
+  RecordingsBuilder builder;
+  const Expected<std::int64_t> skipped = AddFrigateDatabase(path, builder, busy_wait);
+  if (!skipped) {
+    return skipped.error();
+  }
+  Recordings recordings = builder.Take();
+  recordings.skipped = *skipped;
+  return recordings;
+}
+
+Expected<std::int64_t> AddFrigateDatabase(const std::filesystem::path& path,
+                                          RecordingsBuilder& builder,
+                                          std::chrono::milliseconds busy_wait) {
   std::error_code exists_error;
   if (!std::filesystem::exists(path, exists_error)) {
     if (exists_error && exists_error != std::errc::no_such_file_or_directory) {
@@ -230,7 +243,6 @@ Expected<Recordings> ReadFrigateDatabase(const std::filesystem::path& path,
   if (rc != SQLITE_OK)
     return ErrorOf(rc, db.get());
 
-  RecordingsBuilder builder;
   std::int64_t skipped = 0;
   sqlite3_stmt* const stmt = select.get();
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -255,10 +267,7 @@ Expected<Recordings> ReadFrigateDatabase(const std::filesystem::path& path,
   }
   if (rc != SQLITE_DONE)
     return ErrorOf(rc, db.get());
-
-  Recordings recordings = builder.Take();
-  recordings.skipped += skipped;
-  return recordings;
+  return skipped;
 }
 
 }  // namespace dravelin::plan
@@ -272,6 +281,11 @@ bool CanReadRecorderDatabases() {
 }
 
 Expected<Recordings> ReadFrigateDatabase(const std::filesystem::path&, std::chrono::milliseconds) {
+  return Error{"this build cannot read recorder databases"};
+}
+
+Expected<std::int64_t> AddFrigateDatabase(const std::filesystem::path&, RecordingsBuilder&,
+                                          std::chrono::milliseconds) {
   return Error{"this build cannot read recorder databases"};
 }
 

@@ -28,4 +28,11 @@ Expected<Recordings> ReadFrigateDatabase(
     const std::filesystem::path& path,
     std::chrono::milliseconds busy_wait = std::chrono::milliseconds(2000));
 
+// As ReadFrigateDatabase, adding the rows to `builder` (so that several
+// files are summed, and checked for overlaps, as one): returns the number
+// of rows skipped. On an error, the rows before it may have been added.
+Expected<std::int64_t> AddFrigateDatabase(
+    const std::filesystem::path& path, RecordingsBuilder& builder,
+    std::chrono::milliseconds busy_wait = std::chrono::milliseconds(2000));
+
 }  // namespace dravelin::plan

@@ -191,10 +191,6 @@ using text::Trimmed;
 constexpr std::size_t kMaxLineBytes = 1024 * 1024;
 // The input is read in blocks of this many bytes.
 constexpr std::size_t kBlock = 64 * 1024;
-// A segment may span at most this long.
-constexpr std::int64_t kMaxSegmentSeconds = 366 * kSecondsPerDay;
-// A segment may hold at most this many bytes, so that every sum stays finite.
-constexpr double kMaxSegmentBytes = 1e18;
 
 bool IsBlank(std::string_view text) {
   return text.find_first_not_of(" \t") == std::string_view::npos;
@@ -639,6 +635,18 @@ std::string TooLong() {
 }  // namespace
 
 Expected<Recordings> ReadRecordingsCsv(std::istream& in, const RecordingsOptions& options) {
+  RecordingsBuilder builder;
+  const Expected<std::int64_t> skipped = AddRecordingsCsv(in, builder, options);
+  if (!skipped) {
+    return skipped.error();
+  }
+  Recordings recordings = builder.Take();
+  recordings.skipped = *skipped;
+  return recordings;
+}
+
+Expected<std::int64_t> AddRecordingsCsv(std::istream& in, RecordingsBuilder& builder,
+                                        const RecordingsOptions& options) {
   LineReader lines(in);
   bool have_header = false;
   while (!have_header && lines.Next()) {
@@ -668,7 +676,6 @@ Expected<Recordings> ReadRecordingsCsv(std::istream& in, const RecordingsOptions
     return Error{std::move(error)};
   }
 
-  RecordingsBuilder builder;
   std::int64_t skipped = 0;
   Segment segment;
   while (lines.Next()) {
@@ -696,9 +703,7 @@ Expected<Recordings> ReadRecordingsCsv(std::istream& in, const RecordingsOptions
     message += std::to_string(lines.number());
     return Error{std::move(message)};
   }
-  Recordings recordings = builder.Take();
-  recordings.skipped = skipped;
-  return recordings;
+  return skipped;
 }
 
 }  // namespace dravelin::plan

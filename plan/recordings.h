@@ -37,6 +37,13 @@ struct Segment {
 // Hours of the week, Monday 00:00 to 01:00 first.
 inline constexpr int kHoursPerWeek = 168;
 
+// What every reader takes as one segment: it spans at most this many
+// seconds (366 days) and holds at most this many bytes, so that its share
+// of the days stays small and every sum stays finite. A longer or larger
+// row is a bad row.
+inline constexpr std::int64_t kMaxSegmentSeconds = 366 * 86400;
+inline constexpr double kMaxSegmentBytes = 1e18;
+
 // One camera's recordings, summed. A segment's bytes and seconds are shared
 // out over the days and hours it spans in proportion to its time in each
 // (a segment of zero length counts at its start).
@@ -136,5 +143,11 @@ struct RecordingsOptions {
 // is before start"), or, without a line, a message about the header ("the
 // header names no column \"bytes\"") or "the file is empty".
 Expected<Recordings> ReadRecordingsCsv(std::istream& in, const RecordingsOptions& options = {});
+
+// As ReadRecordingsCsv, adding the rows to `builder` (so that several files
+// are summed, and checked for overlaps, as one): returns the number of bad
+// rows skipped. On an error, the rows before it may have been added.
+Expected<std::int64_t> AddRecordingsCsv(std::istream& in, RecordingsBuilder& builder,
+                                        const RecordingsOptions& options = {});
 
 }  // namespace dravelin::plan
