@@ -11,6 +11,7 @@
 #include "plan/estimate.h"
 #include "plan/names.h"
 #include "plan/path.h"
+#include "plan/recorders.h"
 #include "plan/storage.h"
 #include "text/quoting.h"
 
@@ -346,6 +347,10 @@ Expected<Plan> Ask(const Project& project, Question question, const StorageChoic
     plan.layout = *layout;
     plan.capacity_bytes = layout->usable_bytes;
     plan.storage_from_size_plan = question == Question::kCheck;
+  }
+  // The recorders that the disks fill, counted before any is built.
+  if (plan.layout && plan.layout->recorders > kMaxRecorders) {
+    return TooManyRecorders();
   }
   plan.factor = plan.capacity_bytes / plan.needed_bytes;
   std::optional<Error> error;

@@ -28,8 +28,8 @@ namespace dravelin::plan {
 // both a number of disks and a usable size, is an error of kind
 // ErrorKind::kStorageChoice. A confidence (options) is for size only, more
 // than 0 and less than 100; else an error. Other errors: a project that cannot be planned,
-// a storage that cannot be arranged, a usable size out of range, a result
-// out of range.
+// a storage that cannot be arranged, a usable size out of range, more than
+// kMaxRecorders recorders (recorders.h), a result out of range.
 Expected<Plan> Ask(const Project& project, Question question, const StorageChoice& storage,
                    const AskOptions& options = {});
 

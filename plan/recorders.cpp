@@ -314,6 +314,10 @@ std::int64_t RecordersFor(double total, double limit) {
 
 }  // namespace
 
+Error TooManyRecorders() {
+  return Error{"the plan needs more than " + std::to_string(kMaxRecorders) + " recorders"};
+}
+
 Expected<Assignment> AssignCameras(const std::vector<GroupLoad>& groups,
                                    const RecorderLimits& limits) {
   Bounds bounds;
@@ -379,6 +383,10 @@ Expected<Assignment> AssignCameras(const std::vector<GroupLoad>& groups,
     }
   }
 
+  if (out.lower_bound > kMaxRecorders) {
+    return TooManyRecorders();
+  }
+
   // The least of each figure that any share of the groups from each place
   // in the order on can add (a share of k of a group's n cameras adds
   // between 1 and n cameras' worth): a recorder that cannot take that
@@ -424,7 +432,11 @@ Expected<Assignment> AssignCameras(const std::vector<GroupLoad>& groups,
       continue;
     }
     const std::int64_t most = MostInOne(cameras, each[g], bounds);
-    for (std::int64_t i = 0; i < cameras / most; ++i) {
+    const std::int64_t full = cameras / most;
+    if (static_cast<std::int64_t>(opened) + full > kMaxRecorders) {
+      return TooManyRecorders();
+    }
+    for (std::int64_t i = 0; i < full; ++i) {
       place(recorders.size(), g, most);
     }
     const std::int64_t rest = cameras % most;
@@ -432,6 +444,9 @@ Expected<Assignment> AssignCameras(const std::vector<GroupLoad>& groups,
       // All the group's cameras when it fits one new recorder: no earlier
       // recorder took them.
       const std::size_t r = rest < cameras ? first_fit.Find(Times(rest, each[g]), opened) : opened;
+      if (r >= opened && static_cast<std::int64_t>(recorders.size()) == kMaxRecorders) {
+        return TooManyRecorders();
+      }
       place(r < opened ? r : recorders.size(), g, rest);
     }
     ++smallest_left;

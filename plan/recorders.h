@@ -15,6 +15,12 @@
 
 namespace dravelin::plan {
 
+// The most recorders a plan may have.
+inline constexpr std::int64_t kMaxRecorders = 10'000;
+
+// The error of a plan that needs more than kMaxRecorders recorders.
+Error TooManyRecorders();
+
 // What one recorder may take; an absent limit does not bind.
 struct RecorderLimits {
   std::optional<std::int64_t> max_cameras;
@@ -75,8 +81,10 @@ struct Assignment {
 // were opened. The first fit is found in a tree over the recorders, not by
 // a scan of all, with the same result.
 //
-// Groups without cameras take no recorder. Errors: one camera of a group
-// exceeds a limit on its own (the first such group, and of its limits the
+// Groups without cameras take no recorder. Errors: more than kMaxRecorders
+// recorders (TooManyRecorders), found before any is built when the lower
+// bound passes the limit and before each is opened otherwise; one camera of
+// a group exceeds a limit on its own (the first such group, and of its limits the
 // first of max_cameras, max_ingest_bps, max_stored_bytes, max_link_bps);
 // the message names the project key (recorder.max_cameras,
 // recorder.max_ingest_mbps, recorder.bays, recorder.nic_mbps), the group

@@ -349,5 +349,46 @@ TEST(AssignCameras, ACameraTooBigForALimit) {
   }
 }
 
+// At most kMaxRecorders recorders: the count at the limit is accepted,
+// one more refused, whether the lower bound already passes the limit (then
+// nothing is placed: 20,000 groups of 100,000 cameras, one a recorder) or
+// only the first fit does (groups of 6 cameras, at most 10 a recorder:
+// each group on a recorder of its own, above a lower bound of 6 in 10).
+TEST(AssignCameras, RecorderLimit) {
+  const std::string refusal = "the plan needs more than 10000 recorders";
+  const RecorderLimits one = MostCameras(1);
+  const RecorderLimits ten = MostCameras(10);
+  const auto n = static_cast<std::size_t>(kMaxRecorders);
+  struct {
+    const char* name;
+    std::vector<GroupLoad> groups;
+    RecorderLimits limits;
+    std::int64_t recorders;  // 0: refused
+  } cases[] = {
+      {"one a recorder: one below", {Cameras("G", kMaxRecorders - 1, 4)}, one, kMaxRecorders - 1},
+      {"one a recorder: at the limit", {Cameras("G", kMaxRecorders, 4)}, one, kMaxRecorders},
+      {"one a recorder: one above", {Cameras("G", kMaxRecorders + 1, 4)}, one, 0},
+      {"the lower bound far above", std::vector<GroupLoad>(20'000, Cameras("G", 100'000, 4)), one,
+       0},
+      {"first fit: one below", std::vector<GroupLoad>(n - 1, Cameras("G", 6, 4)), ten,
+       kMaxRecorders - 1},
+      {"first fit: at the limit", std::vector<GroupLoad>(n, Cameras("G", 6, 4)), ten,
+       kMaxRecorders},
+      {"first fit: one above", std::vector<GroupLoad>(n + 1, Cameras("G", 6, 4)), ten, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto a = AssignCameras(c.groups, c.limits);
+    if (c.recorders == 0) {
+      ASSERT_FALSE(a);
+      EXPECT_EQ(a.error().message, refusal);
+    } else {
+      ASSERT_TRUE(a) << a.error().message;
+      EXPECT_EQ(static_cast<std::int64_t>(a->recorders.size()), c.recorders);
+      EXPECT_LE(a->lower_bound, c.recorders);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dravelin::plan

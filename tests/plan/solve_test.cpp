@@ -10,6 +10,8 @@
 #include "plan/estimate.h"
 #include "plan/names.h"
 #include "plan/project_file.h"
+#include "plan/recorders.h"
+#include "plan/storage.h"
 
 namespace dravelin::plan {
 namespace {
@@ -598,6 +600,79 @@ TEST(Questions, ReadDiskCount) {
       ASSERT_FALSE(disks);
       EXPECT_EQ(disks.error().message,
                 "\"" + std::string(c.text) + "\" is not a whole number of disks more than 0");
+    }
+  }
+}
+
+// A site of `groups` groups of `cameras` cameras at 1000 kbps, on 20 TB
+// disks each on its own; `more` adds keys (a recorder model, bays).
+Project RecorderSite(int groups, std::int64_t cameras, const std::string& more) {
+  std::string text = R"({"format": 1, "name": "Site", "groups": [)";
+  for (int g = 0; g < groups; ++g) {
+    text += g == 0 ? "" : ",";
+    text += R"({"name": "G)" + std::to_string(g) + R"(", "cameras": )" + std::to_string(cameras) +
+            R"(, "measured": {"written_gb": 10, "hours": 24, "per_camera": true},)" +
+            R"( "streams": [{"bitrate_kbps": 1000, "recording": {"mode": "continuous"},)" +
+            R"( "retention_days": 1}]})";
+  }
+  text += R"(], "storage": {"disk_tb": 20, "raid": "none", "max_disks_per_array": 1)" + more;
+  auto p = ReadProject(text);
+  EXPECT_TRUE(p) << p.error().message;
+  return p ? *p : Project{};
+}
+
+// A plan has at most kMaxRecorders recorders, counted before they are
+// built: the cameras' recorders of a recorder model (size), the recorders
+// that a given number of disks fills (time, bitrate, check), and the
+// recorders of bays_per_recorder without a model. At the limit, one below,
+// one above, and the counts of a hostile file (8 groups of 100,000 cameras,
+// one camera a recorder; ten million disks, one a recorder).
+TEST(Questions, RecorderLimit) {
+  const std::string refusal = "the plan needs more than 10000 recorders";
+  const std::string one_camera = R"(}, "recorder": {"max_cameras": 1}})";
+  const std::string one_bay = R"(}, "recorder": {"max_cameras": 4, "bays": 1}})";
+  const std::string bays_only = R"(, "bays_per_recorder": 1}})";
+  const Project four = RecorderSite(1, 4, one_bay);
+  const Project four_in_bays = RecorderSite(1, 4, bays_only);
+  struct {
+    const char* name;
+    Project project;
+    Question question;
+    std::int64_t disks;      // 0: size finds them
+    std::int64_t recorders;  // 0: refused
+  } cases[] = {
+      {"cameras: one below", RecorderSite(1, kMaxRecorders - 1, one_camera), Question::kSize, 0,
+       kMaxRecorders - 1},
+      {"cameras: at the limit", RecorderSite(1, kMaxRecorders, one_camera), Question::kSize, 0,
+       kMaxRecorders},
+      {"cameras: one above", RecorderSite(1, kMaxRecorders + 1, one_camera), Question::kSize, 0, 0},
+      {"cameras: 8 groups of 100,000", RecorderSite(8, 100'000, one_camera), Question::kSize, 0, 0},
+      {"disks: one below", four, Question::kTime, kMaxRecorders - 1, kMaxRecorders - 1},
+      {"disks: at the limit", four, Question::kTime, kMaxRecorders, kMaxRecorders},
+      {"disks: one above", four, Question::kTime, kMaxRecorders + 1, 0},
+      {"disks: the most disks", four, Question::kTime, kMaxDisks, 0},
+      {"disks: bitrate at the limit", four, Question::kBitrate, kMaxRecorders, kMaxRecorders},
+      {"disks: bitrate one above", four, Question::kBitrate, kMaxRecorders + 1, 0},
+      {"disks: check at the limit", four, Question::kCheck, kMaxRecorders, kMaxRecorders},
+      {"disks: check one above", four, Question::kCheck, kMaxRecorders + 1, 0},
+      {"bays only: at the limit", four_in_bays, Question::kTime, kMaxRecorders, kMaxRecorders},
+      {"bays only: one above", four_in_bays, Question::kTime, kMaxRecorders + 1, 0},
+      {"bays only: the most disks", four_in_bays, Question::kTime, kMaxDisks, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto plan = Ask(c.project, c.question, c.disks > 0 ? Disks(c.disks) : StorageChoice{});
+    if (c.recorders == 0) {
+      ASSERT_FALSE(plan);
+      EXPECT_EQ(plan.error().message, refusal);
+      continue;
+    }
+    ASSERT_TRUE(plan) << plan.error().message;
+    if (c.project.recorder) {
+      ASSERT_TRUE(plan->recorders);
+      EXPECT_EQ(static_cast<std::int64_t>(plan->recorders->list.size()), c.recorders);
+    } else {
+      EXPECT_EQ(plan->layout->recorders, c.recorders);
     }
   }
 }
