@@ -15,10 +15,10 @@
 #include "cli/cli_text.h"
 #include "plan/ask.h"
 #include "plan/forecast.h"
-#include "plan/frigate.h"
 #include "plan/names.h"
 #include "plan/project_file.h"
 #include "plan/recordings.h"
+#include "plan/recordings_file.h"
 #include "report/report.h"
 
 namespace cli {
@@ -104,71 +104,6 @@ std::string StorageRefused(plan::Question question) {
   return name + " needs the storage: give --disks, --usable-tb or --usable-tib";
 }
 
-// The recordings of the file `name` (UTF-8): a recorder's database when it
-// starts as a SQLite file does, else a CSV file. The error starts where the
-// file's name ends: " line 12: ..." or ": cannot open ...".
-plan::Expected<plan::Recordings> ReadRecordingsFile(const std::string& name, bool skip_bad_rows) {
-  const std::filesystem::path path = PathFromUtf8(name);
-  std::error_code code;
-  if (std::filesystem::is_directory(path, code)) {
-    return plan::Error{" cannot open the file: it is a directory"};
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    return plan::Error{" cannot open the file"};
-  }
-  char magic[16] = {};
-  in.read(magic, sizeof magic);
-  const bool database =
-      in.gcount() == 16 && std::string_view(magic, 16) == std::string_view("SQLite format 3\0", 16);
-  if (database) {
-    in.close();
-    auto read = plan::ReadFrigateDatabase(path);
-    if (!read) {
-      return plan::Error{" " + read.error().message};
-    }
-    return read;
-  }
-  in.clear();
-  in.seekg(0);
-  auto read = plan::ReadRecordingsCsv(in, {.skip_bad_rows = skip_bad_rows});
-  if (!read) {
-    // "LINE: message" becomes "FILE:LINE: message".
-    const std::string& message = read.error().message;
-    const bool numbered = !message.empty() && message[0] >= '0' && message[0] <= '9';
-    return plan::Error{(numbered ? "" : " ") + message};
-  }
-  return read;
-}
-
-// Adds `more` to `all`: a camera seen in both is summed.
-void Merge(plan::Recordings& all, plan::Recordings more) {
-  all.rows += more.rows;
-  all.skipped += more.skipped;
-  all.duplicates += more.duplicates;
-  for (plan::CameraRecordings& c : more.cameras) {
-    auto same = std::find_if(all.cameras.begin(), all.cameras.end(),
-                             [&](const plan::CameraRecordings& a) { return a.name == c.name; });
-    if (same == all.cameras.end()) {
-      all.cameras.push_back(std::move(c));
-      continue;
-    }
-    for (const auto& [day, bytes] : c.bytes_by_day) {
-      same->bytes_by_day[day] += bytes;
-    }
-    for (std::size_t h = 0; h < c.bytes_by_hour.size(); ++h) {
-      same->bytes_by_hour[h] += c.bytes_by_hour[h];
-      same->seconds_by_hour[h] += c.seconds_by_hour[h];
-    }
-    same->bytes += c.bytes;
-    same->recorded_seconds += c.recorded_seconds;
-    same->event_seconds += c.event_seconds;
-    same->first_s = std::min(same->first_s, c.first_s);
-    same->last_s = std::max(same->last_s, c.last_s);
-    same->segments += c.segments;
-  }
-}
-
 }  // namespace
 
 int RunPlan(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -188,12 +123,21 @@ int RunPlan(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       options.html && !html_out ? std::optional(PathFromUtf8(*options.html)) : std::nullopt;
   const std::optional<std::filesystem::path> pdf_path =
       options.pdf ? std::optional(PathFromUtf8(*options.pdf)) : std::nullopt;
+  // No report may replace an input of the run, however it is spelled or
+  // linked to.
+  std::vector<std::pair<std::filesystem::path, std::string_view>> inputs = {
+      {project_path, "the project file"}};
+  for (const std::string& name : options.recordings) {
+    inputs.emplace_back(PathFromUtf8(name), "a recordings file");
+  }
   for (const auto& [path, name] :
        {std::pair{&report_path, &options.html}, {&pdf_path, &options.pdf}}) {
-    std::error_code error;
-    if (*path && std::filesystem::equivalent(project_path, **path, error)) {
-      err << kPrefix << Escaped(**name) << ": the report would replace the project file\n";
-      return kExitUsage;
+    for (const auto& [input, what] : inputs) {
+      std::error_code error;
+      if (*path && std::filesystem::equivalent(input, **path, error)) {
+        err << kPrefix << Escaped(**name) << ": the report would replace " << what << '\n';
+        return kExitUsage;
+      }
     }
   }
   if (pdf_path && FindPdfRenderer().empty()) {
@@ -207,19 +151,28 @@ int RunPlan(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   }
   std::optional<plan::Recordings> recordings;
   if (!options.recordings.empty()) {
-    recordings = plan::Recordings{};
+    // One builder for all files, so that a camera's time is counted once
+    // across them.
+    plan::RecordingsBuilder builder;
+    std::int64_t skipped_before = 0;
     for (const std::string& name : options.recordings) {
-      plan::Expected<plan::Recordings> read = ReadRecordingsFile(name, options.skip_bad_rows);
-      if (!read) {
-        err << kPrefix << Escaped(name) << ":" << read.error().message << '\n';
+      const plan::Expected<std::int64_t> skipped = plan::AddRecordingsFile(
+          PathFromUtf8(name), builder, {.skip_bad_rows = options.skip_bad_rows});
+      if (!skipped) {
+        // "LINE: message" becomes "FILE:LINE: message".
+        const std::string& message = skipped.error().message;
+        const bool numbered = !message.empty() && message[0] >= '0' && message[0] <= '9';
+        err << kPrefix << Escaped(name) << (numbered ? ":" : ": ") << message << '\n';
         return kExitUsage;
       }
-      if (read->skipped > 0) {
-        err << kPrefix << Escaped(name) << ": " << read->skipped
-            << (read->skipped == 1 ? " bad row skipped\n" : " bad rows skipped\n");
+      if (*skipped > 0) {
+        err << kPrefix << Escaped(name) << ": " << *skipped
+            << (*skipped == 1 ? " bad row skipped\n" : " bad rows skipped\n");
       }
-      Merge(*recordings, std::move(read).value());
+      skipped_before += *skipped;
     }
+    recordings = builder.Take();
+    recordings->skipped += skipped_before;
   }
   const plan::AskOptions ask{.confidence_percent = options.confidence};
   plan::Expected<plan::Plan> answer =

@@ -36,6 +36,22 @@ int HourOfWeek(std::int64_t hour) {
 
 }  // namespace
 
+bool IsCameraNameTooLong(std::string_view name) {
+  if (name.size() <= kMaxCameraNameCharacters) {
+    return false;
+  }
+  // Characters are counted as UTF-8 sequences; a byte that is not UTF-8
+  // counts as one.
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < name.size(); ++characters) {
+    if (characters == kMaxCameraNameCharacters) {
+      return true;
+    }
+    i += std::max<std::size_t>(1, text::Utf8SequenceLength(name.substr(i)));
+  }
+  return false;
+}
+
 std::size_t RecordingsBuilder::CameraOf(std::string_view name) {
   if (!cameras_.empty()) {
     if (cameras_[last_camera_].name == name) {
@@ -49,6 +65,9 @@ std::size_t RecordingsBuilder::CameraOf(std::string_view name) {
   }
   auto found = index_.find(name);
   if (found == index_.end()) {
+    if (cameras_.size() >= kMaxRecordedCameras) {
+      return kMaxRecordedCameras;
+    }
     if (cameras_.size() == cameras_.capacity()) {
       // The cameras move: the entries of their maps stay, but no pointer
       // into them is kept across the move.
@@ -108,6 +127,56 @@ bool RecordingsBuilder::SeenBefore(CameraState& state, std::uint32_t stream,
   return false;
 }
 
+bool RecordingsBuilder::Overlaps(CameraState& state, std::uint32_t stream, std::int64_t start,
+                                 std::int64_t end) {
+  // A stream's stretches beyond this many have their shortest gaps closed.
+  constexpr std::size_t kMostStretches = 4096;
+  auto of_stream = std::find_if(state.taken.begin(), state.taken.end(),
+                                [&](const Stretches& s) { return s.stream == stream; });
+  if (of_stream == state.taken.end()) {
+    state.taken.push_back(Stretches{.stream = stream, .by_start = {}, .join = 0});
+    of_stream = state.taken.end() - 1;
+  }
+  Stretches& taken = *of_stream;
+  auto& by_start = taken.by_start;
+  // The first stretch that starts after `start`, and the one before it.
+  auto after = by_start.upper_bound(start);
+  auto before = after == by_start.begin() ? by_start.end() : std::prev(after);
+  if (start == end) {
+    // A moment overlaps only when it lies inside a stretch.
+    if (before != by_start.end() && before->first < start && before->second > start) {
+      return true;
+    }
+  } else if ((before != by_start.end() && before->second > start) ||
+             (after != by_start.end() && after->first < end)) {
+    return true;
+  }
+  // Not taken yet: joined to the stretches it touches, or within `join`.
+  if (before != by_start.end() && start - before->second <= taken.join) {
+    before->second = std::max(before->second, end);
+  } else {
+    before = by_start.emplace_hint(after, start, end);
+  }
+  if (after != by_start.end() && after->first - before->second <= taken.join) {
+    before->second = std::max(before->second, after->second);
+    by_start.erase(after);
+  }
+  while (by_start.size() > kMostStretches) {
+    // Close every gap of at most twice the last closed.
+    taken.join = std::max<std::int64_t>(60, taken.join * 2);
+    auto it = by_start.begin();
+    for (auto next = std::next(it); next != by_start.end();) {
+      if (next->first - it->second <= taken.join) {
+        it->second = std::max(it->second, next->second);
+        next = by_start.erase(next);
+      } else {
+        it = next++;
+      }
+    }
+  }
+  return false;
+}
+
 void RecordingsBuilder::AddToDay(std::size_t camera, std::int64_t day, double bytes) {
   CameraState& state = states_[camera];
   if (state.day_bytes == nullptr || state.day != day) {
@@ -118,14 +187,32 @@ void RecordingsBuilder::AddToDay(std::size_t camera, std::int64_t day, double by
 }
 
 void RecordingsBuilder::Add(const Segment& segment) {
+  if (IsCameraNameTooLong(segment.camera)) {
+    ++skipped_;
+    return;
+  }
   const std::size_t c = CameraOf(segment.camera);
-  if (SeenBefore(states_[c], StreamOf(segment.stream), segment)) {
+  if (c == kMaxRecordedCameras) {
+    if (!error_) {
+      error_ = Error{"the recordings name more than " + std::to_string(kMaxRecordedCameras) +
+                     " cameras"};
+    }
+    return;
+  }
+  CameraRecordings& camera = cameras_[c];
+  const std::uint32_t stream = StreamOf(segment.stream);
+  if (SeenBefore(states_[c], stream, segment)) {
     ++duplicates_;
+    ++camera.duplicates;
+    return;
+  }
+  const std::int64_t end_s = std::max(segment.end_s, segment.start_s);
+  if (Overlaps(states_[c], stream, segment.start_s, end_s)) {
+    ++overlaps_;
+    ++camera.overlaps;
     return;
   }
   ++rows_;
-  CameraRecordings& camera = cameras_[c];
-  const std::int64_t end_s = std::max(segment.end_s, segment.start_s);
   const std::int64_t length = end_s - segment.start_s;
   const double bytes = segment.bytes;
   if (camera.segments == 0) {
@@ -144,6 +231,7 @@ void RecordingsBuilder::Add(const Segment& segment) {
 
   const std::int64_t from = segment.start_s + segment.utc_offset_s;  // local time
   const std::int64_t to = from + length;
+  ++camera.segments_by_day[FloorDiv(from, kSecondsPerDay)];
   const std::int64_t first_hour = FloorDiv(from, kSecondsPerHour);
   if (length == 0 || FloorDiv(to - 1, kSecondsPerHour) == first_hour) {
     // Within one hour: all of it there.
@@ -176,6 +264,8 @@ Recordings RecordingsBuilder::Take() {
   recordings.cameras = std::move(cameras_);
   recordings.rows = rows_;
   recordings.duplicates = duplicates_;
+  recordings.overlaps = overlaps_;
+  recordings.skipped = skipped_;
   *this = RecordingsBuilder();
   return recordings;
 }
@@ -203,10 +293,18 @@ bool IsBlank(std::string_view text) {
 // limit.
 class LineReader {
  public:
-  explicit LineReader(std::istream& in) : in_(in), buffer_(kBlock, '\0') {}
+  // `already_read`: the input's first bytes, read from `in` before.
+  LineReader(std::istream& in, std::string_view already_read)
+      : in_(in), buffer_(std::max(kBlock, already_read.size() * 2), '\0') {
+    std::memcpy(buffer_.data(), already_read.data(), already_read.size());
+    end_ = already_read.size();
+  }
 
   // Moves to the next line; false at the end of the input or when it cannot
-  // be read (then bad() is true).
+  // be read (then bad() is true). A line is known to be too long as soon as
+  // kMaxLineBytes of it are read without a line end: it is reported then,
+  // and the rest of it is read past on the next call, so that an input
+  // without line ends is refused at once if the caller stops there.
   bool Next() {
     too_long_ = false;
     std::size_t scanned = 0;  // bytes after pos_ known to hold no line end
@@ -225,24 +323,37 @@ class LineReader {
           ++p;
         }
         if (p != last) {
-          Found(first, p);
           after_cr_ = *p == '\r';
           pos_ = static_cast<std::size_t>(p - buffer_.data()) + 1;
+          if (skipping_) {
+            // The end of a line reported as too long.
+            skipping_ = false;
+            scanned = 0;
+            continue;
+          }
+          Found(first, p);
           return true;
         }
         scanned = end_ - pos_;
         if (eof_) {
-          if (scanned == 0 && !too_long_) {
+          if (scanned == 0 || skipping_) {
+            skipping_ = false;
             return false;
           }
           Found(first, last);
           pos_ = end_;
           return true;
         }
-        if (scanned > kMaxLineBytes) {
-          too_long_ = true;
+        if (skipping_) {
           pos_ = end_;
           scanned = 0;
+        } else if (scanned > kMaxLineBytes) {
+          pos_ = end_;
+          skipping_ = true;
+          too_long_ = true;
+          line_ = {};
+          ++number_;
+          return true;
         }
       } else if (eof_) {
         after_cr_ = false;
@@ -263,8 +374,7 @@ class LineReader {
 
  private:
   void Found(const char* first, const char* last) {
-    line_ = too_long_ ? std::string_view()
-                      : std::string_view(first, static_cast<std::size_t>(last - first));
+    line_ = std::string_view(first, static_cast<std::size_t>(last - first));
     if (line_.size() > kMaxLineBytes) {
       too_long_ = true;
       line_ = {};
@@ -312,6 +422,7 @@ class LineReader {
   bool bad_ = false;
   bool after_cr_ = false;  // the last line ended in a carriage return
   bool too_long_ = false;
+  bool skipping_ = false;  // reading past the rest of a line that is too long
   std::int64_t number_ = 0;
 };
 
@@ -582,6 +693,13 @@ std::string ReadRow(const std::vector<std::string_view>& cells, const Columns& c
   if (segment.camera.empty()) {
     return "camera is missing";
   }
+  if (IsCameraNameTooLong(segment.camera)) {
+    std::string error = About("camera", Quoted(segment.camera));
+    error += " is longer than ";
+    error += std::to_string(kMaxCameraNameCharacters);
+    error += " characters";
+    return error;
+  }
   segment.stream = columns.stream ? cells[*columns.stream] : std::string_view();
   Time start, end;
   std::string error = ReadTimeCell("start", cells[*columns.start], start);
@@ -646,8 +764,9 @@ Expected<Recordings> ReadRecordingsCsv(std::istream& in, const RecordingsOptions
 }
 
 Expected<std::int64_t> AddRecordingsCsv(std::istream& in, RecordingsBuilder& builder,
-                                        const RecordingsOptions& options) {
-  LineReader lines(in);
+                                        const RecordingsOptions& options,
+                                        std::string_view already_read) {
+  LineReader lines(in, already_read);
   bool have_header = false;
   while (!have_header && lines.Next()) {
     have_header = lines.too_long() || !IsBlank(lines.line());
@@ -697,6 +816,9 @@ Expected<std::int64_t> AddRecordingsCsv(std::istream& in, RecordingsBuilder& bui
       continue;
     }
     builder.Add(segment);
+    if (builder.error()) {
+      return *builder.error();
+    }
   }
   if (lines.bad()) {
     std::string message = "the file cannot be read after line ";

@@ -15,8 +15,10 @@
 #include <filesystem>
 #include <istream>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "plan/result.h"
@@ -43,6 +45,14 @@ inline constexpr int kHoursPerWeek = 168;
 // row is a bad row.
 inline constexpr std::int64_t kMaxSegmentSeconds = 366 * 86400;
 inline constexpr double kMaxSegmentBytes = 1e18;
+// A camera's name has at most this many characters (UTF-8 sequences), as
+// a name in a project file; a row with a longer one is a bad row.
+inline constexpr std::size_t kMaxCameraNameCharacters = 200;
+// The recordings of one check name at most this many cameras.
+inline constexpr std::size_t kMaxRecordedCameras = 10'000;
+
+// Whether `name` is longer than kMaxCameraNameCharacters characters.
+bool IsCameraNameTooLong(std::string_view name);
 
 // One camera's recordings, summed. A segment's bytes and seconds are shared
 // out over the days and hours it spans in proportion to its time in each
@@ -52,6 +62,8 @@ struct CameraRecordings {
   // Local day number (days since 1970-01-01 in the segment's local time)
   // to the bytes recorded that day.
   std::map<std::int64_t, double> bytes_by_day;
+  // Local day number to the segments that start that day.
+  std::map<std::int64_t, std::int64_t> segments_by_day;
   std::array<double, kHoursPerWeek> bytes_by_hour{};    // over all weeks
   std::array<double, kHoursPerWeek> seconds_by_hour{};  // recorded, over all weeks
   double bytes = 0;
@@ -60,6 +72,8 @@ struct CameraRecordings {
   std::int64_t first_s = 0;  // the earliest start
   std::int64_t last_s = 0;   // the latest end
   std::int64_t segments = 0;
+  std::int64_t duplicates = 0;  // segments left out as duplicates of one taken
+  std::int64_t overlaps = 0;    // segments left out as overlapping time taken
 };
 
 struct Recordings {
@@ -67,17 +81,37 @@ struct Recordings {
   std::int64_t rows = 0;                  // segments taken
   std::int64_t skipped = 0;               // bad rows skipped (with skip_bad_rows)
   std::int64_t duplicates = 0;            // rows equal to one already taken, left out
+  std::int64_t overlaps = 0;              // rows overlapping time already taken, left out
 };
 
-// Sums segments as they come. An exact duplicate of a segment already taken
-// for the same camera and stream (same start, end and bytes) is counted in
-// `duplicates` and left out; the check looks back over the camera's recent
-// segments only (the last 64), so that memory stays bounded.
+// Sums segments as they come, each camera's time counted once:
+// - An exact duplicate of a segment already taken for the same camera and
+//   stream (same start, end and bytes) among the camera's recent segments
+//   (the last 64) is counted in `duplicates` and left out.
+// - Any other segment whose time overlaps time already taken for the same
+//   camera and stream (the same export given twice or concatenated, a
+//   segment written twice) is counted in `overlaps` and left out: the
+//   first taken counts. Segments that only touch (one ends where the next
+//   starts) do not overlap; a segment of zero length overlaps when it lies
+//   inside time taken.
+// The time taken is kept as stretches of recorded time per camera and
+// stream, so that memory grows with the gaps between recordings, not with
+// the segments. When a stream has more than 4,096 separate stretches, the
+// shortest gaps are closed (its oldest detail is given up), so that memory
+// stays bounded: a segment that falls into such a closed gap counts as an
+// overlap. Files in time order never do.
+//
+// At most kMaxRecordedCameras cameras: a segment of a camera beyond them is
+// not taken, and error() says so from then on.
 class RecordingsBuilder {
  public:
   // Takes one segment; an end before the start counts as a segment of zero
   // length at the start. The views of `segment` need not outlive the call.
+  // A camera name longer than kMaxCameraNameCharacters is a bad row, counted
+  // in `skipped` (readers that fail at a bad row check it first).
   void Add(const Segment& segment);
+  // The limit broken so far, if any.
+  const std::optional<Error>& error() const { return error_; }
   // The sums so far, the cameras in the order first seen; the builder
   // starts afresh.
   Recordings Take();
@@ -94,34 +128,58 @@ class RecordingsBuilder {
     std::size_t count = 0;
     std::size_t next = 0;
   };
-  // What is kept of a camera besides its sums: the recent keys, and the day
-  // last added to with its entry of bytes_by_day (null when none).
-  // `next` is the camera that came after this one last time (a guess for
-  // files that go round the cameras in turn), `latest_start` the latest
-  // start taken (a later one cannot be a duplicate).
+  // The time taken for one stream of a camera: disjoint stretches, start to
+  // end, none touching another; gaps of at most `join` seconds are closed.
+  struct Stretches {
+    std::uint32_t stream = 0;
+    std::map<std::int64_t, std::int64_t> by_start;
+    std::int64_t join = 0;
+  };
+  // What is kept of a camera besides its sums: the recent keys, the time
+  // taken per stream, and the day last added to with its entry of
+  // bytes_by_day (null when none). `next` is the camera that came after
+  // this one last time (a guess for files that go round the cameras in
+  // turn), `latest_start` the latest start taken (a later one cannot be a
+  // duplicate).
   struct CameraState {
     Recent recent;
+    std::vector<Stretches> taken;
     std::int64_t day = 0;
     double* day_bytes = nullptr;
     std::size_t next = 0;
     std::int64_t latest_start = 0;
   };
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+      return std::hash<std::string_view>()(name);
+    }
+  };
 
+  // The camera's index; kMaxRecordedCameras when it would be one too many.
   std::size_t CameraOf(std::string_view name);
   std::uint32_t StreamOf(std::string_view name);
   // Whether the key is among the camera's recent keys; if not, it is added.
   static bool SeenBefore(CameraState& state, std::uint32_t stream, const Segment& segment);
+  // Whether [start, end] overlaps the stream's time taken; if not, it is
+  // added to it.
+  static bool Overlaps(CameraState& state, std::uint32_t stream, std::int64_t start,
+                       std::int64_t end);
   void AddToDay(std::size_t camera, std::int64_t day, double bytes);
 
   std::vector<CameraRecordings> cameras_;
   std::vector<CameraState> states_;  // one for each of cameras_
-  std::map<std::string, std::size_t, std::less<>> index_;
-  std::map<std::string, std::uint32_t, std::less<>> streams_;  // stream names to 1, 2, ...
+  std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> index_;
+  std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>>
+      streams_;                  // to 1, 2, ...
   std::size_t last_camera_ = 0;  // the camera of the last segment, when there is one
   std::string last_stream_;
   std::uint32_t last_stream_id_ = 0;
   std::int64_t rows_ = 0;
   std::int64_t duplicates_ = 0;
+  std::int64_t overlaps_ = 0;
+  std::int64_t skipped_ = 0;
+  std::optional<Error> error_;
 };
 
 struct RecordingsOptions {
@@ -146,8 +204,11 @@ Expected<Recordings> ReadRecordingsCsv(std::istream& in, const RecordingsOptions
 
 // As ReadRecordingsCsv, adding the rows to `builder` (so that several files
 // are summed, and checked for overlaps, as one): returns the number of bad
-// rows skipped. On an error, the rows before it may have been added.
+// rows skipped. `already_read` is the text's start when the caller has read
+// it from `in` already (a pipe cannot seek back). On an error, the rows
+// before it may have been added.
 Expected<std::int64_t> AddRecordingsCsv(std::istream& in, RecordingsBuilder& builder,
-                                        const RecordingsOptions& options = {});
+                                        const RecordingsOptions& options = {},
+                                        std::string_view already_read = {});
 
 }  // namespace dravelin::plan

@@ -7,7 +7,12 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <nlohmann/json.hpp>
 
@@ -129,21 +134,62 @@ TEST_F(PlanReportFile, PdfReportIsPrintedByTheRenderer) {
   EXPECT_EQ(Files().size(), 2u);
 }
 
+// The TMPDIR environment variable set for one test, restored after it.
+class TmpdirSetTo {
+ public:
+  explicit TmpdirSetTo(const fs::path& folder) {
+    const char* old = std::getenv("TMPDIR");
+    if (old != nullptr) {
+      old_ = old;
+    }
+    ::setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~TmpdirSetTo() {
+    if (old_) {
+      ::setenv("TMPDIR", old_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+  TmpdirSetTo(const TmpdirSetTo&) = delete;
+  TmpdirSetTo& operator=(const TmpdirSetTo&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
+
+// Writes the stand-in renderer `renderer`: a shell script of `body`.
+void WriteRenderer(const fs::path& renderer, const std::string& body) {
+  {
+    std::ofstream script(renderer);
+    script << "#!/bin/sh\n" << body << "\n";
+  }
+  fs::permissions(renderer, fs::perms::owner_all);
+}
+
+// The line of a stand-in renderer that finds the PDF's path in the
+// arguments (as $pdf) and the page's URL (as $url).
+constexpr const char* kFindArguments =
+    "for a in \"$@\"; do case $a in --print-to-pdf=*) pdf=${a#--print-to-pdf=};; "
+    "file://*) url=$a;; esac; done\n";
+
 // The renderer as a stand-in script on PATH: run from an argument vector,
 // bounded in time, its output checked, the PDF placed by the report's
 // rules; the private temporary folder is gone afterwards in every case.
+// The renderer's folder and the target's name hold control characters,
+// which every message shows escaped.
 TEST_F(PlanReportFile, PdfRendererIsRunSafely) {
-  const fs::path bin = dir_ / "bin";
+  const fs::path bin = dir_ / "bin\x1b[7m";
   const fs::path tmp = dir_ / "tmp";
   const fs::path out = dir_ / "out";
   fs::create_directories(bin);
   fs::create_directories(tmp);
   fs::create_directories(out);
-  const std::string renderer = (bin / "chromium").string();
-  // Writes `body` (after the line that finds the PDF's path in the
-  // arguments, one of them) to the PDF.
-  const std::string find_pdf =
-      "for a in \"$@\"; do case $a in --print-to-pdf=*) pdf=${a#--print-to-pdf=};; esac; done\n";
+  const fs::path renderer_path = bin / "chromium";
+  const std::string renderer = dir_.string() + "/bin\\x1b[7m/chromium";
+  const std::string find_pdf = kFindArguments;
+  // What the renderer prints of a page titled "x".
+  const std::string printed = "%PDF-1.4\n<< /Title (x) >>";
   struct {
     const char* name;
     std::string script;
@@ -151,54 +197,129 @@ TEST_F(PlanReportFile, PdfRendererIsRunSafely) {
     cli::PdfOutcome::Kind kind;
     std::string message;  // after "cannot write TARGET: "
   } cases[] = {
-      {"printed", find_pdf + "printf '%%PDF-1.4 x' > \"$pdf\"", false,
+      {"printed", find_pdf + "printf '%%PDF-1.4\\n<< /Title (x) >>' > \"$pdf\"", false,
        cli::PdfOutcome::Kind::kWritten, ""},
       {"too slow", "exec /bin/sleep 30", false, cli::PdfOutcome::Kind::kFailed,
        renderer + " took longer than 1 s"},
       {"failed", "exit 3", false, cli::PdfOutcome::Kind::kFailed, renderer + " failed (status 3)"},
       {"no PDF", find_pdf + "echo '<html>' > \"$pdf\"", false, cli::PdfOutcome::Kind::kFailed,
        renderer + " made no PDF"},
-      {"a symbolic link as the target", find_pdf + "printf '%%PDF-1.4 x' > \"$pdf\"", true,
+      {"a page other than the report",
+       find_pdf + "printf '%%PDF-1.4\\n<< /Title (Index of /tmp/) >>' > \"$pdf\"", false,
+       cli::PdfOutcome::Kind::kFailed, renderer + " printed another page than the report"},
+      {"a page without a title", find_pdf + "printf '%%PDF-1.4 x' > \"$pdf\"", false,
+       cli::PdfOutcome::Kind::kFailed, renderer + " printed another page than the report"},
+      {"a symbolic link as the target",
+       find_pdf + "printf '%%PDF-1.4\\n<< /Title (x) >>' > \"$pdf\"", true,
        cli::PdfOutcome::Kind::kFailed, "it is a symbolic link"},
   };
   const PathSetTo path(bin.string());
-  const char* old_tmp = std::getenv("TMPDIR");
-  const std::optional<std::string> saved_tmp =
-      old_tmp ? std::optional<std::string>(old_tmp) : std::nullopt;
-  ::setenv("TMPDIR", tmp.c_str(), 1);
+  const TmpdirSetTo tmpdir(tmp);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(out);
     fs::create_directories(out);
-    {
-      std::ofstream script(renderer);
-      script << "#!/bin/sh\n" << c.script << "\n";
-    }
-    fs::permissions(renderer, fs::perms::owner_all);
-    const fs::path target = out / "report with spaces.pdf";
+    WriteRenderer(renderer_path, c.script);
+    const fs::path target = out / "report\x1b]0;x\x07 with spaces.pdf";
+    const std::string target_shown = out.string() + "/report\\x1b]0;x\\x07 with spaces.pdf";
     if (c.symlink_target) {
       fs::create_symlink(out / "elsewhere.pdf", target);
     }
     const auto start = std::chrono::steady_clock::now();
-    const cli::PdfOutcome outcome = cli::WritePdf(target, "<p>x</p>", std::chrono::seconds(1));
+    const cli::PdfOutcome outcome =
+        cli::WritePdf(target, "<title>x</title><p>x</p>", std::chrono::seconds(1));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(outcome.kind, c.kind);
     if (c.kind == cli::PdfOutcome::Kind::kWritten) {
       std::ifstream file(target, std::ios::binary);
-      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "%PDF-1.4 x");
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), printed);
       EXPECT_EQ(outcome.message, "");
     } else {
-      EXPECT_EQ(outcome.message, "cannot write " + target.string() + ": " + c.message);
+      EXPECT_EQ(outcome.message, "cannot write " + target_shown + ": " + c.message);
       EXPECT_EQ(fs::exists(fs::symlink_status(target)), c.symlink_target);
       EXPECT_EQ(fs::is_symlink(target), c.symlink_target);
       EXPECT_FALSE(fs::exists(out / "elsewhere.pdf"));
     }
     EXPECT_TRUE(fs::is_empty(tmp));
   }
-  if (saved_tmp) {
-    ::setenv("TMPDIR", saved_tmp->c_str(), 1);
-  } else {
-    ::unsetenv("TMPDIR");
+}
+
+// The renderer opens the page by a file URL with every byte but unreserved
+// characters and '/' percent-encoded, so that a temporary folder named with
+// '#', '?', '%' or a space is no fragment, query or escape; a PDF that
+// does not carry the report's title (a folder's listing, say) is refused.
+// The stand-in reads the URL as a browser does and prints what it names.
+TEST_F(PlanReportFile, PdfIsPrintedFromTheReportPage) {
+  const fs::path bin = dir_ / "bin";
+  fs::create_directories(bin);
+  // A folder that the URL, cut at its '#', would name.
+  fs::create_directories(dir_ / "tmp");
+  const fs::path tmp = dir_ / "tmp#a?b%41 c";
+  fs::create_directories(tmp);
+  const std::string browser =
+      "PATH=/usr/bin:/bin\n" + std::string(kFindArguments) +
+      "path=$(printf '%s' \"${url#file://}\" | sed 's/[#?].*//; s/%23/#/g; s/%3F/?/g; "
+      "s/%20/ /g; s/%25/%/g')\n"
+      "if [ -d \"$path\" ]; then title=\"Index of $path\"\n"
+      "else title=$(sed -n 's:.*<title>\\(.*\\)</title>.*:\\1:p' \"$path\") || exit 1; fi\n"
+      "printf '%%PDF-1.4\\n<< /Title (%s) >>' \"$title\" > \"$pdf\"";
+  struct {
+    const char* name;
+    std::string page;
+    std::string written;  // the PDF
+  } cases[] = {
+      {"a report", "<title>Site: plan size</title><p>x</p>",
+       "%PDF-1.4\n<< /Title (Site: plan size) >>"},
+      {"another report", "<title>Gate 2</title><p>y</p>", "%PDF-1.4\n<< /Title (Gate 2) >>"},
+  };
+  const PathSetTo path(bin.string());
+  const TmpdirSetTo tmpdir(tmp);
+  WriteRenderer(bin / "chromium", browser);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path target = dir_ / "report.pdf";
+    fs::remove(target);
+    const cli::PdfOutcome outcome = cli::WritePdf(target, c.page, std::chrono::seconds(10));
+    EXPECT_EQ(outcome.kind, cli::PdfOutcome::Kind::kWritten) << outcome.message;
+    std::ifstream file(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), c.written);
+    EXPECT_TRUE(fs::is_empty(tmp));
+  }
+}
+
+// A PDF is taken as printed from the page when one of its /Title strings,
+// literal or hexadecimal, in ASCII or UTF-16BE, is the page's title as a
+// browser reads it (character references read, white space and control
+// characters collapsed).
+TEST(PdfCarriesTitle, TitleStringsAsTheRendererWritesThem) {
+  // clang-format off
+  const struct { const char* name; std::string pdf; std::string html; bool carries; } cases[] = {
+      {"a literal string", "%PDF-1.4\n<</Title (Warehouse: plan size) /Creator (x)>>",
+       "<head><title>Warehouse: plan size</title></head>", true},
+      {"escapes and an octal byte", "<</Title (a \\(b\\) \\\\ c\\041)>>",
+       "<title>a (b) \\ c!</title>", true},
+      {"balanced parentheses", "<</Title (a (b) c)>>", "<title>a (b) c</title>", true},
+      {"UTF-16 with its byte order mark, as Chromium writes it",
+       "<</Title <FEFF00430061006600E900200028006D00610069006E00290020005C00200070006C0061006E003A00200078>>>",
+       "<title>Caf\xc3\xa9 (main) \\ plan: x</title>", true},
+      {"a surrogate pair, in lower case", "<</Title <feff0061d83dde00>>>",
+       "<title>a\xf0\x9f\x98\x80</title>", true},
+      {"character references and spaces", "<</Title (A & B <C> \"d\")>>",
+       "<title>\n  A &amp; B\n &lt;C&gt;  &quot;d&quot; </title>", true},
+      {"control characters, as Chromium writes them",
+       "<</Title <FEFF00630074006C0020005B0032004AFFFD007A>>>",
+       std::string("<title>\x01" "ctl\x7f\x1b" "[2J\0z</title>", 26), true},
+      {"the second of two titles", "<</Title (Outline)>> <</Title (Report)>>",
+       "<title>Report</title>", true},
+      {"a folder's listing", "<</Title (Index of /tmp/a/)>>", "<title>Report</title>", false},
+      {"another title that starts alike", "<</Title (Report 2)>>", "<title>Report</title>", false},
+      {"no title in the PDF", "%PDF-1.4 x", "<title>Report</title>", false},
+      {"a string cut off", "<</Title (Report", "<title>Report</title>", false},
+      {"a page without a title", "<</Title ()>>", "<p>x</p>", false},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    EXPECT_EQ(cli::PdfCarriesTitle(c.pdf, c.html), c.carries) << c.name;
   }
 }
 
@@ -238,6 +359,69 @@ TEST_F(PlanReportFile, HtmlReportNamingTheProjectFileIsRefused) {
     EXPECT_EQ(Files(), std::vector<fs::path>{"site.json"});
   }
 }
+
+// No report may replace a recordings file of the run: named as it is, by
+// another spelling, or through a symbolic link; the recordings stay whole.
+TEST_F(PlanReportFile, ReportNamingARecordingsFileIsRefused) {
+  const fs::path project = dir_ / "site.json";
+  fs::copy_file(std::string(DRAVELIN_SOURCE_DIR) + "/docs/plan/examples/warehouse-recorded.json",
+                project);
+  const fs::path recordings = dir_ / "recordings.csv";
+  fs::copy_file(std::string(DRAVELIN_SOURCE_DIR) + "/docs/plan/examples/warehouse-recordings.csv",
+                recordings);
+  const fs::path link = dir_ / "link.csv";
+  fs::create_symlink(recordings, link);
+  const fs::path other = dir_ / "other.csv";
+  fs::copy_file(recordings, other);
+  const std::string before = [&] {
+    std::ifstream in(recordings, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  for (const char* option : {"--html", "--pdf"}) {
+    for (const fs::path& report : {recordings, dir_ / "." / "recordings.csv", link}) {
+      SCOPED_TRACE(std::string(option) + " " + report.string());
+      const Outcome run =
+          RunWith({"plan", "check", project.string(), "--recordings", other.string(),
+                   "--recordings", link.string(), option, report.string()});
+      EXPECT_EQ(run.status, cli::kExitUsage);
+      EXPECT_EQ(run.err, "dravelin-cli plan: " + report.string() +
+                             ": the report would replace a recordings file\n");
+      EXPECT_EQ(run.out, "");
+      std::ifstream in(recordings, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+      EXPECT_TRUE(fs::is_symlink(link));
+    }
+  }
+}
+
+#ifndef _WIN32
+// Recordings from a pipe are read as CSV without seeking back; an input
+// without line ends is refused at its over-long first line, not read on.
+TEST_F(PlanReportFile, RecordingsFromPipesAndEndlessInputs) {
+  const std::string examples = std::string(DRAVELIN_SOURCE_DIR) + "/docs/plan/examples/";
+  const fs::path fifo = dir_ / "fifo.csv";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string csv = examples + "warehouse-recordings.csv";
+  std::thread writer([&] {
+    std::ifstream in(csv, std::ios::binary);
+    std::ofstream out(fifo, std::ios::binary);
+    out << in.rdbuf();
+  });
+  const Outcome piped = RunWith(
+      {"plan", "check", examples + "warehouse-recorded.json", "--recordings", fifo.string()});
+  writer.join();
+  const Outcome plain =
+      RunWith({"plan", "check", examples + "warehouse-recorded.json", "--recordings", csv});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, plain.out);
+
+  const Outcome zero =
+      RunWith({"plan", "check", examples + "warehouse-recorded.json", "--recordings", "/dev/zero"});
+  EXPECT_EQ(zero.status, cli::kExitUsage);
+  EXPECT_EQ(zero.err,
+            "dravelin-cli plan: /dev/zero: the header: the line is longer than 1048576 bytes\n");
+}
+#endif
 
 // `path` as the arguments name it: in UTF-8, on every system.
 std::string Utf8(const fs::path& path) {

@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecordingsSplit,
                            return param_info.param.name;
                          });
 
-TEST(RecordingsBuilder, LeavesOutDuplicatesAmongRecentSegmentsOnly) {
+TEST(RecordingsBuilder, CountsEachStreamsTimeOnce) {
   RecordingsBuilder builder;
   Segment s;
   s.camera = "a";
@@ -260,24 +260,131 @@ TEST(RecordingsBuilder, LeavesOutDuplicatesAmongRecentSegmentsOnly) {
   builder.Add(other);  // another camera
   Segment more = s;
   more.bytes = 101;
-  builder.Add(more);  // other bytes
-  // 64 later segments push the first out of the camera's recent keys.
+  builder.Add(more);  // the same time again, other bytes: an overlap
+  // 64 later segments, each touching the one before, push the first out of
+  // the camera's recent keys.
   for (int i = 1; i <= 64; ++i) {
     Segment later = s;
     later.start_s += 600 * i;
     later.end_s += 600 * i;
     builder.Add(later);
   }
-  builder.Add(s);  // no longer recent: taken
+  builder.Add(s);  // no longer recent, but its time is taken: an overlap
+  Segment inside = s;
+  inside.start_s += 300;
+  inside.end_s += 900;
+  builder.Add(inside);  // across two segments taken
+  Segment moment = s;
+  moment.start_s = moment.end_s = kMar1At14 + 650;
+  builder.Add(moment);  // a moment inside time taken
+  Segment edge = moment;
+  edge.start_s = edge.end_s = kMar1At14 + 65 * 600;
+  builder.Add(edge);  // a moment where the time taken ends: taken
   const Recordings r = builder.Take();
   EXPECT_EQ(r.duplicates, 1);
-  EXPECT_EQ(r.rows, 4 + 64 + 1);
+  EXPECT_EQ(r.overlaps, 4);
+  EXPECT_EQ(r.rows, 3 + 64 + 1);
   ASSERT_EQ(r.cameras.size(), 2u);
   EXPECT_EQ(r.cameras[0].name, "a");
-  EXPECT_EQ(r.cameras[0].segments, 3 + 64 + 1);
+  EXPECT_EQ(r.cameras[0].segments, 2 + 64 + 1);
+  EXPECT_EQ(r.cameras[0].duplicates, 1);
+  EXPECT_EQ(r.cameras[0].overlaps, 4);
+  EXPECT_EQ(r.cameras[0].bytes, 100 * 67);
   EXPECT_EQ(r.cameras[1].segments, 1);
   EXPECT_EQ(r.cameras[0].first_s, kMar1At14);
   EXPECT_EQ(r.cameras[0].last_s, kMar1At14 + 65 * 600);
+}
+
+// The same export given twice, or concatenated, is counted once.
+TEST(RecordingsBuilder, AnExportGivenTwiceIsCountedOnce) {
+  GeneratorOptions o;
+  o.days = 10;
+  o.duplicate_chance = 0;
+  const std::string csv = GenerateRecordingsCsv(o);
+  const Recordings once = ReadOk(csv);
+  RecordingsBuilder builder;
+  for (int copy = 0; copy < 2; ++copy) {
+    std::istringstream in(csv);
+    ASSERT_TRUE(AddRecordingsCsv(in, builder).has_value());
+  }
+  const Recordings twice = builder.Take();
+  EXPECT_EQ(twice.rows, once.rows);
+  EXPECT_EQ(twice.duplicates + twice.overlaps, once.rows);
+  ASSERT_EQ(twice.cameras.size(), once.cameras.size());
+  for (std::size_t c = 0; c < once.cameras.size(); ++c) {
+    EXPECT_EQ(twice.cameras[c].bytes_by_day, once.cameras[c].bytes_by_day);
+  }
+}
+
+// A stream with more separate stretches than the builder keeps has its
+// shortest gaps closed: memory stays bounded, and the time in order is
+// still taken whole.
+TEST(RecordingsBuilder, ManyShortRecordingsStayBounded) {
+  RecordingsBuilder builder;
+  Segment s;
+  s.camera = "a";
+  s.bytes = 10;
+  constexpr int kEvents = 20000;
+  for (int i = 0; i < kEvents; ++i) {
+    s.start_s = kMar1At14 + 100 * i;  // 10 s every 100 s
+    s.end_s = s.start_s + 10;
+    builder.Add(s);
+  }
+  const Recordings r = builder.Take();
+  EXPECT_EQ(r.rows, kEvents);
+  EXPECT_EQ(r.overlaps, 0);
+  EXPECT_EQ(r.cameras[0].recorded_seconds, 10.0 * kEvents);
+}
+
+TEST(RecordingsBuilder, RefusesTooManyCamerasAndTooLongNames) {
+  RecordingsBuilder builder;
+  Segment s;
+  s.start_s = kMar1At14;
+  s.end_s = kMar1At14 + 60;
+  s.bytes = 1;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i <= kMaxRecordedCameras; ++i) {
+    names.push_back("camera " + std::to_string(i));
+  }
+  for (std::size_t i = 0; i < kMaxRecordedCameras; ++i) {
+    s.camera = names[i];
+    builder.Add(s);
+  }
+  EXPECT_FALSE(builder.error().has_value());
+  s.camera = names[0];
+  s.start_s += 60;
+  s.end_s += 60;
+  builder.Add(s);  // a camera already seen
+  EXPECT_FALSE(builder.error().has_value());
+  s.camera = names[kMaxRecordedCameras];
+  builder.Add(s);  // one too many
+  ASSERT_TRUE(builder.error().has_value());
+  EXPECT_EQ(builder.error()->message, "the recordings name more than 10000 cameras");
+
+  // Names: 200 characters (four-byte ones too) are taken, 201 are a bad row.
+  const std::string four = "\xF0\x9F\x98\x80";
+  std::string at_limit;
+  for (int i = 0; i < 200; ++i) {
+    at_limit += four;
+  }
+  struct {
+    std::string name;
+    bool too_long;
+  } cases[] = {{std::string(199, 'n'), false},
+               {std::string(200, 'n'), false},
+               {std::string(201, 'n'), true},
+               {at_limit, false},
+               {at_limit + "n", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.size());
+    EXPECT_EQ(IsCameraNameTooLong(c.name), c.too_long);
+    RecordingsBuilder one;
+    s.camera = c.name;
+    one.Add(s);
+    const Recordings r = one.Take();
+    EXPECT_EQ(r.skipped, c.too_long ? 1 : 0);
+    EXPECT_EQ(r.rows, c.too_long ? 0 : 1);
+  }
 }
 
 // ---- Times and zones ----
@@ -408,23 +515,24 @@ TEST_P(RecordingsLineEnds, AreFoundAcrossTheReadersBlocks) {
   const std::string end = GetParam();
   for (std::size_t shift = 0; shift < 3; ++shift) {
     SCOPED_TRACE(shift);
-    std::string csv = "camera,start,end,bytes";
+    std::string csv = "camera,start,end,bytes,note";
     csv += end;
     // A row whose line end starts at byte 65535 - shift.
-    const std::size_t name = 65535 - shift - csv.size() - 6;
-    csv += std::string(name, 'n');
-    csv += ",1,2,3";
+    const std::size_t note = 65535 - shift - csv.size() - 8;
+    csv += "n,1,2,3,";
+    csv += std::string(note, 'n');
     csv += end;
     for (int i = 0; i < 3; ++i) {
-      csv += "b,1,2,";
+      csv += "b," + std::to_string(i + 1) + "," + std::to_string(i + 2) + ",";
       csv += std::to_string(i);
+      csv += ",";
       csv += end;
     }
     const Recordings r = ReadOk(csv);
     EXPECT_EQ(r.rows, 4);
     ASSERT_EQ(r.cameras.size(), 2u);
     EXPECT_EQ(r.cameras[1].bytes, 3);
-    csv += "b,2,1,0";  // line 6, the last, without a line end
+    csv += "b,2,1,0,";  // line 6, the last, without a line end
     EXPECT_EQ(Read(csv).error().message, "6: end is before start");
   }
 }
