@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <ctime>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "report/model.h"
 #include "report/report.h"
+#include "report/sha256.h"
 
 namespace dravelin::report {
 
@@ -183,10 +185,15 @@ std::string DailyChart(const std::string& name, const MeasuredGroup& m, const Si
   return svg;
 }
 
+// The shades of the heat maps: a cell of shade n (0 to 100, its percent of
+// the highest hour) has the class "sn", which the report's style colours;
+// `shades[n]` is set for each shade drawn.
+using Shades = std::array<bool, 101>;
+
 // One measured group's bitrate while recording by hour of the week: a
 // table of 7 days by 24 hours, each cell shaded by its share of the
 // highest hour and titled with its value.
-std::string HeatMap(const std::string& name, const MeasuredGroup& m) {
+std::string HeatMap(const std::string& name, const MeasuredGroup& m, Shades& shades) {
   static constexpr const char* kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
   double top = 0;
   for (double bps : m.profile_bps) {
@@ -207,9 +214,9 @@ std::string HeatMap(const std::string& name, const MeasuredGroup& m) {
     for (int h = 0; h < 24; ++h) {
       const double bps = m.profile_bps[static_cast<std::size_t>(d * 24 + h)];
       const int shade = top > 0 ? static_cast<int>(std::lround(bps / top * 100)) : 0;
-      Append(html, "<td style=\"background:color-mix(in srgb,#2f6db5 ", std::to_string(shade),
-             "%,#fff)\" title=\"", kDays[d], " ", std::to_string(h), ":00: ", Sig3(bps / 1000),
-             " kbps\"></td>");
+      shades[static_cast<std::size_t>(shade)] = true;
+      Append(html, "<td class=\"s", std::to_string(shade), "\" title=\"", kDays[d], " ",
+             std::to_string(h), ":00: ", Sig3(bps / 1000), " kbps\"></td>");
     }
     html += "</tr>\n";
   }
@@ -783,10 +790,10 @@ std::string HtmlReport(const Plan& plan, const ReportOptions& options,
   }
   const auto rounded = [&names](std::string_view text) { return RoundedForPeople(text, names); };
   const std::string date = IsReportDate(date_given) ? std::string(date_given) : Today();
+  // The body; the head, whose style colours the shades drawn, goes before
+  // it at the end.
   std::string html;
-  Append(html, "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n",
-         "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">\n<title>",
-         Escape(Title(plan)), "</title>\n<style>\n", kStyle, "</style>\n</head>\n<body>\n");
+  Shades shades{};
 
   // The title block.
   const std::string project =
@@ -930,7 +937,7 @@ std::string HtmlReport(const Plan& plan, const ReportOptions& options,
       }
       const std::string& name = plan.groups[m.group].name;
       html += DailyChart(name, m, u);
-      html += HeatMap(name, m);
+      html += HeatMap(name, m, shades);
     }
   }
 
@@ -972,7 +979,26 @@ std::string HtmlReport(const Plan& plan, const ReportOptions& options,
     html += "</ol>\n";
   }
   Append(html, "<p class=\"units\">", Escape(UnitsLine(options)), ".</p>\n</body>\n</html>\n");
-  return html;
+
+  // The style element's text, all of it, as its digest covers it.
+  std::string style = "\n";
+  style += kStyle;
+  for (std::size_t n = 0; n < shades.size(); ++n) {
+    if (shades[n]) {
+      Append(style, "table.heat td.s", std::to_string(n), "{background:color-mix(in srgb,#2f6db5 ",
+             std::to_string(n), "%,#fff)}\n");
+    }
+  }
+  // The policy lets the report fetch nothing, run nothing and apply no
+  // style but its own element's, named by its digest: opened from a mail,
+  // it stays a document.
+  std::string head;
+  Append(head, "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n",
+         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; ",
+         "style-src 'sha256-", Sha256Base64(style), "'; base-uri 'none'; form-action 'none'\">\n",
+         "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">\n<title>",
+         Escape(Title(plan)), "</title>\n<style>", style, "</style>\n</head>\n<body>\n");
+  return head + html;
 }
 
 }  // namespace dravelin::report

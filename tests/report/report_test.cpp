@@ -17,6 +17,7 @@
 #include "plan/ask.h"
 #include "plan/project_file.h"
 #include "report/model.h"
+#include "report/sha256.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -595,9 +596,21 @@ TEST(HtmlReport, MeasuredDaysAndHoursOfTheWeek) {
     ++cells;
   }
   EXPECT_EQ(cells, 168u);
-  // Monday 05:00 is the highest hour: full colour; the others half.
-  EXPECT_NE(heat.find("#2f6db5 100%,#fff)\" title=\"Mon 5:00: 2,000 kbps\""), std::string::npos);
-  EXPECT_NE(heat.find("#2f6db5 50%,#fff)\" title=\"Sun 23:00: 1,000 kbps\""), std::string::npos);
+  // Monday 05:00 is the highest hour: full colour; the others half. Each
+  // shade is a class of the report's style, given for the shades drawn.
+  EXPECT_NE(heat.find("<td class=\"s100\" title=\"Mon 5:00: 2,000 kbps\">"), std::string::npos);
+  EXPECT_NE(heat.find("<td class=\"s50\" title=\"Sun 23:00: 1,000 kbps\">"), std::string::npos);
+  const std::string style = html.substr(0, html.find("</style>"));
+  EXPECT_NE(style.find("table.heat td.s100{background:color-mix(in srgb,#2f6db5 100%,#fff)}"),
+            std::string::npos);
+  EXPECT_NE(style.find("table.heat td.s50{background:color-mix(in srgb,#2f6db5 50%,#fff)}"),
+            std::string::npos);
+  std::size_t shades = 0;
+  for (std::size_t at = style.find("table.heat td.s"); at != std::string::npos;
+       at = style.find("table.heat td.s", at + 1)) {
+    ++shades;
+  }
+  EXPECT_EQ(shades, 2u);
   // The daily chart names its bars and its line in a legend.
   EXPECT_NE(html.find("<text x=\"18\" y=\"34\">measured</text>"), std::string::npos);
   EXPECT_NE(html.find(">planned</text>"), std::string::npos);
@@ -788,6 +801,74 @@ TEST(HtmlReport, PrintStylesheet) {
         "h1,h2,h3,caption{break-after:avoid}", "thead{display:table-header-group}",
         "svg{max-width:100%;height:auto}"}) {
     EXPECT_NE(html.find(rule), std::string::npos) << rule;
+  }
+}
+
+// The digests of FIPS 180-4's examples and of messages that fill a block
+// up to its length field, just past it and exactly.
+TEST(Sha256Base64, KnownDigests) {
+  // clang-format off
+  const struct { const char* name; std::string text; const char* digest; } cases[] = {
+      {"empty", "", "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU="},
+      {"abc", "abc", "ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0="},
+      {"two blocks", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "JI1qYdIGOLjlwCaTDD5gOaM85Flk/yFn9uzt1BnbBsE="},
+      {"55 bytes", std::string(55, 'a'), "n0OQ+NMMLdkuyfCVtl4rmumwqSWlJY4kHJ8ekQ9zQxg="},
+      {"56 bytes", std::string(56, 'a'), "s1Q5pKxvCUi21vnjxq8PX1kM4g8b3nCQ73lwaG7Gc4o="},
+      {"64 bytes", std::string(64, 'a'), "/+BU/nrgy23GXDr5th1SCfQ5hR20PQulmXM33xVGaOs="},
+      {"a million", std::string(1000000, 'a'), "zcduXJkU+5KBocfihNc+Z/GAmkiklyAOBG05zMcRLNA="},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    EXPECT_EQ(Sha256Base64(c.text), c.digest) << c.name;
+  }
+}
+
+// Every HTML report carries a Content-Security-Policy in its head, before its
+// style: nothing may be fetched, and only its own style element, named by
+// its digest, applies; it has no script and no style attribute.
+TEST(HtmlReport, PolicyAllowsItsOwnStyleAndNothingElse) {
+  StorageChoice six;
+  six.disks = 6;
+  Plan measured = *Ask(Example("warehouse.json"), Question::kTime, six);
+  Forecast f;
+  MeasuredGroup m;
+  m.group = 0;
+  m.daily_bytes = {40e9};
+  m.planned_bps = 4e6;
+  for (std::size_t h = 0; h < m.profile_bps.size(); ++h) {
+    m.profile_bps[h] = static_cast<double>(h % 24) * 1e5;
+  }
+  f.groups.push_back(m);
+  f.days = 1;
+  measured.forecast = f;
+  Project hostile = Example("warehouse.json");
+  hostile.name = "</style><style>body{background:url(http://example.invalid/)}";
+  hostile.groups[0].name = "\" style=\"x";
+  const std::pair<const char*, std::string> cases[] = {
+      {"the worked example", HtmlReport(*Ask(Example("warehouse.json"), Question::kSize, {}))},
+      {"measured hours", HtmlReport(measured)},
+      {"hostile names", HtmlReport(*Ask(hostile, Question::kSize, {}))},
+  };
+  for (const auto& [name, html] : cases) {
+    SCOPED_TRACE(name);
+    const std::size_t head_end = html.find("</head>");
+    const std::string meta = "<meta http-equiv=\"Content-Security-Policy\" content=\"";
+    const std::size_t at = html.find(meta);
+    ASSERT_LT(at, html.find("<style>"));
+    EXPECT_EQ(html.find(meta, at + 1), std::string::npos);
+    const std::size_t style_start = html.find("<style>") + 7;
+    const std::size_t style_end = html.find("</style>");
+    ASSERT_LT(style_end, head_end);
+    const std::string style = html.substr(style_start, style_end - style_start);
+    const std::size_t policy_start = at + meta.size();
+    EXPECT_EQ(html.substr(policy_start, html.find('"', policy_start) - policy_start),
+              "default-src 'none'; style-src 'sha256-" + Sha256Base64(style) +
+                  "'; base-uri 'none'; form-action 'none'");
+    EXPECT_EQ(html.find("<style", style_end), std::string::npos);
+    EXPECT_EQ(style.find("url("), std::string::npos);
+    EXPECT_EQ(html.find(" style=\""), std::string::npos);
+    EXPECT_EQ(html.find("<script"), std::string::npos);
   }
 }
 
