@@ -1,7 +1,9 @@
 #include "cli/cli_app.h"
 
 #include <cstddef>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -121,13 +123,22 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
 
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
            std::ostream& err) {
-  int status = Run(args, in, out, err);
-  out.flush();
-  if (!out) {
-    err << kProgram << ": cannot write the output\n";
-    status = kExitFailed;
+  // An allocation that fails (std::bad_alloc, or std::length_error from a
+  // reservation past what a container holds) refuses the input; the
+  // message is written from literals, which allocate nothing.
+  try {
+    int status = Run(args, in, out, err);
+    out.flush();
+    if (!out) {
+      err << kProgram << ": cannot write the output\n";
+      status = kExitFailed;
+    }
+    return status;
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
   }
-  return status;
+  err << kProgram << ": out of memory: the input is too large to answer\n";
+  return kExitUsage;
 }
 
 }  // namespace cli

@@ -17,7 +17,8 @@ inline constexpr int kExitUsage = 2;
 
 // Runs dravelin-cli with `args` (the arguments after the program name, in
 // UTF-8). Answers and help go to `out`, one-line errors to `err`; `in` is
-// read by "batch -". Returns the exit status.
+// read by "batch -". Returns the exit status; an allocation that fails
+// (std::bad_alloc, std::length_error) is one line on `err` and kExitUsage.
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
            std::ostream& err);
 

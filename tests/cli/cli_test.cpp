@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -823,6 +825,55 @@ TEST(CliRun, AnOutputThatCannotBeWrittenIsAFailure) {
   const int status = cli::RunCli({"size", "--bitrate", "512", "--days", "30"}, in, out, err);
   EXPECT_EQ(status, cli::kExitFailed);
   EXPECT_EQ(err.str(), "dravelin-cli: cannot write the output\n");
+}
+
+// A stream buffer whose every write fails as an allocation does: with
+// std::bad_alloc, or with std::length_error as a reservation past
+// max_size() does.
+class FailingAllocation : public std::streambuf {
+ public:
+  explicit FailingAllocation(bool length) : length_(length) {}
+
+ protected:
+  int_type overflow(int_type) override { Fail(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { Fail(); }
+
+ private:
+  [[noreturn]] void Fail() const {
+    if (length_) {
+      throw std::length_error("vector::reserve");
+    }
+    throw std::bad_alloc();
+  }
+  bool length_;
+};
+
+// An allocation that fails anywhere in a run is one line on the error
+// stream and the status of a refused input, never an abort: here the
+// output of a command fails so (the stream rethrows what its buffer
+// threw).
+TEST(CliRun, AnAllocationThatFailsIsARefusal) {
+  const std::vector<std::string> answer = {"size", "--bitrate", "512", "--days", "30"};
+  const std::vector<std::string> json = {"size", "--bitrate", "512", "--days", "30", "--json"};
+  struct {
+    const char* name;
+    std::vector<std::string> args;
+    bool length;  // std::length_error, else std::bad_alloc
+  } cases[] = {
+      {"the version", {"--version"}, false}, {"the help", {"--help"}, true},
+      {"an answer", answer, false},          {"an answer, a reservation", answer, true},
+      {"an answer in JSON", json, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FailingAllocation failing(c.length);
+    std::istringstream in;
+    std::ostream out(&failing);
+    out.exceptions(std::ios::badbit);
+    std::ostringstream err;
+    EXPECT_EQ(cli::RunCli(c.args, in, out, err), cli::kExitUsage);
+    EXPECT_EQ(err.str(), "dravelin-cli: out of memory: the input is too large to answer\n");
+  }
 }
 
 // Every command reads its options alike: a value missing at the end, an
