@@ -47,6 +47,23 @@ const weekdays = ["Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Satur
 // The resolutions the project file knows by name.
 const resolutionNames = ["720p", "1080p", "2MP", "3MP", "4MP", "5MP", "6MP", "8MP", "4K", "12MP"];
 
+const isObject = (value: unknown): value is JsonObject =>
+  typeof value === "object" && value !== null && !Array.isArray(value);
+const isListOfObjects = (value: unknown): value is JsonObject[] =>
+  Array.isArray(value) && value.every(isObject);
+
+// Whether `value` has the shape the view edits: an object whose groups,
+// when given, are a list of objects, each with its streams, when given, a
+// list of objects. The planner names every other fault at its field.
+function isProject(value: unknown): value is JsonObject {
+  return (
+    isObject(value) &&
+    (value.groups === undefined ||
+      (isListOfObjects(value.groups) &&
+        value.groups.every((g) => g.streams === undefined || isListOfObjects(g.streams))))
+  );
+}
+
 // Where a stream's bitrate comes from: given, estimated, or given with the
 // estimate kept beside it.
 type BitrateSource = "given" | "estimate" | "both";
@@ -90,14 +107,26 @@ export class PlannerView {
     this.names = core.planNames();
     this.project = JSON.parse(example) as JsonObject;
     const shared = /^#project=([A-Za-z0-9_-]+)$/.exec(location.hash);
+    let opened = true;
     if (shared !== null) {
       try {
-        this.project = JSON.parse(decodeShare(shared[1])) as JsonObject;
+        const project: unknown = JSON.parse(decodeShare(shared[1]));
+        if (isProject(project)) {
+          this.project = project;
+        } else {
+          opened = false;
+        }
       } catch {
-        // A damaged link: the example instead.
+        opened = false;
       }
     }
     this.render();
+    // A damaged link, or one that holds no project: the example instead.
+    const note = this.root.querySelector<HTMLElement>("#plan-share-note");
+    if (!opened && note !== null) {
+      note.textContent = "The link's project could not be opened: this is the example project.";
+      note.hidden = false;
+    }
   }
 
   // The project file's text of the project being edited: the planner's own

@@ -9,7 +9,7 @@ import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "no
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { after, before, test } from "node:test";
-import { launch, openPage, until } from "./browser.mjs";
+import { launch, openPage, pageUrl, until } from "./browser.mjs";
 import { loadPlan } from "./core.mjs";
 
 const golden = (name) => {
@@ -252,6 +252,42 @@ test("a share link opens the same project, with nothing sent", async () => {
     assert.equal(await page.getByLabel("Entrances: cameras", { exact: true }).inputValue(), "20");
     assert.match(await report(page), /^Total +28 /m);
   }, link);
+});
+
+// A link whose project cannot be taken as one (not base64 of JSON, or JSON
+// that is no project object, or whose groups or streams are of another
+// kind) opens the example project, and says so.
+test("a share link that holds no project opens the example, and says so", async () => {
+  const share = (text) => Buffer.from(text, "utf8").toString("base64url");
+  // prettier-ignore
+  const cases = [
+    ["not base64 of JSON", "AAAA"],
+    ["JSON that is cut off", share('{"format": 1, "groups": [')],
+    ["null", share("null")],
+    ["a text", share('"Warehouse"')],
+    ["a number", share("42")],
+    ["a list", share('[{"name": "Entrances"}]')],
+    ["groups as a text", share('{"format": 1, "name": "Site", "groups": "Entrances"}')],
+    ["groups as an object", share('{"format": 1, "name": "Site", "groups": {"name": "Entrances"}}')],
+    ["groups of numbers", share('{"format": 1, "name": "Site", "groups": [1, 2]}')],
+    ["groups holding null", share('{"format": 1, "name": "Site", "groups": [null]}')],
+    ["groups holding a list", share('{"format": 1, "name": "Site", "groups": [[]]}')],
+    ["streams as a text", share('{"format": 1, "groups": [{"name": "Gate", "streams": "main"}]}')],
+    ["streams of texts", share('{"format": 1, "groups": [{"name": "Gate", "streams": ["main"]}]}')],
+  ];
+  for (const [name, link] of cases) {
+    await withPlanner(async (page) => {
+      assert.equal(await page.isVisible("#planner-view"), true, name);
+      assert.equal(await page.isVisible("#plan-share-note"), true, name);
+      assert.equal(
+        await page.textContent("#plan-share-note"),
+        "The link's project could not be opened: this is the example project.",
+        name,
+      );
+      assert.equal(await page.getByLabel("Entrances: cameras", { exact: true }).inputValue(), "16", name);
+      assert.equal(await report(page), golden("plan_size_worked_example.txt"), name);
+    }, `${pageUrl}#project=${link}`);
+  }
 });
 
 test("a school site entered from New project by clicks and keys: the command line's answer on the saved file", needsCli, async () => {
