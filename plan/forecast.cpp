@@ -4,8 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <numeric>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "plan/ask.h"
@@ -20,6 +22,15 @@ constexpr std::int64_t kResamples = 2000;
 // The most days one resample takes (a retention longer than a year is
 // resampled as a year: its mean varies no more than a year's).
 constexpr std::int64_t kMostResampledDays = 366;
+// The recorded period: days with recordings more than kMostGapDays apart
+// belong to separate runs, and the period is at most kMostForecastDays
+// long.
+constexpr std::int64_t kMostGapDays = 31;
+constexpr std::int64_t kMostForecastDays = 366;
+// The most work matching cameras against patterns may take: the bytes of
+// the recorded cameras' names times the bytes of the groups' patterns (a
+// match costs at most the product of its two lengths).
+constexpr double kMostMatchWork = 1e9;
 
 // Whether `text` matches `pattern`: `*` any run of characters, `?` one
 // byte, anything else itself.
@@ -65,12 +76,17 @@ class Random {
   std::uint64_t state_ = 20261215;
 };
 
-// The `q` quantile (0 to 1) of sorted `values`, by linear interpolation.
+// The `q` quantile (0 to 1) of sorted `values`, by linear interpolation;
+// +infinity where an infinite value weighs in.
 double Quantile(const std::vector<double>& sorted, double q) {
   const double at = q * static_cast<double>(sorted.size() - 1);
   const std::size_t low = static_cast<std::size_t>(std::floor(at));
   const std::size_t high = std::min(low + 1, sorted.size() - 1);
-  return sorted[low] + (sorted[high] - sorted[low]) * (at - static_cast<double>(low));
+  const double weight = at - static_cast<double>(low);
+  if (std::isinf(sorted[low]) || (weight > 0 && std::isinf(sorted[high]))) {
+    return INFINITY;
+  }
+  return sorted[low] + (sorted[high] - sorted[low]) * weight;
 }
 
 }  // namespace
@@ -142,46 +158,142 @@ std::string DayText(std::int64_t day) {
   return buffer;
 }
 
-Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
-                                      const Recordings& recordings) {
-  Forecast f;
+namespace {
+
+// The groups of the recorded cameras, in the order of `recordings`; the
+// group count for a camera of no group. A camera is the first group's
+// (in the project's order) that names it in camera_names or matches it
+// with camera_match; else the first group's without either that has its
+// name. Names are looked up by hash; patterns are matched camera by camera.
+Expected<std::vector<std::size_t>> GroupsOfCameras(const Project& project,
+                                                   const Recordings& recordings) {
   const std::size_t group_count = project.groups.size();
-  // Each recorded camera's group; a camera named as a group is that group's
-  // when no group names its cameras.
-  std::vector<std::vector<const CameraRecordings*>> cameras(group_count);
-  std::int64_t first_day = 0;
-  std::int64_t last_day = 0;
-  bool any = false;
-  for (const CameraRecordings& c : recordings.cameras) {
-    std::size_t found = group_count;
-    for (std::size_t g = 0; g < group_count && found == group_count; ++g) {
-      if (IsCameraOf(project.groups[g], c.name)) {
-        found = g;
-      }
+  std::unordered_map<std::string_view, std::size_t> named;
+  std::unordered_map<std::string_view, std::size_t> by_group_name;
+  std::vector<std::size_t> patterns;
+  double pattern_bytes = 0;
+  for (std::size_t g = 0; g < group_count; ++g) {
+    const Group& group = project.groups[g];
+    for (const std::string& name : group.camera_names) {
+      named.emplace(name, g);
     }
-    for (std::size_t g = 0; g < group_count && found == group_count; ++g) {
-      const Group& group = project.groups[g];
-      if (group.camera_names.empty() && group.camera_match.empty() && group.name == c.name) {
+    if (!group.camera_match.empty()) {
+      patterns.push_back(g);
+      pattern_bytes += static_cast<double>(group.camera_match.size());
+    }
+    if (group.camera_names.empty() && group.camera_match.empty()) {
+      by_group_name.emplace(group.name, g);
+    }
+  }
+  double name_bytes = 0;
+  for (const CameraRecordings& c : recordings.cameras) {
+    name_bytes += static_cast<double>(c.name.size());
+  }
+  if (name_bytes * pattern_bytes > kMostMatchWork) {
+    return Error{
+        "recordings: too many cameras to match against the groups' camera_match patterns (the "
+        "bytes of the cameras' names times those of the patterns: at most 1e9); name the "
+        "cameras with camera_names"};
+  }
+  std::vector<std::size_t> groups;
+  groups.reserve(recordings.cameras.size());
+  for (const CameraRecordings& c : recordings.cameras) {
+    const auto by_name = named.find(c.name);
+    std::size_t found = by_name == named.end() ? group_count : by_name->second;
+    for (std::size_t g : patterns) {
+      if (g >= found) {
+        break;
+      }
+      if (Matches(project.groups[g].camera_match, c.name)) {
         found = g;
       }
     }
     if (found == group_count) {
+      const auto same = by_group_name.find(c.name);
+      found = same == by_group_name.end() ? group_count : same->second;
+    }
+    groups.push_back(found);
+  }
+  return groups;
+}
+
+// The recorded period of the days with recordings (day to bytes): the days
+// split into runs wherever more than kMostGapDays lie between two of them;
+// the run that holds the most bytes (the later of equals), at most its
+// last kMostForecastDays. Returns its first and last day.
+std::pair<std::int64_t, std::int64_t> RecordedPeriod(const std::map<std::int64_t, double>& days) {
+  std::int64_t best_first = 0;
+  std::int64_t best_last = 0;
+  double best_bytes = -1;
+  auto it = days.begin();
+  while (it != days.end()) {
+    const std::int64_t first = it->first;
+    std::int64_t last = first;
+    double bytes = 0;
+    for (; it != days.end() && it->first - last <= kMostGapDays + 1; ++it) {
+      last = it->first;
+      bytes += it->second;
+    }
+    if (bytes >= best_bytes) {
+      best_first = first;
+      best_last = last;
+      best_bytes = bytes;
+    }
+  }
+  return {std::max(best_first, best_last - (kMostForecastDays - 1)), best_last};
+}
+
+}  // namespace
+
+Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
+                                      const Recordings& recordings) {
+  Forecast f;
+  const std::size_t group_count = project.groups.size();
+  const Expected<std::vector<std::size_t>> group_of = GroupsOfCameras(project, recordings);
+  if (!group_of) {
+    return group_of.error();
+  }
+  // Each recorded camera's group, and the bytes of every day recorded.
+  std::vector<std::vector<const CameraRecordings*>> cameras(group_count);
+  std::map<std::int64_t, double> recorded_days;
+  for (std::size_t i = 0; i < recordings.cameras.size(); ++i) {
+    const CameraRecordings& c = recordings.cameras[i];
+    const std::size_t g = (*group_of)[i];
+    if (g == group_count) {
       f.unmapped.push_back(c.name);
       continue;
     }
-    cameras[found].push_back(&c);
-    if (!c.bytes_by_day.empty()) {
-      const std::int64_t first = c.bytes_by_day.begin()->first;
-      const std::int64_t last = c.bytes_by_day.rbegin()->first;
-      first_day = any ? std::min(first_day, first) : first;
-      last_day = any ? std::max(last_day, last) : last;
-      any = true;
+    cameras[g].push_back(&c);
+    for (const auto& [day, bytes] : c.bytes_by_day) {
+      recorded_days[day] += bytes;
     }
   }
-  if (!any) {
+  if (recorded_days.empty()) {
     return Error{
         "recordings: no recorded camera belongs to a group (name the cameras with "
         "camera_names or camera_match)"};
+  }
+  const auto [first_day, last_day] = RecordedPeriod(recorded_days);
+  // What lies outside the period is set aside and counted; what was left
+  // out as it was read, counted too.
+  for (std::size_t g = 0; g < group_count; ++g) {
+    for (const CameraRecordings* c : cameras[g]) {
+      CameraLeftOut left{c->name, c->duplicates, c->overlaps, 0};
+      for (const auto& [day, rows] : c->segments_by_day) {
+        if (day < first_day || day > last_day) {
+          left.set_aside += rows;
+        }
+      }
+      for (const auto& [day, bytes] : c->bytes_by_day) {
+        if (day < first_day || day > last_day) {
+          f.set_aside_bytes += bytes;
+        }
+      }
+      f.set_aside_rows += left.set_aside;
+      if (left.duplicates > 0 || left.overlaps > 0 || left.set_aside > 0) {
+        f.left_out.push_back(std::move(left));
+      }
+    }
   }
   // Whole days: the first and the last day are partial unless the data is
   // that short.
@@ -193,6 +305,10 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
   }
   f.first_day = from;
   f.days = to - from + 1;
+  for (auto day = recorded_days.lower_bound(from); day != recorded_days.end() && day->first <= to;
+       ++day) {
+    f.recorded_days += day->second > 0 ? 1 : 0;
+  }
   const std::size_t days = static_cast<std::size_t>(f.days);
 
   // Each group's planned daily bytes and needed bytes at its targets.
@@ -238,11 +354,9 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
     std::array<double, kHoursPerWeek> bytes{};
     std::array<double, kHoursPerWeek> seconds{};
     for (const CameraRecordings* c : cameras[g]) {
-      for (std::size_t d = 0; d < days; ++d) {
-        const auto it = c->bytes_by_day.find(from + static_cast<std::int64_t>(d));
-        if (it != c->bytes_by_day.end()) {
-          m.daily_bytes[d] += it->second;
-        }
+      for (auto it = c->bytes_by_day.lower_bound(from);
+           it != c->bytes_by_day.end() && it->first <= to; ++it) {
+        m.daily_bytes[static_cast<std::size_t>(it->first - from)] += it->second;
       }
       recorded += c->recorded_seconds;
       span += static_cast<double>(c->last_s - c->first_s);
@@ -342,14 +456,15 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
       need += site_need[from_pool[random.Below(from_pool.size())]];
     }
     need /= static_cast<double>(window);
-    factors.push_back(need > 0 ? capacity / need : 0);
+    // Days that need no storage set no limit.
+    factors.push_back(need > 0 ? capacity / need : INFINITY);
   }
   std::sort(factors.begin(), factors.end());
   f.resamples = kResamples;
   f.factor_median = Quantile(factors, 0.5);
   f.factor_p90 = Quantile(factors, 0.1);
   f.factor_p95 = Quantile(factors, 0.05);
-  if (!std::isfinite(f.factor_median) || !std::isfinite(f.factor_p95)) {
+  if (std::isnan(f.factor_median) || std::isnan(f.factor_p95)) {
     return Error{"recordings: the forecast is out of range"};
   }
 

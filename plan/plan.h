@@ -246,12 +246,29 @@ struct MeasuredGroup {
   double excess_share = 0;  // of the bytes above the plan, 0 to 1
 };
 
+// A recorded camera whose rows were left out: duplicates, rows overlapping
+// time already taken, and rows set aside far from the recorded period.
+struct CameraLeftOut {
+  std::string camera;
+  std::int64_t duplicates = 0;
+  std::int64_t overlaps = 0;
+  std::int64_t set_aside = 0;
+};
+
 struct Forecast {
   std::vector<MeasuredGroup> groups;  // groups with recordings, in the project's order
   std::vector<std::string> unmapped;  // recorded cameras of no group
   std::int64_t first_day = 0;         // the first and last whole day used
   std::int64_t days = 0;
-  double factor_median = 0;  // retention factor of the site
+  std::int64_t recorded_days = 0;  // of those, the days that hold any recording
+  // Rows of the groups' cameras that start on days far from the recorded
+  // period (forecast.h), with their bytes: not in the forecast.
+  std::int64_t set_aside_rows = 0;
+  double set_aside_bytes = 0;
+  std::vector<CameraLeftOut> left_out;  // cameras with rows left out, in the order first seen
+  // The retention factor of the site: capacity over need. A resample
+  // whose days need no storage has no limit: +infinity.
+  double factor_median = 0;
   double factor_p90 = 0;
   double factor_p95 = 0;
   // The day (days since 1970-01-01) on which the oldest recordings kept

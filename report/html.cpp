@@ -399,8 +399,10 @@ std::string SummarySentence(const Plan& plan, const SizeUnits& u) {
       }
       if (plan.forecast) {
         text += ", which at the measured rates keep every retention ";
-        text += Sig3(plan.forecast->factor_median);
-        text += " times its target (median)";
+        text += std::isinf(plan.forecast->factor_median)
+                    ? std::string("without limit")
+                    : Sig3(plan.forecast->factor_median) + " times its target";
+        text += " (median)";
         text += plan.forecast->factor_median < 1 ? ", short of the targets" : "";
       } else {
         text += plan.question == Question::kCheck ? ", which at the measured rates keep "

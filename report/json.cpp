@@ -238,11 +238,22 @@ std::string JsonReport(const Plan& plan, const ReportOptions& options) {
     ordered measured;
     measured["first_day"] = DayText(f.first_day);
     measured["days"] = f.days;
+    measured["recorded_days"] = f.recorded_days;
+    measured["set_aside_rows"] = f.set_aside_rows;
+    measured["set_aside_bytes"] = f.set_aside_bytes;
     measured["factor_median"] = f.factor_median;
     measured["factor_p90"] = f.factor_p90;
     measured["factor_p95"] = f.factor_p95;
     measured["miss_day"] = f.miss_day ? ordered(DayText(*f.miss_day)) : ordered(nullptr);
     measured["unmapped_cameras"] = f.unmapped;
+    ordered left_out = ordered::array();
+    for (const CameraLeftOut& c : f.left_out) {
+      left_out.push_back(ordered{{"camera", c.camera},
+                                 {"duplicate_rows", c.duplicates},
+                                 {"overlapping_rows", c.overlaps},
+                                 {"set_aside_rows", c.set_aside}});
+    }
+    measured["left_out"] = std::move(left_out);
     measured["resamples"] = f.resamples;
     ordered groups = ordered::array();
     for (const MeasuredGroup& m : f.groups) {

@@ -247,6 +247,27 @@ Section CostSection(const Plan& plan) {
   return s;
 }
 
+// A retention kept in days, or "no limit" when the days need no storage.
+Cell Kept(double days) {
+  return std::isinf(days) ? Words("no limit") : Number(days);
+}
+
+// "1.2 times", or "without limit".
+std::string Times(double factor) {
+  return std::isinf(factor) ? std::string("without limit") : Sig6(factor) + " times";
+}
+
+// "3 duplicate rows", "1 overlapping row": `count` of `what`, or nothing
+// for none.
+void AddCount(std::string& text, std::int64_t count, const char* one, const char* many) {
+  if (count == 0) {
+    return;
+  }
+  text += text.empty() ? "" : ", ";
+  text += Grouped(count);
+  text += count == 1 ? one : many;
+}
+
 Section MeasuredSection(const Plan& plan) {
   const Forecast& f = *plan.forecast;
   Section s;
@@ -283,14 +304,49 @@ Section MeasuredSection(const Plan& plan) {
                       Number(m.measured_bps / 1e6), Number(m.planned_bps / 1e6), Number(m.ratio),
                       Number(m.recorded_share * 100), Number(m.planned_share * 100),
                       m.trend_percent ? Number(*m.trend_percent) : Cell{}, Number(m.target_days),
-                      Number(m.kept_median_days), Number(m.kept_p90_days), Number(m.kept_p95_days),
+                      Kept(m.kept_median_days), Kept(m.kept_p90_days), Kept(m.kept_p95_days),
                       Number(m.excess_share * 100)});
   }
   s.notes.push_back("Data: " + std::to_string(f.days) +
                     (f.days == 1 ? " whole day" : " whole days") + " from " + DayText(f.first_day) +
-                    "; the storage keeps " + Sig6(f.factor_median) +
-                    " times each target at the measured rates (median), " + Sig6(f.factor_p90) +
-                    " times with 90% chance, " + Sig6(f.factor_p95) + " times with 95%.");
+                    "; the storage keeps " +
+                    (std::isinf(f.factor_median) ? std::string("each target without limit")
+                                                 : Sig6(f.factor_median) + " times each target") +
+                    " at the measured rates (median), " + Times(f.factor_p90) +
+                    " with 90% chance, " + Times(f.factor_p95) + " with 95%.");
+  if (f.recorded_days < kLeastBandDays) {
+    s.notes.push_back("Recorded days: " + Grouped(f.recorded_days) + " of " + Grouped(f.days) +
+                      ", too few for a band (it needs " + std::to_string(kLeastBandDays) +
+                      "), so the P90 and P95 figures say little.");
+  }
+  if (f.set_aside_rows > 0) {
+    s.notes.push_back("Set aside: " + Grouped(f.set_aside_rows) +
+                      (f.set_aside_rows == 1 ? " row" : " rows") + " (" +
+                      Sig6(f.set_aside_bytes / 1e9) +
+                      " GB) on days far from the recorded period, not in the forecast.");
+  }
+  if (!f.left_out.empty()) {
+    // The first few cameras by name, then how many more.
+    constexpr std::size_t kNamed = 10;
+    std::string text = "Rows left out: ";
+    for (std::size_t i = 0; i < f.left_out.size() && i < kNamed; ++i) {
+      const CameraLeftOut& c = f.left_out[i];
+      std::string counts;
+      AddCount(counts, c.duplicates, " duplicate", " duplicates");
+      AddCount(counts, c.overlaps, " overlapping", " overlapping");
+      AddCount(counts, c.set_aside, " set aside", " set aside");
+      text += i == 0 ? "" : "; ";
+      text += c.camera + " (" + counts + ")";
+    }
+    if (f.left_out.size() > kNamed) {
+      text += "; and " + Grouped(static_cast<std::int64_t>(f.left_out.size() - kNamed)) +
+              " more cameras";
+    }
+    text +=
+        ". Each camera's time is counted once: a row that repeats or overlaps one taken is "
+        "left out.";
+    s.notes.push_back(std::move(text));
+  }
   for (const MeasuredGroup& m : f.groups) {
     if (m.step_day) {
       s.notes.push_back(plan.groups[m.group].name + ": a lasting change of " +

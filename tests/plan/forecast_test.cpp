@@ -123,6 +123,109 @@ TEST(Forecast, TheBandWidensWithTheDaysVariation) {
   }
 }
 
+// One far-off row neither stretches the period nor moves its dates: it is
+// set aside and counted. The period is at most a year long.
+TEST(Forecast, RowsFarFromTheRecordedPeriodAreSetAside) {
+  struct {
+    const char* name;
+    std::int64_t far_day;  // a row of the first camera on this day
+    int days;
+    std::int64_t first_day;  // of the forecast
+    std::int64_t forecast_days;
+  } cases[] = {
+      {"at the epoch", 0, 30, 20001, 28},
+      {"in 33,658 (1e12 s)", 11574074, 30, 20001, 28},
+      {"a month after", 20000 + 29 + 33, 30, 20001, 28},
+      {"within a month: one run", 20000 + 29 + 31, 30, 20001, 59},
+      {"two years of data: the last 366 days", 20000 + 5, 731, 20000 + 731 - 366 + 1, 364},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Site site(1, 1, c.days);
+    site.recordings.cameras[0].bytes_by_day[c.far_day] += 1e9;
+    site.recordings.cameras[0].segments_by_day[c.far_day] += 1;
+    const auto f = ForecastRecordings(site.project, site.plan, site.recordings);
+    ASSERT_TRUE(f) << f.error().message;
+    EXPECT_EQ(f->first_day, c.first_day);
+    EXPECT_EQ(f->days, c.forecast_days);
+    const bool outside = c.far_day < c.first_day - 1 || c.far_day > c.first_day + c.forecast_days;
+    EXPECT_EQ(f->set_aside_rows, outside ? 1 : 0);
+    if (outside) {
+      ASSERT_EQ(f->left_out.size(), 1u);
+      EXPECT_EQ(f->left_out[0].set_aside, 1);
+      EXPECT_EQ(f->left_out[0].camera, "Entrances");
+    }
+    EXPECT_GT(f->factor_p95, 0);
+    ASSERT_FALSE(f->miss_day && *f->miss_day < c.first_day - 1);
+  }
+}
+
+// Days that need no storage set no limit, never a factor of 0: one hour on
+// 3 of 62 days gives an unlimited median and a band of whole factors.
+TEST(Forecast, SparseRecordingsNeverGiveAFactorOfZero) {
+  Site site(1, 1, 0);
+  for (CameraRecordings& c : site.recordings.cameras) {
+    for (const std::int64_t day : {20000, 20030, 20061}) {
+      c.bytes_by_day[day] = 1e9;
+      c.segments_by_day[day] = 1;
+    }
+  }
+  const auto f = ForecastRecordings(site.project, site.plan, site.recordings);
+  ASSERT_TRUE(f) << f.error().message;
+  EXPECT_EQ(f->days, 60);
+  EXPECT_EQ(f->recorded_days, 1);
+  EXPECT_TRUE(std::isinf(f->factor_median));
+  EXPECT_GT(f->factor_p95, 1);
+  EXPECT_FALSE(f->miss_day);
+  for (const MeasuredGroup& m : f->groups) {
+    EXPECT_TRUE(std::isinf(m.kept_median_days));
+  }
+}
+
+// Cameras map to the first group, in the project's order, that names or
+// matches them, however many names there are.
+TEST(Forecast, ManyNamesMapByLookupAndPatternsWithinTheirBudget) {
+  Project project = Example("warehouse.json");
+  StorageChoice six;
+  six.disks = 6;
+  const Plan plan = *Ask(project, Question::kTime, six);
+  // Entrances name 100,000 cameras, the yard matches "*-1".
+  project.groups[0].camera_names.clear();
+  for (int i = 0; i < 100'000; ++i) {
+    project.groups[0].camera_names.push_back("cam-" + std::to_string(i));
+  }
+  project.groups[1].camera_match = "*-1";
+  Recordings recordings;
+  for (const char* name : {"cam-1", "cam-99999", "yard-1", "Yard", "cam-100000"}) {
+    CameraRecordings c;
+    c.name = name;
+    c.bytes_by_day[20000] = 1e9;
+    recordings.cameras.push_back(c);
+  }
+  const auto f = ForecastRecordings(project, plan, recordings);
+  ASSERT_TRUE(f) << f.error().message;
+  ASSERT_EQ(f->groups.size(), 2u);
+  EXPECT_EQ(f->groups[0].cameras_seen, 2);  // cam-1 named before the yard's pattern
+  EXPECT_EQ(f->groups[1].cameras_seen, 1);  // yard-1
+  EXPECT_EQ(f->unmapped, (std::vector<std::string>{"Yard", "cam-100000"}));
+
+  // Long names against many long patterns: refused before matching.
+  for (Group& g : project.groups) {
+    g.camera_names.clear();
+    g.camera_match = std::string(100, '*') + "x" + std::string(99, '?');
+  }
+  recordings.cameras.clear();
+  for (int i = 0; i < 30'000; ++i) {
+    CameraRecordings c;
+    c.name = std::string(190, 'n') + std::to_string(i);
+    c.bytes_by_day[20000] = 1e9;
+    recordings.cameras.push_back(c);
+  }
+  const auto refused = ForecastRecordings(project, plan, recordings);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().message.find("too many cameras to match"), std::string::npos);
+}
+
 TEST(Forecast, CamerasOfNoGroupAreListed) {
   Site site(1, 1, 10);
   CameraRecordings stray;
