@@ -296,7 +296,7 @@ class LineReader {
   // `already_read`: the input's first bytes, read from `in` before.
   LineReader(std::istream& in, std::string_view already_read)
       : in_(in), buffer_(std::max(kBlock, already_read.size() * 2), '\0') {
-    std::memcpy(buffer_.data(), already_read.data(), already_read.size());
+    already_read.copy(buffer_.data(), already_read.size());
     end_ = already_read.size();
   }
 
