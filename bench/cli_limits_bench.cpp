@@ -18,6 +18,12 @@
 #include "bench/child_process.h"
 #include "bench/goals.h"
 
+#if defined(DRAVELIN_HAVE_SQLITE) && DRAVELIN_HAVE_SQLITE
+#include <sqlite3.h>
+
+#include "tests/plan/frigate_generator.h"
+#endif
+
 namespace {
 
 constexpr std::size_t kFileBytes = 16 * 1024 * 1024;  // the reader's largest file
@@ -218,6 +224,24 @@ std::string WideObjects() {
   return Filled(R"({"format":1,"x":[)", [&](std::size_t) { return inner; }, "]}", 20000);
 }
 
+// 8 groups of 100,000 cameras, one camera per recorder: refused at the
+// count of recorders before any is built.
+std::string ManyRecorders() {
+  std::string text = R"({"format":1,"groups":[)";
+  for (int g = 0; g < 8; ++g) {
+    text += g == 0 ? "" : ",";
+    text += R"({"name":"g)" + std::to_string(g) +
+            R"(","cameras":100000,"streams":[{"bitrate_kbps":1000,"retention_days":30}]})";
+  }
+  return text + R"(],"recorder":{"max_cameras":1},)" + kStorage;
+}
+// Recorders of one bay each, asked about ten million disks.
+std::string OneBayRecorders() {
+  return R"({"format":1,"groups":[{"name":"g","cameras":4,"streams":[{"bitrate_kbps":1000,)"
+         R"("retention_days":30}]}],"recorder":{"max_cameras":4,"bays":1},)"
+         R"("storage":{"disk_tb":8,"raid":"none","max_disks_per_array":1}})";
+}
+
 #define PLAN_FILE(label, text, status, ...)                                                  \
   BENCHMARK_CAPTURE(BM_PlanFile, label, #label, text, std::vector<std::string>{__VA_ARGS__}, \
                     status)                                                                  \
@@ -236,6 +260,210 @@ PLAN_FILE(refused_long_name, LongName, 2, "size");
 PLAN_FILE(refused_empty_objects, EmptyObjects, 2, "size");
 PLAN_FILE(refused_many_streams, ManyStreams, 2, "size");
 PLAN_FILE(refused_wide_objects, WideObjects, 2, "size");
+PLAN_FILE(refused_many_recorders, ManyRecorders, 1, "size");
+PLAN_FILE(refused_disks_in_recorders, OneBayRecorders, 1, "time", "--disks", "10000000");
+
+// ---- Recordings: `plan check --recordings` on the worst files of each kind ----
+
+// The site the recordings are checked against: cameras by pattern and by
+// name, as the warehouse example names them.
+std::string RecordedSite() {
+  return R"({"format":1,"name":"Warehouse","groups":[)"
+         R"({"name":"Entrances","cameras":16,"camera_match":"entrance-*",)"
+         R"("streams":[{"bitrate_kbps":4000,"retention_days":30}]},)"
+         R"({"name":"Yard","cameras":8,"camera_names":["yard-1"],)"
+         R"("streams":[{"bitrate_kbps":2000,"retention_days":30}]}],)"
+         R"("storage":{"disk_tb":8,"raid":"raid6","max_disks_per_array":8,"hot_spares":1}})";
+}
+
+// The bytes of a recordings CSV file: at most kFileBytes, as a project.
+constexpr std::size_t kRecordingsBytes = 16 * 1024 * 1024;
+constexpr long long kDec1 = 1764547200;  // 2026-12-01T00:00:00Z
+
+// `rows` of "camera,start,end,bytes" until the file is full.
+template <class Row>
+std::string CsvOf(Row row) {
+  std::string text = "camera,start,end,bytes\n";
+  for (std::size_t i = 0;; ++i) {
+    const std::string next = row(i);
+    if (next.empty() || text.size() + next.size() > kRecordingsBytes) {
+      return text;
+    }
+    text += next;
+  }
+}
+
+// 30 days of 10-minute segments of two cameras, then rows at the epoch and
+// on the last day Unix seconds of 12 digits reach (in the year 33658).
+std::string FarOffRows() {
+  std::string text = CsvOf([](std::size_t i) -> std::string {
+    if (i >= 2 * 30 * 144) {
+      return {};
+    }
+    const long long start = kDec1 + static_cast<long long>(i / 2) * 600;
+    return (i % 2 == 0 ? "entrance-1," : "yard-1,") + std::to_string(start) + "," +
+           std::to_string(start + 600) + ",300000000\n";
+  });
+  return text + "entrance-1,0,3600,1000000000\nentrance-1,999999990000,999999999999,1000000000\n";
+}
+// 10,000 cameras, the most the recordings may name, each with rows until
+// the file is full.
+std::string ManyCameras() {
+  return CsvOf([](std::size_t i) {
+    const long long start = kDec1 + static_cast<long long>(i / 10000) * 3600;
+    return "entrance-" + std::to_string(i % 10000) + "," + std::to_string(start) + "," +
+           std::to_string(start + 3600) + ",1000000\n";
+  });
+}
+// 100,000 cameras: refused at the 10,001st.
+std::string TooManyCameras() {
+  return CsvOf([](std::size_t i) -> std::string {
+    if (i >= 100000) {
+      return {};
+    }
+    return "camera-" + std::to_string(i) + "," + std::to_string(kDec1) + "," +
+           std::to_string(kDec1 + 60) + ",1\n";
+  });
+}
+// 5,000 cameras of 200-character names, checked against patterns of many
+// stars: at the budget of the matching, 1e9 byte pairs.
+std::string LongNames() {
+  return CsvOf([](std::size_t i) -> std::string {
+    if (i >= 5000) {
+      return {};
+    }
+    std::string name = std::to_string(i);
+    name = std::string(200 - name.size(), 'e') + name;
+    return name + "," + std::to_string(kDec1) + "," + std::to_string(kDec1 + 86400 * 3) +
+           ",1000000000\n";
+  });
+}
+std::string StarsSite() {
+  std::string text = R"({"format":1,"groups":[)";
+  for (int g = 0; g < 5; ++g) {
+    std::string pattern;
+    for (int k = 0; k < 99; ++k) {
+      pattern += "*e";
+    }
+    pattern += std::to_string(g);
+    pattern.resize(200, '*');
+    text += g == 0 ? "" : ",";
+    text += R"({"name":"g)" + std::to_string(g) + R"(","cameras":1000,"camera_match":")" + pattern +
+            R"(","streams":[{"bitrate_kbps":1000,"retention_days":30}]})";
+  }
+  return text + "]," + kStorage;
+}
+// The same export three times over: every row after the first copy an
+// overlap.
+std::string Tripled() {
+  const std::string once = CsvOf([](std::size_t i) -> std::string {
+    if (i >= 16 * 30 * 144) {
+      return {};
+    }
+    const long long start = kDec1 + static_cast<long long>(i / 16) * 600;
+    return "entrance-" + std::to_string(i % 16) + "," + std::to_string(start) + "," +
+           std::to_string(start + 600) + ",300000000\n";
+  });
+  const std::string rows = once.substr(once.find('\n') + 1);
+  return once + rows + rows;
+}
+
+#if defined(DRAVELIN_HAVE_SQLITE) && DRAVELIN_HAVE_SQLITE
+// The generated cameras' site.
+std::string DatabaseSite() {
+  return R"({"format":1,"groups":[{"name":"Cameras","cameras":16,"camera_match":"cam*",)"
+         R"("streams":[{"bitrate_kbps":4000,"retention_days":30}]}],)" +
+         kStorage;
+}
+
+// A recorder's database of 16 cameras over 30 days in 60-second segments
+// (691,200 rows), with one row at 9e14 s and one spanning 0 to 9e14 s.
+std::string LargeDatabase(const std::string& path) {
+  dravelin::plan::testing::GeneratorOptions o;
+  o.cameras = 16;
+  o.days = 30;
+  o.segment_s = 60;
+  if (!dravelin::plan::testing::WriteGeneratedFrigateDatabase(path, o).empty()) {
+    return {};
+  }
+  sqlite3* db = nullptr;
+  const bool ok =
+      sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+      sqlite3_exec(db,
+                   "INSERT INTO recordings (id, camera, path, start_time, end_time, duration, "
+                   "segment_size) VALUES ('far', 'cam0', 'far', 9e14, 9e14 + 10, 10, 1), "
+                   "('long', 'cam1', 'long', 0, 9e14, 9e14, 1);",
+                   nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return ok ? path : std::string();
+}
+#endif
+
+// Runs `dravelin-cli plan check PROJECT --recordings FILE` on the case's
+// files, as BM_PlanFile does.
+void BM_CheckRecordings(benchmark::State& state, const std::string& name, std::string (*site)(),
+                        std::string (*recordings)(), int status) {
+  static std::map<std::string, std::pair<std::string, std::string>> written;
+  auto& [project, file] = written[name];
+  if (project.empty()) {
+    project = TheFiles().Write(name + ".json", site);
+    file = TheFiles().Write(name + ".csv", recordings);
+  }
+  if (project.empty() || file.empty()) {
+    state.SkipWithError("cannot write the files");
+    return;
+  }
+  const std::vector<std::string> command = {DRAVELIN_CLI_PATH, "plan",         "check",
+                                            project,           "--recordings", file};
+  double peak = 0;
+  for (auto _ : state) {
+    const ChildTimes times = RunChild(command);
+    if (times.status != status) {
+      state.SkipWithError(("exit status " + std::to_string(times.status)).c_str());
+      return;
+    }
+    state.SetIterationTime(times.cpuSeconds);
+    peak = std::max(peak, times.peakBytes);
+  }
+  state.counters["peak_mb"] = peak / 1e6;
+}
+
+#define RECORDINGS_FILE(label, site, recordings, status)                         \
+  BENCHMARK_CAPTURE(BM_CheckRecordings, label, #label, site, recordings, status) \
+      ->UseManualTime()                                                          \
+      ->Unit(benchmark::kMillisecond)                                            \
+      ->Iterations(1)
+
+RECORDINGS_FILE(recordings_far_off_rows, RecordedSite, FarOffRows, 0);
+RECORDINGS_FILE(recordings_many_cameras, RecordedSite, ManyCameras, 0);
+RECORDINGS_FILE(recordings_too_many_cameras, RecordedSite, TooManyCameras, 2);
+RECORDINGS_FILE(recordings_long_names, StarsSite, LongNames, 0);
+RECORDINGS_FILE(recordings_tripled, RecordedSite, Tripled, 0);
+#if defined(DRAVELIN_HAVE_SQLITE) && DRAVELIN_HAVE_SQLITE
+// The database is written in place by SQLite, not as a text.
+void BM_CheckDatabase(benchmark::State& state) {
+  static const std::string project = TheFiles().Write("database.json", DatabaseSite);
+  static const std::string file = LargeDatabase(TheFiles().Path("frigate.db"));
+  if (project.empty() || file.empty()) {
+    state.SkipWithError("cannot write the files");
+    return;
+  }
+  const std::vector<std::string> command = {DRAVELIN_CLI_PATH, "plan",         "check",
+                                            project,           "--recordings", file};
+  double peak = 0;
+  for (auto _ : state) {
+    const ChildTimes times = RunChild(command);
+    if (times.status != 0) {
+      state.SkipWithError(("exit status " + std::to_string(times.status)).c_str());
+      return;
+    }
+    state.SetIterationTime(times.cpuSeconds);
+    peak = std::max(peak, times.peakBytes);
+  }
+  state.counters["peak_mb"] = peak / 1e6;
+}
+BENCHMARK(BM_CheckDatabase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+#endif
 
 }  // namespace
 
@@ -244,8 +472,22 @@ int main(int argc, char** argv) {
     for (const char* name :
          {"largest_text", "largest_json", "largest_csv", "largest_html", "largest_time_json",
           "refused_empty_groups", "refused_long_key", "refused_long_name", "refused_empty_objects",
-          "refused_many_streams", "refused_wide_objects"}) {
+          "refused_many_streams", "refused_wide_objects", "refused_many_recorders",
+          "refused_disks_in_recorders"}) {
       const std::string full = std::string("BM_PlanFile/") + name;
+      goals.AddTime(full, 2e9);
+      goals.AddCounter(full, "peak_mb", 300);
+    }
+    std::vector<std::string> checks;
+    for (const char* name :
+         {"recordings_far_off_rows", "recordings_many_cameras", "recordings_too_many_cameras",
+          "recordings_long_names", "recordings_tripled"}) {
+      checks.push_back(std::string("BM_CheckRecordings/") + name);
+    }
+#if defined(DRAVELIN_HAVE_SQLITE) && DRAVELIN_HAVE_SQLITE
+    checks.push_back("BM_CheckDatabase");
+#endif
+    for (const std::string& full : checks) {
       goals.AddTime(full, 2e9);
       goals.AddCounter(full, "peak_mb", 300);
     }
