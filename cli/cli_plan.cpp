@@ -154,7 +154,7 @@ int RunPlan(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     // One builder for all files, so that a camera's time is counted once
     // across them.
     plan::RecordingsBuilder builder;
-    std::int64_t skipped_before = 0;
+    std::int64_t skipped_in_files = 0;
     for (const std::string& name : options.recordings) {
       const plan::Expected<std::int64_t> skipped = plan::AddRecordingsFile(
           PathFromUtf8(name), builder, {.skip_bad_rows = options.skip_bad_rows});
@@ -169,10 +169,10 @@ int RunPlan(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         err << kPrefix << Escaped(name) << ": " << *skipped
             << (*skipped == 1 ? " bad row skipped\n" : " bad rows skipped\n");
       }
-      skipped_before += *skipped;
+      skipped_in_files += *skipped;
     }
     recordings = builder.Take();
-    recordings->skipped += skipped_before;
+    recordings->skipped += skipped_in_files;
   }
   const plan::AskOptions ask{.confidence_percent = options.confidence};
   plan::Expected<plan::Plan> answer =

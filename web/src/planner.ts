@@ -966,20 +966,26 @@ export class PlannerView {
     return box;
   }
 
-  // Opens a project file's text: shown as it is when it is JSON (a bad
-  // value is named next to its field), else the reader's message.
+  // Opens a project file's text: shown as it is when it is JSON of a
+  // project's shape (a bad value is named next to its field), else the
+  // reader's message, the open project kept.
   open(text: string): void {
+    let parsed: unknown;
     try {
-      this.project = JSON.parse(text) as JsonObject;
+      parsed = JSON.parse(text);
     } catch {
+      parsed = undefined;
+    }
+    if (!isProject(parsed)) {
       const answer = this.core.planProject(text, "size", "", "", false, false, "", "");
       const status = this.root.querySelector<HTMLElement>("#plan-error");
       if (status !== null) {
-        status.textContent = answer.error;
+        status.textContent = answer.error !== "" ? answer.error : "The file holds no project.";
         status.hidden = false;
       }
       return;
     }
+    this.project = parsed;
     this.commas.clear();
     this.render();
   }

@@ -212,6 +212,17 @@ test("open and save: the project file read, and written as the planner writes it
       core.planProject("{\n  \"format\": 1,,\n}", "size", "", "", false, false, "", "").error,
     );
     assert.equal(await report(page), golden("plan_size_dual_stream.txt"), "the open project stays");
+    // JSON that is no project: the reader's message, the open project kept.
+    for (const text of ["null", '"Warehouse"', "[]", '{"format": 1, "groups": "Entrances"}', '{"format": 1, "groups": [{"streams": [1]}]}']) {
+      await page.evaluate(() => {
+        document.querySelector("#plan-error").hidden = true;
+      });
+      await page.setInputFiles("#plan-open", { name: "odd.json", mimeType: "application/json", buffer: Buffer.from(text) });
+      await until(page, () => !document.querySelector("#plan-error").hidden);
+      const expected = core.planProject(text, "size", "", "", false, false, "", "").error;
+      assert.equal(await page.textContent("#plan-error"), expected !== "" ? expected : "The file holds no project.", text);
+      assert.equal(await report(page), golden("plan_size_dual_stream.txt"), text);
+    }
   });
 });
 
