@@ -11,6 +11,8 @@
 #if defined(DRAVELIN_HAVE_SQLITE) && DRAVELIN_HAVE_SQLITE
 
 #include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -20,6 +22,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include "text/quoting.h"
 
 namespace dravelin::plan {
 
@@ -61,28 +65,132 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-// Whether `path` is a database in WAL mode that no one has open: its header
-// says WAL, and it has neither a "-wal" nor a "-shm" file beside it. SQLite
-// would create both to read it, and leave them behind.
-bool IsClosedWalDatabase(const std::filesystem::path& path) {
+// How a database is opened so that nothing is left beside it that was not
+// there before (SQLite keeps a database's write-ahead log in "-wal" and
+// its index in "-shm"; a read-only connection creates them when they are
+// missing, and cannot remove them).
+enum class OpenAs {
+  // As the recorder's other readers open it: a database in rollback-journal
+  // mode (its header's read version is not 2) without a log, or one with
+  // both its log and its shared memory (live, or left by a crash).
+  kShared,
+  // Without locks and without the log: a database in WAL mode without a
+  // log, which has no rows outside the file.
+  kImmutable,
+  // A private copy of the database and its log: a log without shared
+  // memory (no program has the database open, but the log may hold rows),
+  // which SQLite reads in WAL mode whatever the header says.
+  kPrivateCopy,
+};
+
+std::filesystem::path Beside(const std::filesystem::path& path, const char* suffix) {
+  std::filesystem::path beside = path;
+  beside += suffix;
+  return beside;
+}
+
+bool Exists(const std::filesystem::path& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// How to open `path`, the database's real file (no symbolic link).
+OpenAs HowToOpen(const std::filesystem::path& path) {
+  const bool log = Exists(Beside(path, "-wal"));
+  if (log)
+    return Exists(Beside(path, "-shm")) ? OpenAs::kShared : OpenAs::kPrivateCopy;
   std::array<char, 20> header{};
   {
     std::ifstream in(path, std::ios::binary);
     if (!in.read(header.data(), header.size()))
-      return false;
+      return OpenAs::kShared;
   }
-  // "SQLite format 3\0", then the write and read versions: 2 for WAL.
-  if (std::string_view(header.data(), 16) != std::string_view("SQLite format 3\0", 16) ||
-      header[18] != 2 || header[19] != 2) {
-    return false;
+  // "SQLite format 3\0", then the write and read versions; SQLite reads a
+  // database in WAL mode when the read version is 2.
+  const bool wal =
+      std::string_view(header.data(), 16) == std::string_view("SQLite format 3\0", 16) &&
+      header[19] == 2;
+  return wal ? OpenAs::kImmutable : OpenAs::kShared;
+}
+
+// What identifies a file's contents for a copy: when any of it changes
+// while the copy is taken, the copy may be torn.
+struct FileState {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
+  bool operator==(const FileState&) const = default;
+};
+
+FileState StateOf(const std::filesystem::path& path) {
+  struct stat info;
+  FileState state;
+  if (::stat(path.c_str(), &info) != 0)
+    return state;
+  state.exists = true;
+  state.device = info.st_dev;
+  state.inode = info.st_ino;
+  state.size = info.st_size;
+  state.modified_ns = std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+  state.changed_ns = std::int64_t{info.st_ctim.tv_sec} * 1000000000 + info.st_ctim.tv_nsec;
+  return state;
+}
+
+// A folder of this process's own (mode 0700) in the system's temporary
+// folder, removed with everything in it when this goes out of scope.
+class PrivateFolder {
+ public:
+  PrivateFolder() = default;
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+  ~PrivateFolder() {
+    if (!path_.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove_all(path_, ignored);
+    }
   }
+  // Creates the folder; returns an error message, or an empty string.
+  std::string Create() {
+    std::error_code error;
+    std::string name =
+        (std::filesystem::temp_directory_path(error) / "dravelin-db-XXXXXX").string();
+    if (error)
+      return error.message();
+    if (::mkdtemp(name.data()) == nullptr)
+      return std::generic_category().message(errno);
+    path_ = name;
+    return {};
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Copies the database `path` and its log into `folder`; returns the copy's
+// path, or an error. A copy during which either file changed (a program
+// opened the database meanwhile) is refused, since it may be torn.
+Expected<std::filesystem::path> CopyWithLog(const std::filesystem::path& path,
+                                            const std::filesystem::path& folder) {
+  const std::filesystem::path log = Beside(path, "-wal");
+  const FileState database_before = StateOf(path);
+  const FileState log_before = StateOf(log);
+  const std::filesystem::path copy = folder / "recordings.db";
   std::error_code error;
-  std::filesystem::path wal = path;
-  wal += "-wal";
-  std::filesystem::path shm = path;
-  shm += "-shm";
-  return !std::filesystem::exists(wal, error) && !error && !std::filesystem::exists(shm, error) &&
-         !error;
+  std::filesystem::copy_file(path, copy, error);
+  if (!error && log_before.exists)
+    std::filesystem::copy_file(log, Beside(copy, "-wal"), error);
+  if (error) {
+    std::string message = "cannot copy the database: ";
+    message += text::Escaped(error.message());
+    return Error{message};
+  }
+  if (!(StateOf(path) == database_before) || !(StateOf(log) == log_before))
+    return Error{"the database changed while it was read; try again"};
+  return copy;
 }
 
 // `path` as a URI of the file, made absolute, every byte outside the
@@ -126,7 +234,7 @@ Error ErrorOf(int code, sqlite3* db) {
       break;
   }
   std::string message = "cannot read the database: ";
-  message += db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+  message += text::Escaped(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code));
   return Error{message};
 }
 
@@ -157,6 +265,39 @@ bool WholeSeconds(double seconds, std::int64_t& out) {
   return true;
 }
 
+// Takes the row of `stmt` whose columns from `first` on are those of
+// kColumns; returns false for a bad row: no camera name or one longer than
+// kMaxCameraNameCharacters, a time or size
+// that is no finite number, an end before the start, a negative size, or a
+// segment beyond the caps (kMaxSegmentSeconds, kMaxSegmentBytes).
+bool TakeRow(sqlite3_stmt* stmt, int first, RecordingsBuilder& builder) {
+  const auto* camera = reinterpret_cast<const char*>(sqlite3_column_text(stmt, first));
+  double start = 0, end = 0, size = 0;
+  Segment segment;
+  if (camera == nullptr || !NumberOf(stmt, first + 1, start) || !NumberOf(stmt, first + 2, end) ||
+      !NumberOf(stmt, first + 3, size) || end < start || size < 0 ||
+      !WholeSeconds(start, segment.start_s) || !WholeSeconds(end, segment.end_s)) {
+    return false;
+  }
+  segment.bytes = size * kBytesPerSegmentSizeUnit;
+  if (!(segment.bytes <= kMaxSegmentBytes) || segment.end_s - segment.start_s > kMaxSegmentSeconds)
+    return false;
+  segment.camera =
+      std::string_view(camera, static_cast<std::size_t>(sqlite3_column_bytes(stmt, first)));
+  if (segment.camera.empty() || IsCameraNameTooLong(segment.camera))
+    return false;
+  segment.utc_offset_s = 0;
+  // NULL counts (rows written before motion was recorded) are 0.
+  segment.event =
+      sqlite3_column_int64(stmt, first + 4) > 0 || sqlite3_column_int64(stmt, first + 5) > 0;
+  builder.Add(segment);
+  return true;
+}
+
+// The names by which SQLite knows a table's row id; a column of the same
+// name hides it.
+constexpr std::array<std::string_view, 3> kRowIdNames = {"rowid", "_rowid_", "oid"};
+
 }  // namespace
 
 bool CanReadRecorderDatabases() {
@@ -182,28 +323,52 @@ Expected<std::int64_t> AddFrigateDatabase(const std::filesystem::path& path,
   if (!std::filesystem::exists(path, exists_error)) {
     if (exists_error && exists_error != std::errc::no_such_file_or_directory) {
       std::string message = "cannot open the database: ";
-      message += exists_error.message();
+      message += text::Escaped(exists_error.message());
       return Error{message};
     }
     return Error{"cannot open the database: no such file"};
   }
-  Connection db;
-  std::string uri = ReadOnlyUri(path);
-  // A closed WAL database is read as immutable, which creates no file; a
-  // live one (its "-wal" file is there) is read as the recorder's other
-  // readers read it, through its shared-memory file.
-  if (IsClosedWalDatabase(path))
+  // The real file, whose log and shared memory SQLite keeps beside it, not
+  // beside a symbolic link to it.
+  std::error_code real_error;
+  const std::filesystem::path real = std::filesystem::canonical(path, real_error);
+  if (real_error) {
+    std::string message = "cannot open the database: ";
+    message += text::Escaped(real_error.message());
+    return Error{message};
+  }
+  const OpenAs how = HowToOpen(real);
+  // Declared before the connection, so that it is removed after it closes.
+  PrivateFolder folder;
+  std::filesystem::path file = real;
+  if (how == OpenAs::kPrivateCopy) {
+    const std::string folder_error = folder.Create();
+    if (!folder_error.empty()) {
+      std::string message = "cannot copy the database: ";
+      message += text::Escaped(folder_error);
+      return Error{message};
+    }
+    Expected<std::filesystem::path> copy = CopyWithLog(real, folder.path());
+    if (!copy)
+      return copy.error();
+    file = *copy;
+  }
+  std::string uri = ReadOnlyUri(file);
+  if (how == OpenAs::kImmutable)
     uri += "&immutable=1";
+  Connection db;
   int rc = sqlite3_open_v2(uri.c_str(), db.out(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
   if (rc != SQLITE_OK) {
     std::string message = "cannot open the database: ";
-    message += db.get() != nullptr ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
+    message += text::Escaped(db.get() != nullptr ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc));
     return Error{message};
   }
   const auto wait_ms = std::clamp<std::chrono::milliseconds::rep>(busy_wait.count(), 0, INT_MAX);
   sqlite3_busy_timeout(db.get(), static_cast<int>(wait_ms));
 
-  // The table's columns: every one read must be there.
+  // The table's columns: every one read must be there. A column named as
+  // the row id hides it.
+  std::array<bool, kRowIdNames.size()> hidden{};
   {
     Statement info;
     rc = sqlite3_prepare_v2(db.get(), "PRAGMA table_info(\"recordings\")", -1, info.out(), nullptr);
@@ -220,6 +385,10 @@ Expected<std::int64_t> AddFrigateDatabase(const std::filesystem::path& path,
         if (SameName(name, kColumns[i]))
           found[i] = true;
       }
+      for (std::size_t i = 0; i < kRowIdNames.size(); ++i) {
+        if (SameName(name, kRowIdNames[i]))
+          hidden[i] = true;
+      }
     }
     if (rc != SQLITE_DONE)
       return ErrorOf(rc, db.get());
@@ -235,35 +404,71 @@ Expected<std::int64_t> AddFrigateDatabase(const std::filesystem::path& path,
     }
   }
 
+  // The rows in batches by row id, each batch its own read transaction, so
+  // that a recorder in rollback-journal mode can commit between batches and
+  // one in WAL mode can checkpoint.
+  std::string row_id;
+  for (std::size_t i = 0; i < kRowIdNames.size() && row_id.empty(); ++i) {
+    if (!hidden[i])
+      row_id = kRowIdNames[i];
+  }
   Statement select;
+  rc = SQLITE_ERROR;
+  // A view, or a table without row ids, has none by that name.
+  if (!row_id.empty() &&
+      sqlite3_table_column_metadata(db.get(), nullptr, "recordings", row_id.c_str(), nullptr,
+                                    nullptr, nullptr, nullptr, nullptr) == SQLITE_OK) {
+    std::string batched = "SELECT " + row_id +
+                          ", camera, start_time, end_time, segment_size, motion, objects "
+                          "FROM recordings WHERE " +
+                          row_id + " >= ?1 ORDER BY " + row_id + " LIMIT " +
+                          std::to_string(kFrigateRowsPerBatch);
+    rc = sqlite3_prepare_v2(db.get(), batched.c_str(), -1, select.out(), nullptr);
+    if (rc != SQLITE_OK && (rc & 0xFF) != SQLITE_ERROR)
+      return ErrorOf(rc, db.get());
+  }
+  std::int64_t skipped = 0;
+  if (rc == SQLITE_OK) {
+    sqlite3_stmt* const stmt = select.get();
+    std::int64_t from = INT64_MIN;
+    for (;;) {
+      sqlite3_bind_int64(stmt, 1, from);
+      std::int64_t rows = 0;
+      bool last = false;
+      while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        ++rows;
+        const std::int64_t id = sqlite3_column_int64(stmt, 0);
+        if (id == INT64_MAX)
+          last = true;
+        else
+          from = id + 1;
+        if (!TakeRow(stmt, 1, builder))
+          ++skipped;
+        if (builder.error())
+          return *builder.error();
+      }
+      if (rc != SQLITE_DONE)
+        return ErrorOf(rc, db.get());
+      // Ends the batch's read transaction (done already) and its lock.
+      sqlite3_reset(stmt);
+      if (last || rows < kFrigateRowsPerBatch)
+        return skipped;
+    }
+  }
+  // A view or a table without row ids (Frigate makes neither) in one read
+  // transaction.
+  Statement whole;
   rc = sqlite3_prepare_v2(
       db.get(),
       "SELECT camera, start_time, end_time, segment_size, motion, objects FROM recordings", -1,
-      select.out(), nullptr);
+      whole.out(), nullptr);
   if (rc != SQLITE_OK)
     return ErrorOf(rc, db.get());
-
-  std::int64_t skipped = 0;
-  sqlite3_stmt* const stmt = select.get();
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    // A row without a camera name, times or size, or with an end before its
-    // start or a negative size, is skipped and counted.
-    const auto* camera = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    double start = 0, end = 0, size = 0;
-    Segment segment;
-    if (camera == nullptr || !NumberOf(stmt, 1, start) || !NumberOf(stmt, 2, end) ||
-        !NumberOf(stmt, 3, size) || end < start || size < 0 ||
-        !WholeSeconds(start, segment.start_s) || !WholeSeconds(end, segment.end_s)) {
+  while ((rc = sqlite3_step(whole.get())) == SQLITE_ROW) {
+    if (!TakeRow(whole.get(), 0, builder))
       ++skipped;
-      continue;
-    }
-    segment.camera =
-        std::string_view(camera, static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
-    segment.utc_offset_s = 0;
-    segment.bytes = size * kBytesPerSegmentSizeUnit;
-    // NULL counts (rows written before motion was recorded) are 0.
-    segment.event = sqlite3_column_int64(stmt, 4) > 0 || sqlite3_column_int64(stmt, 5) > 0;
-    builder.Add(segment);
+    if (builder.error())
+      return *builder.error();
   }
   if (rc != SQLITE_DONE)
     return ErrorOf(rc, db.get());

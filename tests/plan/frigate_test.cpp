@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #if defined(DRAVELIN_HAVE_SQLITE) && DRAVELIN_HAVE_SQLITE
@@ -57,6 +61,8 @@ class Db {
   Db& operator=(const Db&) = delete;
   ~Db() { sqlite3_close(db_); }
 
+  sqlite3* get() const { return db_; }
+
   void Exec(const std::string& sql) {
     char* message = nullptr;
     const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
@@ -78,9 +84,10 @@ struct Row {
   std::string objects = "0";
 };
 
-void Insert(Db& db, const std::vector<Row>& rows) {
+// Inserts `rows` in one transaction, their ids counted from `first_id`.
+void Insert(Db& db, const std::vector<Row>& rows, int first_id = 1) {
   db.Exec("BEGIN");
-  int id = 0;
+  int id = first_id - 1;
   for (const Row& row : rows) {
     ++id;
     std::string sql =
@@ -419,6 +426,255 @@ TEST_F(FrigateDatabaseTest, NeverWritesTheDatabase) {
     EXPECT_EQ(fs::last_write_time(path), mtime);
     EXPECT_EQ(Contents(path), bytes);
     EXPECT_EQ(Files(), files);  // no journal, WAL or shared-memory file left behind
+  }
+}
+
+// A database read through a symbolic link in another folder is the file it
+// names: its live write-ahead log is read too.
+TEST_F(FrigateDatabaseTest, ReadsALiveWalDatabaseThroughASymbolicLink) {
+  fs::create_directories(dir_ / "data");
+  fs::create_directories(dir_ / "links");
+  const fs::path path = Frigate("data/frigate.db", {{"front", T(0), T(10), "1", "1", "0"}});
+  Db writer(path);
+  writer.Exec("PRAGMA journal_mode=WAL");
+  writer.Exec("PRAGMA wal_autocheckpoint=0");
+  Insert(writer, {{"back", T(0), T(10), "2", "0", "0"}}, 2);  // only in the log
+  ASSERT_GT(fs::file_size(dir_ / "data" / "frigate.db-wal"), 0u);
+  const fs::path link = dir_ / "links" / "frigate.db";
+  fs::create_symlink(fs::path("..") / "data" / "frigate.db", link);
+
+  const auto read = ReadFrigateDatabase(link, kShortWait);
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ(read->rows, 2);
+  ASSERT_EQ(read->cameras.size(), 2u);
+  EXPECT_EQ(read->cameras[1].bytes, 2 * kMiB);
+  EXPECT_EQ(fs::directory_iterator(dir_ / "links")->path(), link);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "links"), fs::directory_iterator()), 1);
+}
+
+// Sets the header's file format write and read versions (bytes 18 and 19:
+// 1 for a rollback journal, 2 for a write-ahead log).
+void SetFormatVersions(const fs::path& path, char write_version, char read_version) {
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(18);
+  file.put(write_version);
+  file.put(read_version);
+}
+
+// Whatever the header says and whichever of the log ("-wal") and the shared
+// memory ("-shm") lie beside it, a read leaves the folder as it found it and
+// reads the rows of the log.
+TEST_F(FrigateDatabaseTest, LeavesNothingBesideTheDatabase) {
+  enum class Beside { kNothing, kEmptyLog, kLog, kLogAndSharedMemory, kSharedMemory };
+  struct Case {
+    const char* name;
+    char write_version;  // 0: as SQLite wrote it
+    char read_version;
+    Beside beside;
+    std::int64_t rows;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"rollback journal",                      0, 0, Beside::kNothing,            1},
+      {"header: write 2, read 1",               2, 1, Beside::kNothing,            1},
+      {"header: write 1, read 2",               1, 2, Beside::kNothing,            1},
+      {"header: write 2, read 2",               2, 2, Beside::kNothing,            1},
+      {"header: write 3, read 2",               3, 2, Beside::kNothing,            1},
+      {"header: write 1, read 2, an empty log", 1, 2, Beside::kEmptyLog,           1},
+      {"header: write 2, read 1, an empty log", 2, 1, Beside::kEmptyLog,           1},
+      {"a log without shared memory",           0, 0, Beside::kLog,                2},
+      {"a log and its shared memory",           0, 0, Beside::kLogAndSharedMemory, 2},
+      {"shared memory without a log",           2, 2, Beside::kSharedMemory,       1},
+  };
+  // clang-format on
+  // The temporary folder that a private copy is made in, watched.
+  const fs::path temporary = dir_ / "tmp";
+  fs::create_directory(temporary);
+  struct RestoreTmpdir {
+    const char* old = std::getenv("TMPDIR");
+    std::string saved = old != nullptr ? old : "";
+    ~RestoreTmpdir() {
+      if (old != nullptr)
+        setenv("TMPDIR", saved.c_str(), 1);
+      else
+        unsetenv("TMPDIR");
+    }
+  } restore;
+  setenv("TMPDIR", temporary.c_str(), 1);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "db" + std::to_string(n++);
+    const fs::path path = dir_ / (name + ".db");
+    const Row first = {"front", T(0), T(10), "1", "1", "0"};
+    if (c.beside == Beside::kLog || c.beside == Beside::kLogAndSharedMemory) {
+      // As a recorder that stopped without closing the database leaves it:
+      // a copy taken while the second row is only in the log.
+      const fs::path live = Frigate(name + "-live.db", {first});
+      {
+        Db writer(live);
+        writer.Exec("PRAGMA journal_mode=WAL");
+        writer.Exec("PRAGMA wal_autocheckpoint=0");
+        Insert(writer, {{"back", T(0), T(10), "2", "0", "0"}}, 2);
+        fs::copy_file(live, path);
+        fs::copy_file(live.string() + "-wal", path.string() + "-wal");
+        if (c.beside == Beside::kLogAndSharedMemory)
+          fs::copy_file(live.string() + "-shm", path.string() + "-shm");
+      }
+      fs::remove(live);
+    } else {
+      Frigate(name + ".db", {first});
+      if (c.write_version != 0)
+        SetFormatVersions(path, c.write_version, c.read_version);
+      if (c.beside == Beside::kEmptyLog)
+        std::ofstream(path.string() + "-wal");
+      if (c.beside == Beside::kSharedMemory)
+        std::ofstream(path.string() + "-shm");
+    }
+    const std::set<std::string> files = Files();
+    const auto read = ReadFrigateDatabase(path, kShortWait);
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(read->rows, c.rows);
+    EXPECT_EQ(Files(), files);
+    EXPECT_TRUE(fs::is_empty(temporary));  // a private copy is removed
+  }
+}
+
+// Tells when a statement that reads the recordings table starts to run
+// (after the reader's connection opened), through SQLite's trace hook.
+struct ScanStarts {
+  static inline std::function<void()> on_start;
+  static int Trace(unsigned, void*, void* statement, void*) {
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+    if (on_start && sql != nullptr &&
+        std::string_view(sql).find("FROM recordings") != std::string_view::npos) {
+      on_start();
+    }
+    return 0;
+  }
+  static int Install(sqlite3* db, char**, const void*) {
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, Trace, nullptr);
+    return SQLITE_OK;
+  }
+};
+
+// A recorder in rollback-journal mode commits while a large database is
+// read: the reader holds its lock for one batch of rows at a time, and the
+// recorder's commit, tried from the reader's own thread as its second batch
+// starts, succeeds at once. The row committed is read by a later batch.
+TEST_F(FrigateDatabaseTest, TheRecorderCommitsWhileTheDatabaseIsRead) {
+  using dravelin::plan::kFrigateRowsPerBatch;
+  std::vector<Row> rows;
+  for (std::int64_t i = 0; i < 2 * kFrigateRowsPerBatch + 1; ++i) {
+    rows.push_back({"front", T(10.0 * i), T(10.0 * i + 10), "1", "0", "0"});
+  }
+  const fs::path path = Frigate("frigate.db", rows);
+  Db writer(path);
+  writer.Exec("BEGIN IMMEDIATE");
+  writer.Exec(
+      "INSERT INTO recordings (id, camera, path, start_time, end_time, duration, segment_size) "
+      "VALUES ('late', 'late', 'late.mp4', " +
+      T(0) + ", " + T(10) + ", 10, 3)");
+  int starts = 0;
+  int commit = -1;
+  ScanStarts::on_start = [&] {
+    if (++starts == 2) {
+      sqlite3_busy_timeout(writer.get(), 100);
+      commit = sqlite3_exec(writer.get(), "COMMIT", nullptr, nullptr, nullptr);
+    }
+  };
+  sqlite3_auto_extension(reinterpret_cast<void (*)()>(ScanStarts::Install));
+  const auto read = ReadFrigateDatabase(path, kShortWait);
+  sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(ScanStarts::Install));
+  ScanStarts::on_start = nullptr;
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ(commit, SQLITE_OK) << sqlite3_errstr(commit);
+  EXPECT_EQ(read->rows, static_cast<std::int64_t>(rows.size()) + 1);
+  ASSERT_EQ(read->cameras.size(), 2u);
+  EXPECT_EQ(read->cameras[1].bytes, 3 * kMiB);
+}
+
+// A database of more cameras than a check takes is refused, as a CSV file.
+TEST_F(FrigateDatabaseTest, TooManyCamerasAreRefused) {
+  std::vector<Row> rows;
+  for (std::size_t i = 0; i <= dravelin::plan::kMaxRecordedCameras; ++i) {
+    rows.push_back({"c" + std::to_string(i), T(0), T(10), "1", "0", "0"});
+  }
+  const auto read = ReadFrigateDatabase(Frigate("frigate.db", rows), kShortWait);
+  ASSERT_FALSE(read);
+  std::istringstream csv("camera,start,end,bytes\n" + [&] {
+    std::string text;
+    for (const Row& row : rows) {
+      text += row.camera + "," + std::to_string(kNewYear) + "," + std::to_string(kNewYear + 10) +
+              ",1\n";
+    }
+    return text;
+  }());
+  const auto from_csv = dravelin::plan::ReadRecordingsCsv(csv);
+  ASSERT_FALSE(from_csv);
+  EXPECT_EQ(read.error().message, from_csv.error().message);
+}
+
+// SQLite's own messages carry names from the file: they are shown escaped.
+TEST_F(FrigateDatabaseTest, ErrorMessagesShowNoControlCharacters) {
+  const fs::path path = Frigate("frigate.db", {{"front", T(0), T(10), "1", "1", "0"}});
+  {
+    Db db(path);
+    db.Exec("PRAGMA writable_schema=ON");
+    db.Exec(
+        "INSERT INTO sqlite_master VALUES ('table', 'x' || char(27) || '[2J' || char(10), 'x', 0, "
+        "'CREATE TABLE x (')");
+  }
+  const auto read = ReadFrigateDatabase(path, kShortWait);
+  ASSERT_FALSE(read);
+  const std::string& message = read.error().message;
+  EXPECT_NE(message.find("x\\x1b[2J\\x0a"), std::string::npos) << message;
+  for (char ch : message) {
+    EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) << message;
+  }
+}
+
+// The caps every reader applies: a segment of more than 1e18 bytes or 366
+// days is a bad row, as are sizes and times that are no finite number and a
+// row with an empty camera name; a segment at a cap is taken.
+TEST_F(FrigateDatabaseTest, RowsBeyondTheCapsAreBadRows) {
+  const std::string kCapMiB = "953674316406.25";  // 1e18 bytes
+  const std::string kYear = std::to_string(366 * 86400);
+  struct Case {
+    const char* name;
+    Row row;
+    bool taken;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"bytes at the cap",         {"a", T(0), T(10), kCapMiB, "0", "0"},                 true},
+      {"bytes above the cap",      {"a", T(0), T(10), "953674316406.2501", "0", "0"},     false},
+      {"a size of 1e308",          {"a", T(0), T(10), "1e308", "0", "0"},                 false},
+      {"an infinite size",         {"a", T(0), T(10), "9e999", "0", "0"},                 false},
+      {"366 days",                 {"a", T(0), T(0) + " + " + kYear, "1", "0", "0"},      true},
+      {"366 days and a second",    {"a", T(0), T(1) + " + " + kYear, "1", "0", "0"},      false},
+      {"times of 1e300",           {"a", "-1e300", "1e300", "1", "0", "0"},               false},
+      {"an infinite end",          {"a", T(0), "9e999", "1", "0", "0"},                   false},
+      {"an empty camera name",     {"", T(0), T(10), "1", "0", "0"},                      false},
+      {"a name of 200 characters", {std::string(200, 'n'), T(0), T(10), "1", "0", "0"}, true},
+      {"a name of 201 characters", {std::string(201, 'n'), T(0), T(10), "1", "0", "0"}, false},
+      {"huge counts",              {"a", T(0), T(10), "1", "1e308", "-9e999"},            true},
+  };
+  // clang-format on
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = Frigate("caps" + std::to_string(n++) + ".db", {c.row});
+    const auto read = ReadFrigateDatabase(path, kShortWait);
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(read->rows, c.taken ? 1 : 0);
+    EXPECT_EQ(read->skipped, c.taken ? 0 : 1);
+    for (const CameraRecordings& camera : read->cameras) {
+      EXPECT_TRUE(std::isfinite(camera.bytes) && std::isfinite(camera.recorded_seconds));
+      for (const auto& [day, bytes] : camera.bytes_by_day) {
+        EXPECT_TRUE(std::isfinite(bytes)) << day;
+      }
+    }
   }
 }
 
