@@ -79,9 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!(f.factor_p95 <= f.factor_p90 && f.factor_p90 <= f.factor_median)) {
     Fail("a band out of order", std::to_string(f.factor_p95));
   }
-  for (const std::string& text : {dravelin::report::TextReport(*checked),
-                                  dravelin::report::JsonReport(*checked),
-                                  dravelin::report::HtmlReport(*checked, {}, "2026-12-18")}) {
+  for (const std::string& text :
+       {dravelin::report::TextReport(*checked), dravelin::report::JsonReport(*checked),
+        dravelin::report::HtmlReport(*checked, {}, "2026-12-18")}) {
     if (text.empty()) {
       Fail("an empty report", "");
     }
