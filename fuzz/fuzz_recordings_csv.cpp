@@ -14,28 +14,10 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/recordings_checks.h"
 #include "plan/recordings.h"
 
-namespace {
-
-[[noreturn]] void Fail(const char* what, std::string_view detail) {
-  std::fprintf(stderr, "%s: %.*s\n", what, static_cast<int>(detail.size()), detail.data());
-  std::abort();
-}
-
-void CheckSum(double value, const char* what) {
-  if (!std::isfinite(value) || value < 0) {
-    Fail("a sum not finite or negative", what);
-  }
-}
-
-// Whether a and b, sums of the same non-negative parts in another order,
-// agree to rounding.
-bool Near(double a, double b) {
-  return std::fabs(a - b) <= 1e-9 * std::fmax(1.0, std::fabs(b));
-}
-
-}  // namespace
+using fuzz::Fail;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) {
@@ -58,43 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const dravelin::plan::Recordings& r = *read;
-  if (r.rows < 0 || r.skipped < 0 || r.duplicates < 0) {
-    Fail("a negative count", "");
-  }
   if (!options.skip_bad_rows && r.skipped != 0) {
     Fail("rows skipped without skip_bad_rows", "");
   }
-  std::int64_t segments = 0;
-  for (const dravelin::plan::CameraRecordings& c : r.cameras) {
-    if (c.name.empty() || c.segments <= 0 || c.first_s > c.last_s) {
-      Fail("a camera without a name, segments or a time span", c.name);
-    }
-    segments += c.segments;
-    CheckSum(c.bytes, "bytes");
-    CheckSum(c.recorded_seconds, "recorded_seconds");
-    CheckSum(c.event_seconds, "event_seconds");
-    if (c.event_seconds > c.recorded_seconds) {
-      Fail("more event seconds than recorded seconds", c.name);
-    }
-    double by_day = 0;
-    for (const auto& [day, bytes] : c.bytes_by_day) {
-      CheckSum(bytes, "bytes_by_day");
-      by_day += bytes;
-    }
-    double by_hour = 0;
-    double seconds = 0;
-    for (std::size_t h = 0; h < c.bytes_by_hour.size(); ++h) {
-      CheckSum(c.bytes_by_hour[h], "bytes_by_hour");
-      CheckSum(c.seconds_by_hour[h], "seconds_by_hour");
-      by_hour += c.bytes_by_hour[h];
-      seconds += c.seconds_by_hour[h];
-    }
-    if (!Near(by_day, c.bytes) || !Near(by_hour, c.bytes) || seconds != c.recorded_seconds) {
-      Fail("the days or hours do not add up to the camera's sums", c.name);
-    }
-  }
-  if (segments != r.rows) {
-    Fail("the cameras' segments do not add up to the rows", "");
-  }
+  fuzz::CheckRecordings(r);
   return 0;
 }

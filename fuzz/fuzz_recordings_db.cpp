@@ -34,6 +34,7 @@
 #include <variant>
 #include <vector>
 
+#include "fuzz/recordings_checks.h"
 #include "plan/frigate.h"
 #include "plan/recordings.h"
 #include "text/quoting.h"
@@ -42,10 +43,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-[[noreturn]] void Fail(const char* what, std::string_view detail) {
-  std::fprintf(stderr, "%s: %.*s\n", what, static_cast<int>(detail.size()), detail.data());
-  std::abort();
-}
+using fuzz::Fail;
 
 // Byte 0 of the input.
 enum Choices : std::uint8_t {
@@ -304,48 +302,10 @@ std::set<std::string> Files(const fs::path& folder) {
   return files;
 }
 
-void CheckSum(double value, const char* what) {
-  if (!std::isfinite(value) || value < 0) {
-    Fail("a sum not finite or negative", what);
-  }
-}
-
-// Whether a and b, sums of the same non-negative parts in another order,
-// agree to rounding.
-bool Near(double a, double b) {
-  return std::fabs(a - b) <= 1e-9 * std::fmax(1.0, std::fabs(b));
-}
-
 void CheckRecordings(const dravelin::plan::Recordings& r, std::int64_t written) {
-  if (r.rows < 0 || r.skipped < 0 || r.duplicates < 0) {
-    Fail("a negative count", "");
-  }
+  fuzz::CheckRecordings(r);
   if (r.rows + r.skipped > written) {
     Fail("more rows taken or skipped than written", "");
-  }
-  for (const dravelin::plan::CameraRecordings& c : r.cameras) {
-    if (c.name.empty() || c.segments <= 0 || c.first_s > c.last_s) {
-      Fail("a camera without a name, segments or a time span", c.name);
-    }
-    CheckSum(c.bytes, "bytes");
-    CheckSum(c.recorded_seconds, "recorded_seconds");
-    CheckSum(c.event_seconds, "event_seconds");
-    double by_day = 0;
-    for (const auto& [day, bytes] : c.bytes_by_day) {
-      CheckSum(bytes, "bytes_by_day");
-      by_day += bytes;
-    }
-    double by_hour = 0;
-    double seconds = 0;
-    for (std::size_t h = 0; h < c.bytes_by_hour.size(); ++h) {
-      CheckSum(c.bytes_by_hour[h], "bytes_by_hour");
-      CheckSum(c.seconds_by_hour[h], "seconds_by_hour");
-      by_hour += c.bytes_by_hour[h];
-      seconds += c.seconds_by_hour[h];
-    }
-    if (!Near(by_day, c.bytes) || !Near(by_hour, c.bytes) || seconds != c.recorded_seconds) {
-      Fail("the days or hours do not add up to the camera's sums", c.name);
-    }
   }
 }
 
