@@ -142,8 +142,24 @@ const Files& TheFiles() {
   return files;
 }
 
-// Runs `dravelin-cli plan ARGS FILE` on the case's file: the iteration's
-// time is the child's CPU time; the counter peak_mb its peak memory in MB.
+// Runs `command` once per iteration, which must end with `status`: the
+// iteration's time is the child's CPU time; the counter peak_mb its peak
+// memory in MB.
+void MeasureChild(benchmark::State& state, const std::vector<std::string>& command, int status) {
+  double peak = 0;
+  for (auto _ : state) {
+    const ChildTimes times = RunChild(command);
+    if (times.status != status) {
+      state.SkipWithError(("exit status " + std::to_string(times.status)).c_str());
+      return;
+    }
+    state.SetIterationTime(times.cpuSeconds);
+    peak = std::max(peak, times.peakBytes);
+  }
+  state.counters["peak_mb"] = peak / 1e6;
+}
+
+// Measures `dravelin-cli plan ARGS FILE` on the case's file (MeasureChild).
 void BM_PlanFile(benchmark::State& state, const std::string& name, std::string (*text)(),
                  std::vector<std::string> args, int status) {
   static std::map<std::string, std::string> written;
@@ -163,17 +179,7 @@ void BM_PlanFile(benchmark::State& state, const std::string& name, std::string (
       arg = TheFiles().Path(name + ".html");
     }
   }
-  double peak = 0;
-  for (auto _ : state) {
-    const ChildTimes times = RunChild(command);
-    if (times.status != status) {
-      state.SkipWithError(("exit status " + std::to_string(times.status)).c_str());
-      return;
-    }
-    state.SetIterationTime(times.cpuSeconds);
-    peak = std::max(peak, times.peakBytes);
-  }
-  state.counters["peak_mb"] = peak / 1e6;
+  MeasureChild(state, command, status);
 }
 
 std::string EmptyGroups() {
@@ -399,8 +405,8 @@ std::string LargeDatabase(const std::string& path) {
 }
 #endif
 
-// Runs `dravelin-cli plan check PROJECT --recordings FILE` on the case's
-// files, as BM_PlanFile does.
+// Measures `dravelin-cli plan check PROJECT --recordings FILE` on the
+// case's files (MeasureChild).
 void BM_CheckRecordings(benchmark::State& state, const std::string& name, std::string (*site)(),
                         std::string (*recordings)(), int status) {
   static std::map<std::string, std::pair<std::string, std::string>> written;
@@ -415,17 +421,7 @@ void BM_CheckRecordings(benchmark::State& state, const std::string& name, std::s
   }
   const std::vector<std::string> command = {DRAVELIN_CLI_PATH, "plan",         "check",
                                             project,           "--recordings", file};
-  double peak = 0;
-  for (auto _ : state) {
-    const ChildTimes times = RunChild(command);
-    if (times.status != status) {
-      state.SkipWithError(("exit status " + std::to_string(times.status)).c_str());
-      return;
-    }
-    state.SetIterationTime(times.cpuSeconds);
-    peak = std::max(peak, times.peakBytes);
-  }
-  state.counters["peak_mb"] = peak / 1e6;
+  MeasureChild(state, command, status);
 }
 
 #define RECORDINGS_FILE(label, site, recordings, status)                         \
@@ -450,17 +446,7 @@ void BM_CheckDatabase(benchmark::State& state) {
   }
   const std::vector<std::string> command = {DRAVELIN_CLI_PATH, "plan",         "check",
                                             project,           "--recordings", file};
-  double peak = 0;
-  for (auto _ : state) {
-    const ChildTimes times = RunChild(command);
-    if (times.status != 0) {
-      state.SkipWithError(("exit status " + std::to_string(times.status)).c_str());
-      return;
-    }
-    state.SetIterationTime(times.cpuSeconds);
-    peak = std::max(peak, times.peakBytes);
-  }
-  state.counters["peak_mb"] = peak / 1e6;
+  MeasureChild(state, command, 0);
 }
 BENCHMARK(BM_CheckDatabase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 #endif
