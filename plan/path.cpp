@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "plan/limit.h"
 #include "plan/names.h"
 #include "plan/recorders.h"
 #include "plan/risk.h"
@@ -159,7 +160,7 @@ void AddLinks(const Project& project, Plan& plan) {
   const auto add = [&](LinkKind kind, std::size_t index, double load, double capacity) {
     LinkResult link{kind, index, load, capacity, load / capacity * 100};
     plan.links.push_back(link);
-    if (link.percent > project.max_link_percent) {
+    if (!AtMost(load * 100, capacity * project.max_link_percent)) {
       Warning w;
       w.kind = WarningKind::kLink;
       w.index = plan.links.size() - 1;
@@ -222,7 +223,7 @@ void AddDisks(const Project& project, Plan& plan, const std::vector<Layout>& lay
   if (storage.workload_tb_per_year) {
     w.rating_bytes_per_year = *storage.workload_tb_per_year * 1e12;
     w.percent = w.per_disk_bytes_per_year / *w.rating_bytes_per_year * 100;
-    if (w.percent > 100) {
+    if (!AtMost(w.per_disk_bytes_per_year, *w.rating_bytes_per_year)) {
       Warning warning;
       warning.kind = WarningKind::kWorkload;
       warning.figure = w.per_disk_bytes_per_year;

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "plan/limit.h"
 #include "text/quoting.h"
 
 namespace dravelin::plan {
@@ -24,7 +25,9 @@ struct Figures {
 };
 
 // What one recorder may hold of each figure; infinite where no limit
-// binds (so that a finite sum always fits).
+// binds (so that a finite sum always fits). The bitrate and the bytes are
+// widened by the limits' tolerance (Widened), so that every comparison
+// below is AtMost; the cameras are whole and compared as they are.
 struct Bounds {
   double limit[kFigures] = {kInfinite, kInfinite, kInfinite};
 
@@ -251,10 +254,10 @@ std::optional<Error> OneCameraError(const GroupLoad& g, const RecorderLimits& li
     message += text::Quoted(g.name);
     return Error{message};
   }
-  if (limits.max_ingest_bps && !(g.peak_bps <= *limits.max_ingest_bps)) {
+  if (limits.max_ingest_bps && !AtMost(g.peak_bps, *limits.max_ingest_bps)) {
     return BitrateError("recorder.max_ingest_mbps", *limits.max_ingest_bps, g);
   }
-  if (limits.max_stored_bytes && !(g.stored_bytes <= *limits.max_stored_bytes)) {
+  if (limits.max_stored_bytes && !AtMost(g.stored_bytes, *limits.max_stored_bytes)) {
     std::string message = "recorder.bays: a recorder's bays hold ";
     message += Figure(*limits.max_stored_bytes / 1e12, g.stored_bytes / 1e12);
     message += " TB, less than one camera of group ";
@@ -264,7 +267,7 @@ std::optional<Error> OneCameraError(const GroupLoad& g, const RecorderLimits& li
     message += " TB)";
     return Error{message};
   }
-  if (limits.max_link_bps && !(g.peak_bps <= *limits.max_link_bps)) {
+  if (limits.max_link_bps && !AtMost(g.peak_bps, *limits.max_link_bps)) {
     return BitrateError("recorder.nic_mbps", *limits.max_link_bps, g);
   }
   return std::nullopt;
@@ -304,12 +307,18 @@ std::int64_t MostInOne(std::int64_t cameras, const Figures& each, const Bounds& 
   return most;
 }
 
-// ceil(total / limit) for a figure, 0 when nothing is to hold.
+// The fewest recorders whose `limit` (already widened) holds `total`,
+// ceil(total / limit) less one where that one fewer holds it as a product,
+// 0 when nothing is to hold.
 std::int64_t RecordersFor(double total, double limit) {
   if (!(total > 0)) {
     return 0;
   }
-  return static_cast<std::int64_t>(std::ceil(total / limit));
+  std::int64_t n = static_cast<std::int64_t>(std::ceil(total / limit));
+  if (n > 1 && total <= static_cast<double>(n - 1) * limit) {
+    --n;
+  }
+  return n;
 }
 
 }  // namespace
@@ -334,6 +343,8 @@ Expected<Assignment> AssignCameras(const std::vector<GroupLoad>& groups,
   if (limits.max_stored_bytes) {
     bounds.limit[2] = *limits.max_stored_bytes;
   }
+  bounds.limit[1] = Widened(bounds.limit[1]);
+  bounds.limit[2] = Widened(bounds.limit[2]);
 
   // Each group's figures per camera, the totals and the placing order.
   std::vector<Figures> each(groups.size());

@@ -67,7 +67,7 @@ struct Assignment {
 // recorder exceeds any limit: its cameras at most max_cameras, its peak
 // bitrate at most max_ingest_bps and at most max_link_bps (the network
 // carries the cameras' peak), its stored bytes at most max_stored_bytes.
-// A sum exactly at its limit is allowed.
+// A sum at its limit is allowed, compared as AtMost (plan/limit.h) does.
 //
 // The rule, first-fit decreasing by the dominant resource: a group's share
 // of a limit is its cameras' total over that limit, and the groups go in

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "plan/limit.h"
 #include "plan/names.h"
 
 namespace dravelin::plan {
@@ -320,18 +321,19 @@ Expected<Layout> LayoutForNeed(const Storage& storage, double needed_bytes) {
   }
   const double per_disk = UsableBytes(storage, 1);
   const double estimate = std::ceil(needed_bytes / per_disk);
-  if (!(needed_bytes > 0) || !(estimate <= static_cast<double>(kMaxDisks))) {
+  // One more than the limit may still come down to it below.
+  if (!(needed_bytes > 0) || !(estimate <= static_cast<double>(kMaxDisks) + 1)) {
     return Error{needed_bytes > 0
                      ? "the plan needs more than " + std::to_string(kMaxDisks) + " disks"
                      : std::string("the plan needs no storage")};
   }
-  // The fewest data disks that hold the need, by the same product that
-  // UsableBytes computes.
+  // The fewest data disks that hold the need (AtMost), by the same product
+  // that UsableBytes computes.
   std::int64_t data = std::max<std::int64_t>(1, static_cast<std::int64_t>(estimate));
-  while (data > 1 && UsableBytes(storage, data - 1) >= needed_bytes) {
+  while (data > 1 && AtMost(needed_bytes, UsableBytes(storage, data - 1))) {
     --data;
   }
-  while (UsableBytes(storage, data) < needed_bytes) {
+  while (!AtMost(needed_bytes, UsableBytes(storage, data))) {
     ++data;
   }
   // The fewest arrays whose full size holds it, then the fewest units in

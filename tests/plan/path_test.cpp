@@ -229,6 +229,144 @@ TEST(Path, ARecorderTooSmallIsOneError) {
   }
 }
 
+// A project of one group of `cameras` cameras of one continuous stream at
+// `kbps`, kept a day, on 100 TB disks, with `extra` keys after the group.
+Project OneGroup(std::int64_t cameras, const char* kbps, const std::string& group_keys,
+                 const std::string& extra) {
+  const std::string text =
+      R"({"format": 1, "name": "Limits", "groups": [{"name": "G", "cameras": )" +
+      std::to_string(cameras) + group_keys + R"(, "streams": [{"bitrate_kbps": )" + kbps +
+      R"(, "recording": {"mode": "continuous"}, "retention_days": 1}]}])" + extra + "}";
+  const auto p = ReadProject(text);
+  EXPECT_TRUE(p) << text << ": " << p.error().message;
+  return p ? *p : Project{};
+}
+
+// A recorder's limit met exactly keeps the limit: the sum of the cameras'
+// figures equal to the limit as decimals count fits one recorder, one unit
+// of the inputs more does not.
+TEST(Path, RecorderLimitsMetExactlyKeepTheLimit) {
+  const std::string disks =
+      R"(, "storage": {"disk_tb": 30, "raid": "none", "reserve_percent": 10})";
+  // clang-format off
+  struct {
+    const char* name;
+    std::int64_t cameras;
+    const char* kbps;
+    const char* recorder;
+    std::int64_t recorders;  // 0: refused, one camera exceeds a limit
+  } cases[] = {
+      {"ingest below", 2, "4099.999", R"("max_ingest_mbps": 8.2)", 1},
+      {"ingest at", 2, "4100", R"("max_ingest_mbps": 8.2)", 1},
+      {"ingest above", 2, "4100.001", R"("max_ingest_mbps": 8.2)", 2},
+      {"one camera below", 1, "2047.899", R"("max_ingest_mbps": 2.0479)", 1},
+      {"one camera at", 1, "2047.9", R"("max_ingest_mbps": 2.0479)", 1},
+      {"one camera above", 1, "2047.901", R"("max_ingest_mbps": 2.0479)", 0},
+      // 70% of 11.7 Mbps is 8.19 Mbps.
+      {"link below", 2, "4094.999", R"("nic_mbps": 11.7)", 1},
+      {"link at", 2, "4095", R"("nic_mbps": 11.7)", 1},
+      {"link above", 2, "4095.001", R"("nic_mbps": 11.7)", 2},
+      {"one camera's link at", 1, "8190", R"("nic_mbps": 11.7)", 1},
+      {"one camera's link above", 1, "8190.001", R"("nic_mbps": 11.7)", 0},
+      {"cameras below", 1, "4000", R"("max_cameras": 2)", 1},
+      {"cameras at", 2, "4000", R"("max_cameras": 2)", 1},
+      {"cameras above", 3, "4000", R"("max_cameras": 2)", 2},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Project p =
+        OneGroup(c.cameras, c.kbps, "", disks + R"(, "recorder": {)" + c.recorder + "}");
+    const auto plan = Ask(p, Question::kSize, {});
+    ASSERT_EQ(static_cast<bool>(plan), c.recorders > 0) << (plan ? "" : plan.error().message);
+    if (plan) {
+      ASSERT_TRUE(plan->recorders);
+      EXPECT_EQ(static_cast<std::int64_t>(plan->recorders->list.size()), c.recorders);
+      EXPECT_LE(plan->recorders->lower_bound, c.recorders);
+      EXPECT_TRUE(plan->warnings.empty());
+    }
+  }
+}
+
+// 100 cameras of 4 Mbps for 10 h a day over 30 days need 54 TB: exactly
+// two data disks of 30 TB less a reserve of 10%, in the storage and in the
+// bays of one recorder.
+TEST(Path, StorageMetExactlyKeepsItsDisks) {
+  // clang-format off
+  struct {
+    const char* kbps;
+    const char* recorder;
+    std::int64_t disks;
+    std::int64_t recorders;
+  } cases[] = {
+      {"3999.999", "", 2, 0},
+      {"4000", "", 2, 0},
+      {"4000.001", "", 3, 0},
+      {"3999.999", R"(, "recorder": {"bays": 2})", 2, 1},
+      {"4000", R"(, "recorder": {"bays": 2})", 2, 1},
+      {"4000.001", R"(, "recorder": {"bays": 2})", 3, 2},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kbps) + c.recorder);
+    std::string text =
+        R"({"format": 1, "name": "Limits", "groups": [{"name": "G", "cameras": 100, "streams": [)"
+        R"({"bitrate_kbps": )";
+    text += c.kbps;
+    text += R"(, "recording": {"mode": "schedule", "hours_per_day": 10}, "retention_days": 30}]}],)"
+            R"( "storage": {"disk_tb": 30, "raid": "none", "reserve_percent": 10})";
+    text += c.recorder;
+    text += "}";
+    const auto p = ReadProject(text);
+    ASSERT_TRUE(p) << p.error().message;
+    const auto plan = Ask(*p, Question::kSize, {});
+    ASSERT_TRUE(plan) << plan.error().message;
+    if (c.recorders == 0) {
+      ASSERT_TRUE(plan->layout);
+      EXPECT_EQ(plan->layout->total_disks, c.disks);
+    } else {
+      ASSERT_TRUE(plan->recorders);
+      EXPECT_EQ(static_cast<std::int64_t>(plan->recorders->list.size()), c.recorders);
+      EXPECT_EQ(plan->recorders->disks, c.disks);
+    }
+  }
+}
+
+// A link at exactly its share of the link, or a disk at exactly its
+// workload rating, is no warning; one unit of the inputs more is.
+TEST(Path, LinksAndWorkloadMetExactlyAreNoWarning) {
+  // clang-format off
+  struct {
+    const char* name;
+    std::int64_t cameras;
+    const char* kbps;
+    const char* group_keys;
+    const char* extra;
+    bool warned;
+  } cases[] = {
+      // 70% of 14.72 Mbps is 10 cameras of 1030.4 kbps.
+      {"uplink below", 10, "1030.399", R"(, "uplink_mbps": 14.72)", "", false},
+      {"uplink at", 10, "1030.4", R"(, "uplink_mbps": 14.72)", "", false},
+      {"uplink above", 10, "1030.401", R"(, "uplink_mbps": 14.72)", "", true},
+      // 8.2 Mbps a year on one data disk: 8.2e6 / 8 x 31,536,000 = 32.3244 TB.
+      {"workload below", 2, "4099.999", "", R"(, "storage": {"disk_tb": 100, "raid": "none", "workload_tb_per_year": 32.3244})", false},
+      {"workload at", 2, "4100", "", R"(, "storage": {"disk_tb": 100, "raid": "none", "workload_tb_per_year": 32.3244})", false},
+      {"workload above", 2, "4100.001", "", R"(, "storage": {"disk_tb": 100, "raid": "none", "workload_tb_per_year": 32.3244})", true},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string extra = c.extra;
+    if (extra.find("storage") == std::string::npos) {
+      extra += R"(, "storage": {"disk_tb": 100, "raid": "none"})";
+    }
+    const Project p = OneGroup(c.cameras, c.kbps, c.group_keys, extra);
+    const auto plan = Ask(p, Question::kSize, {});
+    ASSERT_TRUE(plan) << plan.error().message;
+    EXPECT_EQ(plan->warnings.size(), c.warned ? 1u : 0u);
+  }
+}
+
 TEST(Path, ArrayDataDisks) {
   struct {
     RaidLevel raid;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "plan/limit.h"
+
 namespace dravelin::plan {
 namespace {
 
@@ -346,6 +348,47 @@ TEST(AssignCameras, ACameraTooBigForALimit) {
     const auto a = AssignCameras(groups, c.limits);
     ASSERT_FALSE(a);
     EXPECT_EQ(a.error().message, c.message);
+  }
+}
+
+// Two cameras whose sum is within the limits' tolerance (plan/limit.h) of a
+// limit fit one recorder, with a lower bound of 1; a sum above it by more
+// takes two. Each limit by itself, at the limit, half the tolerance above,
+// and twice the tolerance above and below.
+TEST(AssignCameras, ALimitMetWithinTheToleranceKeepsTheLimit) {
+  const double at = 8.2 * kMbps;
+  // clang-format off
+  struct {
+    const char* name;
+    double sum;  // of two cameras, as a share of the limit
+    std::int64_t recorders;
+  } cases[] = {
+      {"below", 1 - 2 * kLimitTolerance, 1},
+      {"at", 1, 1},
+      {"rounded above", 1 + kLimitTolerance / 2, 1},
+      {"above", 1 + 2 * kLimitTolerance, 2},
+  };
+  // clang-format on
+  for (int limit = 0; limit < 3; ++limit) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", limit " + std::to_string(limit));
+      RecorderLimits limits;
+      GroupLoad g = Cameras("G", 2, 0.001, 0.001);
+      if (limit == 0) {
+        limits.max_ingest_bps = at;
+        g.peak_bps = at * c.sum / 2;
+      } else if (limit == 1) {
+        limits.max_link_bps = at;
+        g.peak_bps = at * c.sum / 2;
+      } else {
+        limits.max_stored_bytes = at;
+        g.stored_bytes = at * c.sum / 2;
+      }
+      const auto a = AssignCameras({g}, limits);
+      ASSERT_TRUE(a) << a.error().message;
+      EXPECT_EQ(static_cast<std::int64_t>(a->recorders.size()), c.recorders);
+      EXPECT_EQ(a->lower_bound, c.recorders);
+    }
   }
 }
 

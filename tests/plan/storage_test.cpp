@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "plan/limit.h"
 #include "plan/names.h"
 
 namespace dravelin::plan {
@@ -439,8 +440,9 @@ TEST(RaidLayout, DiskLimits) {
 }
 
 // The fewest data disks hold the need by the very product UsableBytes
-// computes: a need of exactly k disks' capacity takes k, a byte more takes
-// k + 1, whatever the rounding of the need over one disk's capacity.
+// computes, with the limits' tolerance (plan/limit.h): a need of k disks'
+// capacity, or above it by rounding only, takes k; a need above it by more
+// than the tolerance takes k + 1.
 TEST(RaidLayout, FewestDataDisksHoldTheNeedExactly) {
   Storage decimal = Disks(RaidLevel::kNone, 8);
   decimal.disk_size = 8;
@@ -458,7 +460,10 @@ TEST(RaidLayout, FewestDataDisksHoldTheNeedExactly) {
       const auto fits = LayoutForNeed(s, exact);
       ASSERT_TRUE(fits) << fits.error().message;
       EXPECT_EQ(fits->data_disks, k);
-      const auto more = LayoutForNeed(s, std::nextafter(exact, 2 * exact));
+      const auto rounded = LayoutForNeed(s, exact * (1 + kLimitTolerance / 2));
+      ASSERT_TRUE(rounded) << rounded.error().message;
+      EXPECT_EQ(rounded->data_disks, k);
+      const auto more = LayoutForNeed(s, exact * (1 + 2 * kLimitTolerance));
       ASSERT_TRUE(more) << more.error().message;
       EXPECT_EQ(more->data_disks, k + 1);
     }
