@@ -1,3 +1,6 @@
+#include <utility>
+#include <vector>
+
 #include "report/model.h"
 #include "report/report.h"
 #include "text/quoting.h"
@@ -82,6 +85,43 @@ std::string CsvReport(const Plan& plan, const ReportOptions& options) {
       out += "\n";
     }
   }
+  // The answer's storage last, as a table of one row: the keys and exact
+  // figures of the JSON report's storage object, then its factor, and for
+  // a size the headroom above the need in percent.
+  std::vector<std::pair<std::string, double>> storage = {
+      {std::string("needed_") + u.store_key, plan.needed_bytes / u.store_divisor},
+      {std::string("usable_") + u.store_key, plan.capacity_bytes / u.store_divisor}};
+  if (plan.layout) {
+    const Layout& l = *plan.layout;
+    const auto count = [](std::int64_t n) { return static_cast<double>(n); };
+    storage.insert(storage.end(),
+                   {{std::string("raw_") + u.store_key, l.raw_bytes / u.store_divisor},
+                    {"disks", count(l.total_disks)},
+                    {"arrays", count(l.arrays)},
+                    {"disks_per_array", count(l.disks_per_array)},
+                    {"larger_arrays", count(l.larger_arrays)},
+                    {"larger_array_disks", count(l.larger_array_disks)},
+                    {"array_disks", count(l.array_disks)},
+                    {"hot_spare_disks", count(l.hot_spares)},
+                    {"unused_disks", count(l.unused_disks)},
+                    {"data_disks", count(l.data_disks)}});
+    if (plan.storage.bays_per_recorder) {
+      storage.push_back({"recorders", count(l.recorders)});
+    }
+  }
+  storage.push_back({"factor", plan.factor});
+  if (plan.question == Question::kSize) {
+    storage.push_back({"headroom_percent", (plan.factor - 1) * 100});
+  }
+  out += "\nsection";
+  for (const auto& [key, value] : storage) {
+    out += "," + key;
+  }
+  out += "\nstorage";
+  for (const auto& [key, value] : storage) {
+    out += "," + Exact(value);
+  }
+  out += "\n";
   return out;
 }
 

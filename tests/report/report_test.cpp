@@ -136,6 +136,99 @@ TEST(CsvReport, RowsPerStreamGroupAndTotalReadBackExactly) {
   EXPECT_EQ(totals, 1u);
 }
 
+// The fields of a CSV line (no quoted cells).
+std::vector<std::string> CsvFields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::stringstream ls(line);
+  for (std::string f; std::getline(ls, f, ',');) {
+    fields.push_back(f);
+  }
+  return fields;
+}
+
+TEST(CsvReport, StorageAnswerLastWithTheJsonKeysAndFigures) {
+  struct Case {
+    const char* file;
+    Question question;
+    std::int64_t disks;  // 0: none given
+    bool binary;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"warehouse.json",        Question::kSize, 0, false},
+      {"warehouse.json",        Question::kSize, 0, true},
+      {"warehouse.json",        Question::kTime, 9, false},
+      {"school-recorders.json", Question::kSize, 0, false},
+      {"city-recorders.json",   Question::kSize, 0, false},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + std::to_string(static_cast<int>(c.question)));
+    StorageChoice choice;
+    if (c.disks > 0) {
+      choice.disks = c.disks;
+    }
+    const auto plan = Ask(Example(c.file), c.question, choice);
+    ASSERT_TRUE(plan) << plan.error().message;
+    ReportOptions options;
+    options.binary = c.binary;
+    const std::string csv = CsvReport(*plan, options);
+    const auto j = nlohmann::json::parse(JsonReport(*plan, options));
+    // The last two lines: the storage section's header and its one row.
+    std::vector<std::string> lines;
+    std::istringstream in(csv);
+    for (std::string line; std::getline(in, line);) {
+      lines.push_back(line);
+    }
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 3], "");
+    const auto keys = CsvFields(lines[lines.size() - 2]);
+    const auto values = CsvFields(lines.back());
+    ASSERT_EQ(keys.size(), values.size()) << csv;
+    EXPECT_EQ(keys[0], "section");
+    EXPECT_EQ(values[0], "storage");
+    std::size_t checked = 0;
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+      SCOPED_TRACE(keys[i]);
+      double value = 0;
+      std::from_chars(values[i].data(), values[i].data() + values[i].size(), value);
+      if (keys[i] == "headroom_percent") {
+        EXPECT_EQ(value, (plan->factor - 1) * 100);
+      } else if (keys[i] == "factor") {
+        EXPECT_EQ(value, j["factor"].get<double>());
+      } else {
+        ASSERT_TRUE(j["storage"].contains(keys[i]));
+        EXPECT_EQ(value, j["storage"][keys[i]].get<double>());
+      }
+      ++checked;
+    }
+    // Every figure of the answer is there: the disks to buy, their arrays
+    // and spares, the usable and raw storage, and the headroom of a size.
+    const std::string unit = c.binary ? "tib" : "tb";
+    for (const std::string& key :
+         {"needed_" + unit, "usable_" + unit, "raw_" + unit, std::string("disks"),
+          std::string("arrays"), std::string("hot_spare_disks"), std::string("data_disks"),
+          std::string("factor")}) {
+      EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
+    }
+    EXPECT_EQ(std::find(keys.begin(), keys.end(), "headroom_percent") != keys.end(),
+              c.question == Question::kSize);
+    EXPECT_GE(checked, 8u);
+  }
+}
+
+TEST(CsvReport, StorageAnswerOfTheWorkedExample) {
+  const auto plan = Ask(Example("warehouse.json"), Question::kSize, {});
+  ASSERT_TRUE(plan) << plan.error().message;
+  const std::string csv = CsvReport(*plan);
+  EXPECT_NE(csv.find("\nsection,needed_tb,usable_tb,raw_tb,disks,arrays,disks_per_array,"
+                     "larger_arrays,larger_array_disks,array_disks,hot_spare_disks,unused_disks,"
+                     "data_disks,factor,headroom_percent\n"
+                     "storage,22.032,22.8,48,6,1,5,0,0,5,1,0,3,"),
+            std::string::npos)
+      << csv;
+}
+
 TEST(HtmlReport, SelfContainedWithChartsAndAssumptions) {
   Project p = Example("warehouse.json");
   p.groups[0].name = "Gate <A> & \"B\"";
