@@ -369,27 +369,34 @@ TEST_F(PlanReportFile, ReportNamingARecordingsFileIsRefused) {
   const fs::path recordings = dir_ / "recordings.csv";
   fs::copy_file(std::string(DRAVELIN_SOURCE_DIR) + "/docs/plan/examples/warehouse-recordings.csv",
                 recordings);
+  // A symbolic link to the recordings, where the system makes them.
   const fs::path link = dir_ / "link.csv";
-  fs::create_symlink(recordings, link);
+  std::error_code no_link;
+  fs::create_symlink(recordings, link, no_link);
+  const fs::path input = no_link ? recordings : link;
   const fs::path other = dir_ / "other.csv";
   fs::copy_file(recordings, other);
   const std::string before = [&] {
     std::ifstream in(recordings, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }();
+  std::vector<fs::path> reports = {recordings, dir_ / "." / "recordings.csv"};
+  if (!no_link) {
+    reports.push_back(link);
+  }
   for (const char* option : {"--html", "--pdf"}) {
-    for (const fs::path& report : {recordings, dir_ / "." / "recordings.csv", link}) {
+    for (const fs::path& report : reports) {
       SCOPED_TRACE(std::string(option) + " " + report.string());
       const Outcome run =
           RunWith({"plan", "check", project.string(), "--recordings", other.string(),
-                   "--recordings", link.string(), option, report.string()});
+                   "--recordings", input.string(), option, report.string()});
       EXPECT_EQ(run.status, cli::kExitUsage);
       EXPECT_EQ(run.err, "dravelin-cli plan: " + report.string() +
                              ": the report would replace a recordings file\n");
       EXPECT_EQ(run.out, "");
       std::ifstream in(recordings, std::ios::binary);
       EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
-      EXPECT_TRUE(fs::is_symlink(link));
+      EXPECT_EQ(fs::is_symlink(link), !no_link);
     }
   }
 }
