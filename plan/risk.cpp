@@ -50,12 +50,15 @@ struct Chain {
 };
 
 // The chain of `n` disks tolerating `t` (1 or 2) failures, each failing at
-// `lambda` per hour, repaired one at a time at `mu` per hour. The failure
+// `lambda` per hour, repaired one at a time: at `spare_mu` per hour while
+// at most `covered` disks have failed (hot spares stand in for them), else
+// at `mu`. The failure
 // that leaves no redundancy starts a rebuild that must read the n - t
 // others; with chance `p` it meets a read error, counted as a loss at that
 // failure (`keep` = 1 - p, passed separately to keep it exact), so that a
 // faster rebuild never brings a loss forward.
-Chain GroupChain(double n, int t, double lambda, double mu, double p, double keep) {
+Chain GroupChain(double n, int t, double lambda, double mu, double spare_mu, int covered, double p,
+                 double keep) {
   Chain c;
   c.states = t + 1;
   for (int k = 0; k <= t; ++k) {
@@ -69,7 +72,7 @@ Chain GroupChain(double n, int t, double lambda, double mu, double p, double kee
       c.loss[k] += fail;
     }
     if (k >= 1) {
-      c.rate[k][k - 1] = mu;
+      c.rate[k][k - 1] = k <= covered ? spare_mu : mu;
     }
   }
   return c;
@@ -224,6 +227,8 @@ ArrayRisk RiskOf(const ArrayShape& array, const DiskReliability& disks) {
   const double replace = disks.replace_hours > 0 ? disks.replace_hours : 0;
   const double repair = std::max(replace + risk.rebuild_hours, kShortestRepairHours);
   const double mu = 1 / repair;  // 0 when a rebuild never ends
+  // With a hot spare standing in, the rebuild starts at once.
+  const double spare_mu = 1 / std::max(risk.rebuild_hours, kShortestRepairHours);
 
   double n = 0;  // disks in one redundancy group
   int t = 0;     // failures it tolerates
@@ -273,12 +278,20 @@ ArrayRisk RiskOf(const ArrayShape& array, const DiskReliability& disks) {
     return risk;
   }
 
-  const Chain chain = GroupChain(n, t, lambda, mu, risk.read_error_no_redundancy, keep);
+  const Chain chain = GroupChain(n, t, lambda, mu, spare_mu, disks.spare_covered_failures,
+                                 risk.read_error_no_redundancy, keep);
   const double group_loss = LossChance(chain, kHoursPerYear);
   risk.loss_chance_year = AnyOf(group_loss, groups);
   // Independent groups: the standard approximation of their first loss.
   risk.mttdl_hours = MeanTimeToLoss(chain) / groups;
   return risk;
+}
+
+int SpareCoveredFailures(std::int64_t spares, std::int64_t arrays) {
+  if (spares <= 0 || arrays <= 0) {
+    return 0;
+  }
+  return static_cast<int>(std::min<std::int64_t>(spares / arrays, std::numeric_limits<int>::max()));
 }
 
 SiteRisk CombinedRisk(const std::vector<ArrayRisk>& arrays,

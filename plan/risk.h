@@ -26,7 +26,18 @@ struct DiskReliability {
   double ure_per_bit = kDefaultUrePerBit;   // unrecoverable read errors per bit read
   double rebuild_mb_per_s = kDefaultRebuildMbPerS;  // MB = 10^6 bytes
   double replace_hours = kDefaultReplaceHours;      // from a failure until its rebuild starts
+  // The failed disks at a time, in one array, that hot spares stand in for:
+  // while no more than these have failed, each rebuild starts at once;
+  // beyond them, replace_hours after the failure. 0 or less: no spares.
+  int spare_covered_failures = 0;
 };
+
+// The failed disks at a time that `spares` hot spares, serving `arrays`
+// arrays alike, cover in each of them: spares / arrays, rounded down (one
+// spare stands in for one failed disk at a time; with fewer spares than
+// arrays none is counted, since a spare cannot be promised to any one of
+// them). 0 when either is 0 or less.
+int SpareCoveredFailures(std::int64_t spares, std::int64_t arrays);
 
 // One array as the storage rules build it (storage.h): kNone one disk (an
 // array of its own, whatever `disks` says); kRaid0 `disks` disks striped;

@@ -179,6 +179,72 @@ TEST(ArrayRisk, WorkedExampleRaid6OfFiveEightTbDisks) {
   EXPECT_LT(r.loss_chance_year, 1e-3);
 }
 
+TEST(ArrayRisk, HotSparesStartTheRebuildsTheyCoverAtOnce) {
+  // A RAID 6 array of 7 disks of 16 TB at the defaults: the wait of 24 h
+  // before a rebuild, or none for the failures at a time the spares cover.
+  const ArrayShape shape = Shape(RaidLevel::kRaid6, 7, 16);
+  DiskReliability at_once;
+  at_once.replace_hours = 0;
+  const ArrayRisk waiting = RiskOf(shape, DiskReliability{});
+  const ArrayRisk immediate = RiskOf(shape, at_once);
+  EXPECT_NEAR(waiting.loss_chance_year * 100, 0.00452, 5e-6);
+  EXPECT_NEAR(immediate.loss_chance_year * 100, 0.00295, 5e-6);
+  struct Case {
+    int covered;
+    const ArrayRisk* same_as;  // null: between the two
+  };
+  // clang-format off
+  const Case cases[] = {
+      {0, &waiting},
+      {1, nullptr},
+      {2, &immediate},
+      {3, &immediate},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.covered);
+    DiskReliability d;
+    d.spare_covered_failures = c.covered;
+    const ArrayRisk r = RiskOf(shape, d);
+    EXPECT_EQ(r.rebuild_hours, waiting.rebuild_hours);
+    if (c.same_as) {
+      EXPECT_EQ(r.loss_chance_year, c.same_as->loss_chance_year);
+      EXPECT_EQ(r.mttdl_hours, c.same_as->mttdl_hours);
+    } else {
+      EXPECT_LT(r.loss_chance_year, waiting.loss_chance_year);
+      EXPECT_GT(r.loss_chance_year, immediate.loss_chance_year);
+      EXPECT_GT(r.mttdl_hours, waiting.mttdl_hours);
+      EXPECT_LT(r.mttdl_hours, immediate.mttdl_hours);
+    }
+  }
+  // A RAID 5 set and a mirrored pair tolerate one failure: one spare covers
+  // it, as if the disk were replaced at once.
+  for (const ArrayShape& one : {Shape(RaidLevel::kRaid5, 5, 8), Shape(RaidLevel::kRaid10, 8, 8)}) {
+    DiskReliability spare;
+    spare.spare_covered_failures = 1;
+    EXPECT_EQ(RiskOf(one, spare).loss_chance_year, RiskOf(one, at_once).loss_chance_year);
+  }
+}
+
+TEST(ArrayRisk, SparesCoverFailuresOfTheArraysTheyServe) {
+  struct Case {
+    std::int64_t spares;
+    std::int64_t arrays;
+    int covered;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {0, 1, 0}, {1, 1, 1}, {2, 1, 2}, {5, 1, 5},
+      {1, 2, 0}, {1, 3, 0}, {2, 2, 1}, {3, 2, 1}, {4, 2, 2},
+      {1, 0, 0}, {-1, 1, 0}, {3, -1, 0},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.spares) + " spares, " + std::to_string(c.arrays) + " arrays");
+    EXPECT_EQ(SpareCoveredFailures(c.spares, c.arrays), c.covered);
+  }
+}
+
 TEST(ArrayRisk, LossChanceMatchesAnIntegrationOfTheChain) {
   struct {
     RaidLevel raid;
