@@ -171,8 +171,7 @@ int RunPlan(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       }
       skipped_in_files += *skipped;
     }
-    recordings = builder.Take();
-    recordings->skipped += skipped_in_files;
+    recordings = plan::TakeRead(builder, skipped_in_files).value();
   }
   const plan::AskOptions ask{.confidence_percent = options.confidence};
   plan::Expected<plan::Plan> answer =

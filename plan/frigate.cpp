@@ -307,13 +307,7 @@ bool CanReadRecorderDatabases() {
 Expected<Recordings> ReadFrigateDatabase(const std::filesystem::path& path,
                                          std::chrono::milliseconds busy_wait) {
   RecordingsBuilder builder;
-  const Expected<std::int64_t> skipped = AddFrigateDatabase(path, builder, busy_wait);
-  if (!skipped) {
-    return skipped.error();
-  }
-  Recordings recordings = builder.Take();
-  recordings.skipped = *skipped;
-  return recordings;
+  return TakeRead(builder, AddFrigateDatabase(path, builder, busy_wait));
 }
 
 Expected<std::int64_t> AddFrigateDatabase(const std::filesystem::path& path,

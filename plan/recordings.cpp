@@ -752,15 +752,18 @@ std::string TooLong() {
 
 }  // namespace
 
-Expected<Recordings> ReadRecordingsCsv(std::istream& in, const RecordingsOptions& options) {
-  RecordingsBuilder builder;
-  const Expected<std::int64_t> skipped = AddRecordingsCsv(in, builder, options);
+Expected<Recordings> TakeRead(RecordingsBuilder& builder, const Expected<std::int64_t>& skipped) {
   if (!skipped) {
     return skipped.error();
   }
   Recordings recordings = builder.Take();
-  recordings.skipped = *skipped;
+  recordings.skipped += *skipped;
   return recordings;
+}
+
+Expected<Recordings> ReadRecordingsCsv(std::istream& in, const RecordingsOptions& options) {
+  RecordingsBuilder builder;
+  return TakeRead(builder, AddRecordingsCsv(in, builder, options));
 }
 
 Expected<std::int64_t> AddRecordingsCsv(std::istream& in, RecordingsBuilder& builder,

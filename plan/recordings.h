@@ -202,6 +202,10 @@ struct RecordingsOptions {
 // header names no column \"bytes\"") or "the file is empty".
 Expected<Recordings> ReadRecordingsCsv(std::istream& in, const RecordingsOptions& options = {});
 
+// The end of a whole read into `builder`: the reader's error, or the sums
+// taken from the builder with the reader's `skipped` bad rows added.
+Expected<Recordings> TakeRead(RecordingsBuilder& builder, const Expected<std::int64_t>& skipped);
+
 // As ReadRecordingsCsv, adding the rows to `builder` (so that several files
 // are summed, and checked for overlaps, as one): returns the number of bad
 // rows skipped. `already_read` is the text's start when the caller has read
