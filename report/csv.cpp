@@ -113,13 +113,17 @@ std::string CsvReport(const Plan& plan, const ReportOptions& options) {
   if (plan.question == Question::kSize) {
     storage.push_back({"headroom_percent", (plan.factor - 1) * 100});
   }
+  // Appended piece by piece: the 32-bit cross compiler warns of "," + a
+  // temporary string (-Wrestrict).
   out += "\nsection";
   for (const auto& [key, value] : storage) {
-    out += "," + key;
+    out += ',';
+    out += key;
   }
   out += "\nstorage";
   for (const auto& [key, value] : storage) {
-    out += "," + Exact(value);
+    out += ',';
+    out += Exact(value);
   }
   out += "\n";
   return out;
