@@ -17,6 +17,7 @@ namespace dravelin::plan {
 namespace {
 
 constexpr double kSecondsPerDay = 86400;
+constexpr std::int64_t kSecondsPerWholeDay = 86400;
 // Resamples of whole days for the band.
 constexpr std::int64_t kResamples = 2000;
 // The most days one resample takes (a retention longer than a year is
@@ -359,7 +360,17 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
         m.daily_bytes[static_cast<std::size_t>(it->first - from)] += it->second;
       }
       recorded += c->recorded_seconds;
-      span += static_cast<double>(c->last_s - c->first_s);
+      // Only the time within the recorded period, so that a row set aside
+      // does not stretch it: a first start or last end more than a day
+      // outside the period's days (a day for the local days' offset from
+      // UTC) is taken at the period's first or last midnight.
+      const std::int64_t period_from = first_day * kSecondsPerWholeDay;
+      const std::int64_t period_to = (last_day + 1) * kSecondsPerWholeDay;
+      const std::int64_t span_from =
+          c->first_s < period_from - kSecondsPerWholeDay ? period_from : c->first_s;
+      const std::int64_t span_to =
+          c->last_s > period_to + kSecondsPerWholeDay ? period_to : c->last_s;
+      span += static_cast<double>(std::max<std::int64_t>(0, span_to - span_from));
       for (int h = 0; h < kHoursPerWeek; ++h) {
         bytes[static_cast<std::size_t>(h)] += c->bytes_by_hour[static_cast<std::size_t>(h)];
         seconds[static_cast<std::size_t>(h)] += c->seconds_by_hour[static_cast<std::size_t>(h)];

@@ -142,8 +142,11 @@ TEST(Forecast, RowsFarFromTheRecordedPeriodAreSetAside) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Site site(1, 1, c.days);
-    site.recordings.cameras[0].bytes_by_day[c.far_day] += 1e9;
-    site.recordings.cameras[0].segments_by_day[c.far_day] += 1;
+    CameraRecordings& camera = site.recordings.cameras[0];
+    camera.bytes_by_day[c.far_day] += 1e9;
+    camera.segments_by_day[c.far_day] += 1;
+    camera.first_s = std::min(camera.first_s, c.far_day * 86400);
+    camera.last_s = std::max(camera.last_s, (c.far_day + 1) * 86400);
     const auto f = ForecastRecordings(site.project, site.plan, site.recordings);
     ASSERT_TRUE(f) << f.error().message;
     EXPECT_EQ(f->first_day, c.first_day);
@@ -157,6 +160,8 @@ TEST(Forecast, RowsFarFromTheRecordedPeriodAreSetAside) {
     }
     EXPECT_GT(f->factor_p95, 0);
     ASSERT_FALSE(f->miss_day && *f->miss_day < c.first_day - 1);
+    // A row set aside does not stretch the time the camera recorded over.
+    EXPECT_GT(f->groups[0].recorded_share, outside ? 0.99 : 0.45) << f->groups[0].recorded_share;
   }
 }
 
