@@ -126,6 +126,11 @@ if(DRAVELIN_WEB_PAGE)
   # The planner's desktop entry opens the page with xdg-open.
   list(APPEND depends xdg-utils)
 endif()
+if(DRAVELIN_TIME_ZONE_DATABASE)
+  # The command line looks up a site's time zone by name in the system's
+  # database.
+  list(APPEND depends tzdata)
+endif()
 list(JOIN depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)

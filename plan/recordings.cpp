@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <utility>
 
 #include "text/csv_cells.h"
@@ -229,34 +231,53 @@ void RecordingsBuilder::Add(const Segment& segment) {
     camera.event_seconds += static_cast<double>(length);
   }
 
-  const std::int64_t from = segment.start_s + segment.utc_offset_s;  // local time
-  const std::int64_t to = from + length;
-  ++camera.segments_by_day[FloorDiv(from, kSecondsPerDay)];
-  const std::int64_t first_hour = FloorDiv(from, kSecondsPerHour);
-  if (length == 0 || FloorDiv(to - 1, kSecondsPerHour) == first_hour) {
-    // Within one hour: all of it there.
-    const int h = HourOfWeek(first_hour);
-    camera.bytes_by_hour[static_cast<std::size_t>(h)] += bytes;
-    camera.seconds_by_hour[static_cast<std::size_t>(h)] += static_cast<double>(length);
-    AddToDay(c, FloorDiv(from, kSecondsPerDay), bytes);
+  // Local time from the zone (or the segment's offset), slice by slice:
+  // each slice lies within one local hour and one period of the zone.
+  std::int64_t offset = 0, until = 0;
+  std::tie(offset, until) = OffsetAt(segment, segment.start_s);
+  ++camera.segments_by_day[FloorDiv(segment.start_s + offset, kSecondsPerDay)];
+  if (length == 0) {
+    AddSlice(c, segment.start_s + offset, 0, bytes);
     return;
   }
-  // Over several hours: each its share of the time, the last one what is
-  // left, so that the shares add up to the bytes.
+  // Each slice its share of the time, the last one what is left, so that
+  // the shares add up to the bytes.
   double given = 0;
-  for (std::int64_t hour = first_hour, t = from; t < to; ++hour) {
-    const std::int64_t next = std::min((hour + 1) * kSecondsPerHour, to);
+  for (std::int64_t t = segment.start_s; t < end_s;) {
+    if (t >= until) {
+      std::tie(offset, until) = OffsetAt(segment, t);
+    }
+    const std::int64_t local = t + offset;
+    const std::int64_t next = std::min(
+        {(FloorDiv(local, kSecondsPerHour) + 1) * kSecondsPerHour - offset, until, end_s});
     const std::int64_t seconds = next - t;
-    const double share = next == to
-                             ? bytes - given
-                             : bytes * static_cast<double>(seconds) / static_cast<double>(length);
+    const double share = next == end_s ? bytes - given
+                                       : bytes * static_cast<double>(seconds) /
+                                             static_cast<double>(length);
     given += share;
-    const auto h = static_cast<std::size_t>(HourOfWeek(hour));
-    camera.bytes_by_hour[h] += share;
-    camera.seconds_by_hour[h] += static_cast<double>(seconds);
-    AddToDay(c, FloorDiv(t, kSecondsPerDay), share);
+    AddSlice(c, local, seconds, share);
     t = next;
   }
+}
+
+std::pair<std::int64_t, std::int64_t> RecordingsBuilder::OffsetAt(const Segment& segment,
+                                                                  std::int64_t utc_s) {
+  if (!zone_) {
+    return {segment.utc_offset_s, std::numeric_limits<std::int64_t>::max()};
+  }
+  if (utc_s < period_.from_s || utc_s >= period_.until_s) {
+    period_ = zone_->PeriodAt(utc_s);
+  }
+  return {period_.offset_s, period_.until_s};
+}
+
+void RecordingsBuilder::AddSlice(std::size_t camera, std::int64_t local_s, std::int64_t seconds,
+                                 double bytes) {
+  CameraRecordings& recordings = cameras_[camera];
+  const auto h = static_cast<std::size_t>(HourOfWeek(FloorDiv(local_s, kSecondsPerHour)));
+  recordings.bytes_by_hour[h] += bytes;
+  recordings.seconds_by_hour[h] += static_cast<double>(seconds);
+  AddToDay(camera, FloorDiv(local_s, kSecondsPerDay), bytes);
 }
 
 Recordings RecordingsBuilder::Take() {
@@ -266,7 +287,8 @@ Recordings RecordingsBuilder::Take() {
   recordings.duplicates = duplicates_;
   recordings.overlaps = overlaps_;
   recordings.skipped = skipped_;
-  *this = RecordingsBuilder();
+  recordings.time_zone = zone_ ? zone_->name() : std::string();
+  *this = RecordingsBuilder(std::move(zone_));
   return recordings;
 }
 

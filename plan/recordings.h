@@ -5,9 +5,10 @@
 // cameras and days, never with the rows.
 //
 // Times are Unix seconds. Days and hours of the week are counted in the
+// site's time zone when the builder is given one (time_zone.h), so that a
+// day is the site's local day, with its daylight saving; else in the
 // segment's own time: the UTC offset its timestamps carried (0 for Unix
-// seconds and for databases that store UTC), so that a day is the
-// recorder's local day.
+// seconds and for databases that store UTC).
 #pragma once
 
 #include <array>
@@ -15,13 +16,16 @@
 #include <filesystem>
 #include <istream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "plan/result.h"
+#include "plan/time_zone.h"
 
 namespace dravelin::plan {
 
@@ -31,7 +35,7 @@ struct Segment {
   std::string_view stream;   // empty when the source names none
   std::int64_t start_s = 0;  // Unix seconds, start <= end
   std::int64_t end_s = 0;
-  std::int64_t utc_offset_s = 0;  // of the source's local time
+  std::int64_t utc_offset_s = 0;  // of the source's local time (without a site's zone)
   double bytes = 0;               // at least 0
   bool event = false;
 };
@@ -82,6 +86,9 @@ struct Recordings {
   std::int64_t skipped = 0;               // bad rows skipped (with skip_bad_rows)
   std::int64_t duplicates = 0;            // rows equal to one already taken, left out
   std::int64_t overlaps = 0;              // rows overlapping time already taken, left out
+  // The name of the site's time zone the days and hours are in; empty when
+  // none was given (each segment's own offset).
+  std::string time_zone;
 };
 
 // Sums segments as they come, each camera's time counted once:
@@ -105,6 +112,14 @@ struct Recordings {
 // not taken, and error() says so from then on.
 class RecordingsBuilder {
  public:
+  // Days and hours in `zone`'s local time: a segment's start and end are
+  // made local and its time split into local hours, across a change of
+  // offset by its real seconds (a local day of 23 or 25 hours is one day,
+  // an hour that is repeated gets both). Without a zone, in each segment's
+  // own utc_offset_s.
+  explicit RecordingsBuilder(std::shared_ptr<const TimeZone> zone = nullptr)
+      : zone_(std::move(zone)) {}
+
   // Takes one segment; an end before the start counts as a segment of zero
   // length at the start. The views of `segment` need not outlive the call.
   // A camera name longer than kMaxCameraNameCharacters is a bad row, counted
@@ -113,7 +128,7 @@ class RecordingsBuilder {
   // The limit broken so far, if any.
   const std::optional<Error>& error() const { return error_; }
   // The sums so far, the cameras in the order first seen; the builder
-  // starts afresh.
+  // starts afresh, in the same zone.
   Recordings Take();
 
  private:
@@ -166,7 +181,15 @@ class RecordingsBuilder {
   static bool Overlaps(CameraState& state, std::uint32_t stream, std::int64_t start,
                        std::int64_t end);
   void AddToDay(std::size_t camera, std::int64_t day, double bytes);
+  // The offset of local time at `utc_s` for `segment` and the UTC second at
+  // which it may next change; the zone's period is kept, so that times in
+  // one period need no lookup.
+  std::pair<std::int64_t, std::int64_t> OffsetAt(const Segment& segment, std::int64_t utc_s);
+  // Adds `seconds` (within one local hour from `local_s`) and their bytes.
+  void AddSlice(std::size_t camera, std::int64_t local_s, std::int64_t seconds, double bytes);
 
+  std::shared_ptr<const TimeZone> zone_;
+  TimeZone::Period period_{.offset_s = 0, .from_s = 0, .until_s = 0};  // none yet
   std::vector<CameraRecordings> cameras_;
   std::vector<CameraState> states_;  // one for each of cameras_
   std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> index_;

@@ -29,7 +29,7 @@ ensure_packages() {
 # The packages that the native build (program, tests, benchmarks) needs.
 DRAVELIN_NATIVE_PACKAGES=(
   cmake ninja-build g++ nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libsqlite3-dev
+  libsqlite3-dev libabsl-dev tzdata
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
 )
 # The packages that building and testing everything needs.
