@@ -6,7 +6,7 @@
 
 #include "text/quoting.h"
 
-#if DRAVELIN_HAVE_TIME_ZONES
+#if defined(DRAVELIN_HAVE_TIME_ZONES) && DRAVELIN_HAVE_TIME_ZONES
 // The time-zone library of abseil (cctz, as abseil ships it): its archive
 // links into the statically linked command-line program.
 #include "absl/time/internal/cctz/include/cctz/time_zone.h"
@@ -60,7 +60,7 @@ class FixedZone final : public TimeZone {
   std::int64_t offset_s_;
 };
 
-#if DRAVELIN_HAVE_TIME_ZONES
+#if defined(DRAVELIN_HAVE_TIME_ZONES) && DRAVELIN_HAVE_TIME_ZONES
 namespace cctz = absl::time_internal::cctz;
 
 // A zone of the database, with its transitions.
@@ -113,7 +113,7 @@ Error NotAName(std::string_view name) {
 }  // namespace
 
 bool HasTimeZoneDatabase() {
-#if DRAVELIN_HAVE_TIME_ZONES
+#if defined(DRAVELIN_HAVE_TIME_ZONES) && DRAVELIN_HAVE_TIME_ZONES
   return true;
 #else
   return false;
@@ -157,7 +157,7 @@ Expected<std::shared_ptr<const TimeZone>> LoadTimeZone(std::string_view name) {
     return std::shared_ptr<const TimeZone>(
         std::make_shared<FixedZone>(std::string(name), *offset));
   }
-#if DRAVELIN_HAVE_TIME_ZONES
+#if defined(DRAVELIN_HAVE_TIME_ZONES) && DRAVELIN_HAVE_TIME_ZONES
   // "localtime" is the library's word for the machine's own zone, which is
   // no site's.
   cctz::time_zone zone;

@@ -14,7 +14,7 @@
 #include "plan/frigate.h"
 #include "plan/recordings.h"
 #include "tests/plan/recordings_generator.h"
-#if DRAVELIN_HAVE_SQLITE
+#if defined(DRAVELIN_HAVE_SQLITE) && DRAVELIN_HAVE_SQLITE
 #include "tests/plan/frigate_generator.h"
 #endif
 
@@ -269,7 +269,7 @@ struct SourcesCase {
 class SourcesInBerlin : public ::testing::TestWithParam<SourcesCase> {};
 
 TEST_P(SourcesInBerlin, GiveTheSameLocalDaysAndHours) {
-#if DRAVELIN_HAVE_SQLITE
+#if defined(DRAVELIN_HAVE_SQLITE) && DRAVELIN_HAVE_SQLITE
   if (!HasTimeZoneDatabase() || !CanReadRecorderDatabases()) {
     GTEST_SKIP() << "this build has no time-zone database or cannot read databases";
   }
