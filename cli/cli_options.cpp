@@ -11,6 +11,7 @@
 #include "cli/cli_text.h"
 #include "plan/ask.h"
 #include "plan/names.h"
+#include "plan/time_zone.h"
 #include "report/report.h"
 
 namespace cli {
@@ -288,6 +289,16 @@ std::string ParsePlanOptions(const std::vector<std::string>& args, PlanOptions& 
                          return std::string();
                        }),
       Flag("--skip-bad-rows", options.skip_bad_rows),
+      ValueOption("--time-zone", "a time zone",
+                  [&options](std::string_view name, const std::string& text) {
+                    if (!plan::IsTimeZoneName(text)) {
+                      return std::string(name) + ": " + Quoted(text) +
+                             " is not a time zone (an IANA name such as Europe/Berlin, UTC, or "
+                             "an offset such as +01:00)";
+                    }
+                    options.time_zone = text;
+                    return std::string();
+                  }),
   };
   std::vector<std::string> arguments;
   if (std::string error = ReadCommandLine(args, rules, arguments); !error.empty()) {
@@ -324,6 +335,9 @@ std::string ParsePlanOptions(const std::vector<std::string>& args, PlanOptions& 
   }
   if (options.skip_bad_rows && options.recordings.empty()) {
     return "--skip-bad-rows is for --recordings";
+  }
+  if (options.time_zone && options.recordings.empty()) {
+    return "--time-zone is for --recordings";
   }
   if (options.confidence && options.question != plan::Question::kSize) {
     return "--confidence is for size";

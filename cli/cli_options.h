@@ -51,6 +51,9 @@ struct PlanOptions {
   std::optional<double> confidence;     // size: percent, more than 0 and less than 100
   std::vector<std::string> recordings;  // check: recordings files (CSV or a database), in UTF-8
   bool skip_bad_rows = false;           // count a recordings file's bad rows instead of failing
+  // check: the site's time zone for the recordings' days and hours, over
+  // the project's (of the form plan::IsTimeZoneName takes)
+  std::optional<std::string> time_zone;
 };
 
 // Reads the arguments after "plan" into `options` by ReadCommandLine's
@@ -61,7 +64,8 @@ struct PlanOptions {
 // --json and --csv, --html with a file name (or - for standard output,
 // instead of the table, JSON or CSV), --pdf with a file name, --date (a
 // date, report::IsReportDate), --binary, --strict,
-// --confidence (a number), --recordings (repeatable), --skip-bad-rows. Whether the storage
+// --confidence (a number), --recordings (repeatable), --skip-bad-rows,
+// --time-zone (a zone's name, with --recordings). Whether the storage
 // fits the question is left to plan::Ask. Returns a one-line error message,
 // or an empty string.
 std::string ParsePlanOptions(const std::vector<std::string>& args, PlanOptions& options);

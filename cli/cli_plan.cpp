@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -19,6 +20,7 @@
 #include "plan/project_file.h"
 #include "plan/recordings.h"
 #include "plan/recordings_file.h"
+#include "plan/time_zone.h"
 #include "report/report.h"
 
 namespace cli {
@@ -78,6 +80,11 @@ Options:
                      start, end, bytes[, stream, event]) or a recorder's
                      database (Frigate's SQLite); may be given again
   --skip-bad-rows    count a recordings file's bad rows instead of failing
+  --time-zone NAME   check: the site's time zone, in which the recordings are
+                     counted into days and hours (Europe/Berlin, UTC,
+                     +01:00); over the project's time_zone; without either,
+                     each time's own offset (UTC for Unix seconds and
+                     databases)
   --help             show this help
 
 A report must be a new file or a regular file with a single link, never
@@ -151,9 +158,23 @@ int RunPlan(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   }
   std::optional<plan::Recordings> recordings;
   if (!options.recordings.empty()) {
+    // The site's time zone: --time-zone over the project's.
+    std::shared_ptr<const plan::TimeZone> zone;
+    const std::string& zone_name = options.time_zone ? *options.time_zone : project->time_zone;
+    if (!zone_name.empty()) {
+      plan::Expected<std::shared_ptr<const plan::TimeZone>> loaded = plan::LoadTimeZone(zone_name);
+      if (!loaded) {
+        err << kPrefix
+            << (options.time_zone ? std::string("--time-zone: ")
+                                  : Escaped(options.file) + ": time_zone: ")
+            << loaded.error().message << '\n';
+        return kExitUsage;
+      }
+      zone = loaded.value();
+    }
     // One builder for all files, so that a camera's time is counted once
     // across them.
-    plan::RecordingsBuilder builder;
+    plan::RecordingsBuilder builder(zone);
     std::int64_t skipped_in_files = 0;
     for (const std::string& name : options.recordings) {
       const plan::Expected<std::int64_t> skipped = plan::AddRecordingsFile(

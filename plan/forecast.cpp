@@ -249,6 +249,7 @@ std::pair<std::int64_t, std::int64_t> RecordedPeriod(const std::map<std::int64_t
 Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
                                       const Recordings& recordings) {
   Forecast f;
+  f.time_zone = recordings.time_zone;
   const std::size_t group_count = project.groups.size();
   const Expected<std::vector<std::size_t>> group_of = GroupsOfCameras(project, recordings);
   if (!group_of) {

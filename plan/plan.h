@@ -261,6 +261,9 @@ struct Forecast {
   std::int64_t first_day = 0;         // the first and last whole day used
   std::int64_t days = 0;
   std::int64_t recorded_days = 0;  // of those, the days that hold any recording
+  // The site's time zone the days and hours are in (Recordings::time_zone);
+  // empty when none was given.
+  std::string time_zone;
   // Rows of the groups' cameras that start on days far from the recorded
   // period (forecast.h), with their bytes: not in the forecast.
   std::int64_t set_aside_rows = 0;

@@ -206,6 +206,10 @@ struct Project {
   std::optional<Recorder> recorder;
   double max_link_percent = kDefaultMaxLinkPercent;
   std::optional<Cost> cost;
+  // The site's time zone, in which recordings are counted into days and
+  // hours (time_zone.h): its name as written, checked for its form only;
+  // empty when the file gives none.
+  std::string time_zone;
 
   bool operator==(const Project&) const = default;
 };

@@ -19,6 +19,7 @@
 #include "plan/names.h"
 #include "plan/storage.h"
 #include "plan/storage_json.h"
+#include "plan/time_zone.h"
 #include "text/quoting.h"
 
 namespace dravelin::plan {
@@ -545,7 +546,7 @@ Cost ReadCost(const json& value, const std::string& path) {
 Project ReadRoot(const json& value) {
   const Object o(value, "",
                  {"format", "name", "customer", "site", "prepared_by", "notes", "estimate",
-                  "groups", "storage", "recorder", "network", "cost"});
+                  "time_zone", "groups", "storage", "recorder", "network", "cost"});
   Project p;
   const json& format = o.Need("format");
   if (!format.is_number() || format.get<double>() != 1) {
@@ -598,6 +599,14 @@ Project ReadRoot(const json& value) {
   }
   if (const json* v = o.Find("cost")) {
     p.cost = ReadCost(*v, "cost");
+  }
+  if (const json* v = o.Find("time_zone")) {
+    p.time_zone = Text(*v, "time_zone");
+    if (!IsTimeZoneName(p.time_zone)) {
+      Fail("time_zone", text::Quoted(p.time_zone) +
+                            " is not a time zone (an IANA name such as Europe/Berlin, UTC, or "
+                            "an offset such as +01:00)");
+    }
   }
   return p;
 }
@@ -675,6 +684,9 @@ std::string WriteProject(const Project& project) {
   }
   if (project.estimate_level != EstimateLevel::kTypical) {
     root["estimate"] = KeyOf(project.estimate_level);
+  }
+  if (!project.time_zone.empty()) {
+    root["time_zone"] = project.time_zone;
   }
   root["groups"] = ordered::array();
   for (const Group& g : project.groups) {

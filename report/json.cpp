@@ -239,6 +239,7 @@ std::string JsonReport(const Plan& plan, const ReportOptions& options) {
     measured["first_day"] = DayText(f.first_day);
     measured["days"] = f.days;
     measured["recorded_days"] = f.recorded_days;
+    measured["time_zone"] = f.time_zone.empty() ? ordered(nullptr) : ordered(f.time_zone);
     measured["set_aside_rows"] = f.set_aside_rows;
     measured["set_aside_bytes"] = f.set_aside_bytes;
     measured["factor_median"] = f.factor_median;

@@ -314,6 +314,9 @@ Section MeasuredSection(const Plan& plan) {
                                                  : Sig6(f.factor_median) + " times each target") +
                     " at the measured rates (median), " + Times(f.factor_p90) +
                     " with 90% chance, " + Times(f.factor_p95) + " with 95%.");
+  if (!f.time_zone.empty()) {
+    s.notes.push_back("Days and hours in " + f.time_zone + ".");
+  }
   if (f.recorded_days < kLeastBandDays) {
     s.notes.push_back("Recorded days: " + Grouped(f.recorded_days) + " of " + Grouped(f.days) +
                       ", too few for a band (it needs " + std::to_string(kLeastBandDays) +

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "plan/names.h"
 #include "plan/project_file.h"
 #include "plan/recordings.h"
+#include "plan/time_zone.h"
 #include "report/report.h"
 #include "text/quoting.h"
 
@@ -148,8 +150,20 @@ val PlanProject(const std::string& text, const std::string& question,
   }
   std::optional<plan::Recordings> recordings;
   if (!recordingsText.empty() && *asked == plan::Question::kCheck) {
+    // The site's time zone, when the project gives one: this page takes
+    // UTC and fixed offsets only (it has no time-zone database).
+    std::shared_ptr<const plan::TimeZone> zone;
+    if (!project->time_zone.empty()) {
+      plan::Expected<std::shared_ptr<const plan::TimeZone>> loaded =
+          plan::LoadTimeZone(project->time_zone);
+      if (!loaded) {
+        return refuse("time_zone: " + loaded.error().message, "project");
+      }
+      zone = loaded.value();
+    }
+    plan::RecordingsBuilder builder(zone);
     std::istringstream in(recordingsText);
-    auto read = plan::ReadRecordingsCsv(in);
+    auto read = plan::TakeRead(builder, plan::AddRecordingsCsv(in, builder));
     if (!read) {
       const std::string& message = read.error().message;
       std::string shown = "recordings, line ";

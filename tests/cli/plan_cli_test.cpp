@@ -18,6 +18,7 @@
 
 #include "cli/cli_app.h"
 #include "cli/cli_pdf.h"
+#include "plan/time_zone.h"
 
 #if defined(DRAVELIN_HAVE_SQLITE) && DRAVELIN_HAVE_SQLITE
 #include "../plan/frigate_generator.h"
@@ -604,6 +605,66 @@ TEST_F(PlanReportFile, HostileTextsReachNoTerminalRaw) {
       EXPECT_EQ(text->find("\nTotal  forged"), std::string::npos) << *text;
     }
   }
+}
+
+// The same recordings as Unix seconds (as a recorder's database holds them)
+// answer as their local times with their offset do once the site's zone is
+// given, the report naming it; without it, their days are UTC days.
+TEST(PlanTimeZone, UnixSecondsInTheSitesZoneAnswerAsTheLocalTimes) {
+  if (!dravelin::plan::HasTimeZoneDatabase()) {
+    GTEST_SKIP() << "this build has no time-zone database";
+  }
+  const std::string source = DRAVELIN_SOURCE_DIR;
+  const std::string project = source + "/docs/plan/examples/warehouse-recorded.json";
+  const std::string local = source + "/docs/plan/examples/warehouse-recordings.csv";
+  const std::string unix_seconds =
+      source + "/tests/cli/golden/data/plan/warehouse-recordings-unix.csv";
+  const Outcome expected = RunWith({"plan", "check", project, "--recordings", local});
+  const Outcome in_berlin = RunWith({"plan", "check", project, "--recordings", unix_seconds,
+                                     "--time-zone", "Europe/Berlin"});
+  const Outcome in_utc = RunWith({"plan", "check", project, "--recordings", unix_seconds});
+  ASSERT_EQ(expected.status, 0) << expected.err;
+  ASSERT_EQ(in_berlin.status, 0) << in_berlin.err;
+  const std::string note = "Days and hours in Europe/Berlin.\n";
+  const std::size_t at = in_berlin.out.find(note);
+  ASSERT_NE(at, std::string::npos) << in_berlin.out;
+  EXPECT_EQ(std::string(in_berlin.out).erase(at, note.size()), expected.out);
+  EXPECT_NE(in_utc.out, expected.out);
+  EXPECT_EQ(in_utc.out.find("Days and hours in"), std::string::npos);
+}
+
+// The site's time zone from the project file, and --time-zone over it: the
+// report names the zone its days are in; an unknown zone in the file is
+// refused with the file, the key and the name, status 2.
+TEST_F(PlanReportFile, TimeZoneFromTheProjectOrTheCommandLine) {
+  const std::string examples = std::string(DRAVELIN_SOURCE_DIR) + "/docs/plan/examples/";
+  std::ifstream in(examples + "warehouse-recorded.json", std::ios::binary);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  const auto with_zone = [&](const std::string& name, const std::string& zone) {
+    const fs::path project = dir_ / name;
+    std::ofstream(project, std::ios::binary)
+        << "{\"time_zone\": \"" + zone + "\", " + text.substr(text.find('{') + 1);
+    return project.string();
+  };
+  const std::string csv = examples + "warehouse-recordings.csv";
+  const std::string known = with_zone("known.json", "+01:00");
+  const Outcome from_file = RunWith({"plan", "check", known, "--recordings", csv});
+  EXPECT_EQ(from_file.status, 0) << from_file.err;
+  EXPECT_NE(from_file.out.find("\nDays and hours in +01:00.\n"), std::string::npos)
+      << from_file.out;
+  const Outcome over = RunWith({"plan", "check", known, "--recordings", csv, "--time-zone", "UTC"});
+  EXPECT_EQ(over.status, 0) << over.err;
+  EXPECT_NE(over.out.find("\nDays and hours in UTC.\n"), std::string::npos) << over.out;
+
+  const std::string unknown = with_zone("unknown.json", "Mars/Olympus_Mons");
+  const Outcome refused = RunWith({"plan", "check", unknown, "--recordings", csv});
+  EXPECT_EQ(refused.status, cli::kExitUsage);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "dravelin-cli plan: " + unknown + ": time_zone: \"Mars/Olympus_Mons\"" +
+                             (dravelin::plan::HasTimeZoneDatabase()
+                                  ? " is not a known time zone\n"
+                                  : ": time zones by name need a build with a time-zone database "
+                                    "(here only UTC and offsets such as +01:00)\n"));
 }
 
 #if defined(DRAVELIN_HAVE_SQLITE) && DRAVELIN_HAVE_SQLITE

@@ -54,6 +54,13 @@ TEST(ProjectFile, RefusesBadInputWithOneClearMessage) {
        "line 1, column 417: number too large"},
       {"not an object", "[1]", "the file: must be an object"},
       {"format", R"({"format": 2})", "format: must be 1 (the format this program reads)"},
+      {"time zone not a name", WithRoot(R"("time_zone": "../../etc/passwd")"),
+       "time_zone: \"../../etc/passwd\" is not a time zone (an IANA name such as "
+       "Europe/Berlin, UTC, or an offset such as +01:00)"},
+      {"time zone from the root", WithRoot(R"("time_zone": "/usr/share/zoneinfo/UTC")"),
+       "time_zone: \"/usr/share/zoneinfo/UTC\" is not a time zone (an IANA name such as "
+       "Europe/Berlin, UTC, or an offset such as +01:00)"},
+      {"time zone not a string", WithRoot(R"("time_zone": 1)"), "time_zone: must be a string"},
       {"fps must be positive",
        ProjectWith(R"({"resolution": "1080p", "fps": 0, "codec": "h264", "retention_days": 7})"),
        "groups[1].streams[0].fps: must be more than 0"},
@@ -245,6 +252,7 @@ TEST(ProjectFile, RefusesFilesAboveTheSizeLimit) {
 
 TEST(ProjectFile, ReadsEveryFeature) {
   const auto project = ReadProject(R"({"format": 1, "name": "All", "estimate": "high",
+    "time_zone": "Europe/Berlin",
     "customer": "Trust", "site": "Mill Lane", "prepared_by": "Sam", "notes": "One.\nTwo.",
     "groups": [{"name": "G", "cameras": 3, "streams": [
       {"bitrate_mbps": 1.5, "audio_kbps": 64, "recording": {"mode": "schedule",
@@ -260,6 +268,7 @@ TEST(ProjectFile, ReadsEveryFeature) {
   ASSERT_TRUE(project) << project.error().message;
   const Project& p = *project;
   EXPECT_EQ(p.estimate_level, EstimateLevel::kHigh);
+  EXPECT_EQ(p.time_zone, "Europe/Berlin");
   EXPECT_EQ(p.details, (ProjectDetails{"Trust", "Mill Lane", "Sam", "One.\nTwo."}));
   const Stream& main = p.groups[0].streams[0];
   EXPECT_EQ(main.bitrate_kbps, 1500.0);
