@@ -69,13 +69,14 @@ class FirstFit {
     }
   }
 
-  // The first recorder before `end` (at most the recorders set) whose load
-  // plus `add` is within the limits, or `end` when there is none.
-  std::size_t Find(const Figures& add, std::size_t end) const {
-    if (end == 0) {
+  // The first recorder from `begin` and before `end` (at most the
+  // recorders set) whose load plus `add` is within the limits, or `end`
+  // when there is none.
+  std::size_t Find(const Figures& add, std::size_t end, std::size_t begin = 0) const {
+    if (begin >= end) {
       return end;
     }
-    const std::size_t found = Search(1, 0, blocks_, add, end);
+    const std::size_t found = Search(1, 0, blocks_, add, begin, end);
     return found < end ? found : end;
   }
 
@@ -176,16 +177,16 @@ class FirstFit {
     return false;
   }
 
-  // The first recorder before `end` that takes `add` in blocks [low, high)
-  // under `node`, or kNone.
+  // The first recorder from `begin` and before `end` that takes `add` in
+  // blocks [low, high) under `node`, or kNone.
   std::size_t Search(std::size_t node, std::size_t low, std::size_t high, const Figures& add,
-                     std::size_t end) const {
-    if (low * kBlock >= end || !MayFit(least_[node], add)) {
+                     std::size_t begin, std::size_t end) const {
+    if (low * kBlock >= end || high * kBlock <= begin || !MayFit(least_[node], add)) {
       return kNone;
     }
     if (high - low == 1) {
       const std::size_t last = std::min(end, high * kBlock);
-      for (std::size_t i = low * kBlock; i < last; ++i) {
+      for (std::size_t i = std::max(begin, low * kBlock); i < last; ++i) {
         if (bounds_.Fit(loads_[i], add)) {
           return i;
         }
@@ -193,8 +194,8 @@ class FirstFit {
       return kNone;
     }
     const std::size_t middle = low + (high - low) / 2;
-    const std::size_t left = Search(2 * node, low, middle, add, end);
-    return left != kNone ? left : Search(2 * node + 1, middle, high, add, end);
+    const std::size_t left = Search(2 * node, low, middle, add, begin, end);
+    return left != kNone ? left : Search(2 * node + 1, middle, high, add, begin, end);
   }
 
   // Doubles the blocks (at least 8); blocks not yet set hold no recorder
@@ -282,24 +283,41 @@ Figures Times(std::int64_t cameras, const Figures& each) {
   return f;
 }
 
-// The most of `cameras` cameras of `each` that an empty recorder takes
-// (at least 1 when one camera is within every limit): for each limit the
-// largest count whose product stays within it (products grow with the
-// count, so the quotient is corrected to the exact boundary).
-std::int64_t MostInOne(std::int64_t cameras, const Figures& each, const Bounds& bounds) {
-  std::int64_t most = cameras;
+Figures Plus(const Figures& a, const Figures& b) {
+  Figures f;
   for (int k = 0; k < kFigures; ++k) {
+    f.v[k] = a.v[k] + b.v[k];
+  }
+  return f;
+}
+
+bool Same(const Figures& a, const Figures& b) {
+  return a.v[0] == b.v[0] && a.v[1] == b.v[1] && a.v[2] == b.v[2];
+}
+
+// The most of `cameras` cameras of `each` that a recorder holding `load`
+// still takes: for each limit the largest count n whose load plus n x the
+// camera's figure, added as Bounds::Fit adds them, stays within it (the
+// sum grows with n, so the quotient is corrected to the exact boundary).
+std::int64_t MostAdded(const Figures& load, std::int64_t cameras, const Figures& each,
+                       const Bounds& bounds) {
+  std::int64_t most = cameras;
+  for (int k = 0; k < kFigures && most > 0; ++k) {
     if (!bounds.Binds(k) || !(each.v[k] > 0)) {
       continue;
     }
     const double limit = bounds.limit[k];
-    const double quotient = std::floor(limit / each.v[k]);
-    std::int64_t n =
-        quotient >= static_cast<double>(most) ? most : static_cast<std::int64_t>(quotient);
-    while (n > 0 && !(static_cast<double>(n) * each.v[k] <= limit)) {
+    if (!(load.v[k] + each.v[k] <= limit)) {
+      return 0;
+    }
+    const double quotient = std::floor((limit - load.v[k]) / each.v[k]);
+    std::int64_t n = quotient >= static_cast<double>(most)
+                         ? most
+                         : std::max<std::int64_t>(1, static_cast<std::int64_t>(quotient));
+    while (n > 0 && !(load.v[k] + static_cast<double>(n) * each.v[k] <= limit)) {
       --n;
     }
-    while (n < most && static_cast<double>(n + 1) * each.v[k] <= limit) {
+    while (n < most && load.v[k] + static_cast<double>(n + 1) * each.v[k] <= limit) {
       ++n;
     }
     most = n;
@@ -320,6 +338,302 @@ std::int64_t RecordersFor(double total, double limit) {
   }
   return n;
 }
+
+// Adds `cameras` cameras of `group` (number `g`) to `load`.
+void AddShare(RecorderLoad& load, std::size_t g, const GroupLoad& group, std::int64_t cameras) {
+  const double n = static_cast<double>(cameras);
+  load.shares.push_back({g, cameras});
+  load.cameras += cameras;
+  load.average_bps += n * group.average_bps;
+  load.peak_bps += n * group.peak_bps;
+  load.stored_bytes += n * group.stored_bytes;
+}
+
+// The groups with cameras, in the order they are placed, with each
+// camera's figures that the limits bind.
+struct Site {
+  const std::vector<GroupLoad>& groups;
+  const Bounds& bounds;
+  std::vector<std::size_t> order;
+  std::vector<Figures> each;  // by group
+};
+
+// The most recorders among which a group's rest is spread: the first ones
+// with room, in the order they were opened.
+constexpr std::size_t kSpreadRecorders = 64;
+
+// The first fit decreasing of AssignCameras; `split`: a group that one
+// recorder takes may be spread over earlier recorders when that saves one.
+Expected<std::vector<RecorderLoad>> FirstFitDecreasing(const Site& site, bool split) {
+  const Bounds& bounds = site.bounds;
+  const std::vector<std::size_t>& order = site.order;
+  // The least of each figure that any share of the groups from each place
+  // in the order on can add (a share of k of a group's n cameras adds
+  // between 1 and n cameras' worth): a recorder that cannot take that
+  // takes nothing more, and leaves the search.
+  std::vector<Figures> smallest(order.size() + 1);
+  std::fill(std::begin(smallest.back().v), std::end(smallest.back().v), kInfinite);
+  for (std::size_t i = order.size(); i-- > 0;) {
+    const std::size_t g = order[i];
+    const Figures all = Times(site.groups[g].cameras, site.each[g]);
+    for (int k = 0; k < kFigures; ++k) {
+      smallest[i].v[k] = std::min({smallest[i + 1].v[k], site.each[g].v[k], all.v[k]});
+    }
+  }
+  const Figures* smallest_left = smallest.data();
+
+  std::vector<RecorderLoad> recorders;
+  FirstFit first_fit(bounds);
+  const auto figures_of = [&](std::size_t r) {
+    const RecorderLoad& load = recorders[r];
+    return bounds.Bound(
+        Figures{{static_cast<double>(load.cameras), load.peak_bps, load.stored_bytes}});
+  };
+  // Puts `cameras` cameras of group `g` on recorder `r` (one past the last
+  // opens a new one).
+  const auto place = [&](std::size_t r, std::size_t g, std::int64_t cameras) {
+    if (r == recorders.size()) {
+      recorders.emplace_back();
+    }
+    AddShare(recorders[r], g, site.groups[g], cameras);
+    const Figures figures = figures_of(r);
+    first_fit.Set(r, bounds.Fit(figures, *smallest_left) ? figures : FirstFit::kFull);
+  };
+  const auto open = [&](std::size_t count) {
+    return static_cast<std::int64_t>(recorders.size() + count) <= kMaxRecorders;
+  };
+  // The earlier recorders with room for a camera of `g` and how many each
+  // takes, the first ones until they take `cameras` (or kSpreadRecorders).
+  std::vector<std::pair<std::size_t, std::int64_t>> room;
+  for (const std::size_t g : order) {
+    const std::int64_t cameras = site.groups[g].cameras;
+    const Figures& each = site.each[g];
+    const std::size_t opened = recorders.size();
+    const std::size_t whole = first_fit.Find(Times(cameras, each), opened);
+    if (whole < opened) {
+      place(whole, g, cameras);
+      ++smallest_left;
+      continue;
+    }
+    const std::int64_t most = MostAdded(Figures{}, cameras, each, bounds);
+    const std::int64_t full = cameras / most;
+    const std::int64_t rest = cameras % most;
+    // All the group's cameras when it fits one new recorder: no earlier
+    // recorder took them.
+    const std::size_t rest_to =
+        rest > 0 && rest < cameras ? first_fit.Find(Times(rest, each), opened) : opened;
+    const std::int64_t new_whole = full + (rest > 0 && rest_to >= opened ? 1 : 0);
+    if (split && opened > 0) {
+      room.clear();
+      std::int64_t taken = 0;
+      for (std::size_t r = first_fit.Find(each, opened); r < opened && taken < cameras &&
+                                                          room.size() < kSpreadRecorders;
+           r = first_fit.Find(each, opened, r + 1)) {
+        const std::int64_t n = MostAdded(figures_of(r), cameras - taken, each, bounds);
+        room.emplace_back(r, n);
+        taken += n;
+      }
+      const std::int64_t new_split = cameras > taken ? (cameras - taken + most - 1) / most : 0;
+      if (new_split < new_whole) {
+        if (!open(static_cast<std::size_t>(new_split))) {
+          return TooManyRecorders();
+        }
+        std::int64_t spread = cameras - new_split * most;
+        for (const auto& [r, n] : room) {
+          if (spread == 0) {
+            break;
+          }
+          const std::int64_t here = std::min(n, spread);
+          place(r, g, here);
+          spread -= here;
+        }
+        for (std::int64_t i = 0; i < new_split; ++i) {
+          place(recorders.size(), g, most);
+        }
+        ++smallest_left;
+        continue;
+      }
+    }
+    if (!open(static_cast<std::size_t>(new_whole))) {
+      return TooManyRecorders();
+    }
+    for (std::int64_t i = 0; i < full; ++i) {
+      place(recorders.size(), g, most);
+    }
+    if (rest > 0) {
+      place(rest_to < opened ? rest_to : recorders.size(), g, rest);
+    }
+    ++smallest_left;
+  }
+  return recorders;
+}
+
+// The work the search below may do on one site, in steps (a count of
+// cameras tried on a recorder, or a recorder's room reckoned): a few
+// milliseconds.
+constexpr std::int64_t kSearchWork = 400'000;
+// The largest sites searched: recorders, and groups with cameras.
+constexpr std::size_t kSearchRecorders = 64;
+constexpr std::size_t kSearchGroups = 64;
+
+// Whether the groups fit `k` recorders, by a depth-first search over how
+// many cameras of each group (in the placing order) go to each recorder:
+// the most that fit first, so a group goes whole where it can. A group
+// marked whole goes whole to one recorder. It passes over what cannot
+// hold: a recorder's count beyond its room; recorders of equal load given
+// counts out of order (swapping them gives the same assignment); the rest
+// of a group more than the later recorders take; and the groups left more
+// than the recorders' room in cameras or in a limit.
+class Search {
+ public:
+  enum class Outcome { kFound, kNone, kOutOfWork };
+
+  Search(const Site& site, std::vector<bool> whole, std::int64_t& work)
+      : site_(site), whole_(std::move(whole)), work_(work) {
+    const std::size_t items = site.order.size();
+    rest_.resize(items + 1);
+    least_.resize(items + 1);
+    cameras_left_.assign(items + 1, 0);
+    std::fill(std::begin(least_[items].v), std::end(least_[items].v), kInfinite);
+    for (std::size_t i = items; i-- > 0;) {
+      const std::size_t g = site.order[i];
+      const std::int64_t n = site.groups[g].cameras;
+      rest_[i] = Plus(rest_[i + 1], Times(n, site.each[g]));
+      cameras_left_[i] = cameras_left_[i + 1] + n;
+      for (int k = 0; k < kFigures; ++k) {
+        least_[i].v[k] = std::min(least_[i + 1].v[k], site.each[g].v[k]);
+      }
+    }
+  }
+
+  Outcome Run(std::size_t k) {
+    const std::size_t items = site_.order.size();
+    k_ = k;
+    out_of_work_ = false;
+    load_.assign(k, Figures{});
+    counts_.assign(items, std::vector<std::int64_t>(k, 0));
+    room_.assign(items, std::vector<std::int64_t>(k, 0));
+    after_.assign(items, std::vector<std::int64_t>(k, 0));
+    same_.assign(items, std::vector<char>(k, 0));
+    if (Place(0)) {
+      return Outcome::kFound;
+    }
+    return out_of_work_ ? Outcome::kOutOfWork : Outcome::kNone;
+  }
+
+  // The cameras of the placing order's i-th group on each recorder.
+  const std::vector<std::vector<std::int64_t>>& counts() const { return counts_; }
+
+ private:
+  bool Spend(std::int64_t steps) {
+    work_ -= steps;
+    if (work_ < 0) {
+      out_of_work_ = true;
+    }
+    return !out_of_work_;
+  }
+
+  // Places the groups from the i-th in the order on.
+  bool Place(std::size_t i) {
+    if (i == site_.order.size()) {
+      return true;
+    }
+    if (!Spend(static_cast<std::int64_t>(k_))) {
+      return false;
+    }
+    const Bounds& bounds = site_.bounds;
+    const std::size_t g = site_.order[i];
+    const std::int64_t n = site_.groups[g].cameras;
+    // The room of every recorder for this group and for the least camera
+    // left; the limits' room of those that take one.
+    std::int64_t cameras_room = 0;
+    double figure_room[kFigures] = {0, 0, 0};
+    for (std::size_t r = 0; r < k_; ++r) {
+      room_[i][r] = MostAdded(load_[r], n, site_.each[g], bounds);
+      same_[i][r] = r > 0 && Same(load_[r], load_[r - 1]);
+      const std::int64_t least = MostAdded(load_[r], cameras_left_[i], least_[i], bounds);
+      cameras_room += least;
+      if (least > 0) {
+        for (int f = 1; f < kFigures; ++f) {
+          figure_room[f] += bounds.limit[f] - load_[r].v[f];
+        }
+      }
+    }
+    if (cameras_room < cameras_left_[i]) {
+      return false;
+    }
+    for (int f = 1; f < kFigures; ++f) {
+      // Sums of rounded figures: a hair of slack, so that no assignment
+      // that holds is passed over.
+      if (bounds.Binds(f) && !(rest_[i].v[f] <= figure_room[f] * (1 + 1e-9))) {
+        return false;
+      }
+    }
+    std::int64_t after = 0;
+    for (std::size_t r = k_; r-- > 0;) {
+      after_[i][r] = after;
+      after += room_[i][r];
+    }
+    if (after < n) {
+      return false;
+    }
+    return Distribute(i, 0, n);
+  }
+
+  // Places `left` cameras of the i-th group on recorders r on.
+  bool Distribute(std::size_t i, std::size_t r, std::int64_t left) {
+    std::vector<std::int64_t>& counts = counts_[i];
+    if (left == 0) {
+      std::fill(counts.begin() + static_cast<std::ptrdiff_t>(r), counts.end(), 0);
+      return Place(i + 1);
+    }
+    if (r == k_ || !Spend(1)) {
+      return false;
+    }
+    std::int64_t high = std::min(left, room_[i][r]);
+    if (same_[i][r]) {
+      high = std::min(high, counts[r - 1]);
+    }
+    const std::int64_t low = std::max<std::int64_t>(0, left - after_[i][r]);
+    const bool whole = whole_[i];
+    const Figures& each = site_.each[site_.order[i]];
+    const Figures saved = load_[r];
+    for (std::int64_t c = high; c >= low; --c) {
+      if (whole && c != left && c != 0) {
+        c = 0;
+        if (c < low) {
+          break;
+        }
+      }
+      counts[r] = c;
+      load_[r] = Plus(saved, Times(c, each));
+      const bool found = Distribute(i, r + 1, left - c);
+      load_[r] = saved;
+      if (found) {
+        return true;
+      }
+      if (out_of_work_) {
+        return false;
+      }
+    }
+    counts[r] = 0;
+    return false;
+  }
+
+  const Site& site_;
+  std::vector<bool> whole_;  // by place in the order
+  std::int64_t& work_;
+  bool out_of_work_ = false;
+  std::size_t k_ = 0;
+  std::vector<Figures> rest_;                       // the groups' totals from each place on
+  std::vector<Figures> least_;                      // the least camera's figures from each place on
+  std::vector<std::int64_t> cameras_left_;          // cameras from each place on
+  std::vector<Figures> load_;                       // by recorder
+  std::vector<std::vector<std::int64_t>> counts_;   // [place][recorder]
+  std::vector<std::vector<std::int64_t>> room_;     // [place][recorder]: cameras it takes
+  std::vector<std::vector<std::int64_t>> after_;    // [place][recorder]: room of those after
+  std::vector<std::vector<char>> same_;             // [place][recorder]: load equal to the one before
+};
 
 }  // namespace
 
@@ -346,8 +660,7 @@ Expected<Assignment> AssignCameras(const std::vector<GroupLoad>& groups,
   bounds.limit[1] = Widened(bounds.limit[1]);
   bounds.limit[2] = Widened(bounds.limit[2]);
 
-  // Each group's figures per camera, the totals and the placing order.
-  std::vector<Figures> each(groups.size());
+  Site site{groups, bounds, {}, std::vector<Figures>(groups.size())};
   // The groups with cameras as (largest share, group), to sort.
   std::vector<std::pair<double, std::size_t>> shares;
   shares.reserve(groups.size());
@@ -361,8 +674,8 @@ Expected<Assignment> AssignCameras(const std::vector<GroupLoad>& groups,
     if (auto error = OneCameraError(group, limits)) {
       return *error;
     }
-    each[g] = bounds.Bound(Figures{{1, group.peak_bps, group.stored_bytes}});
-    const Figures all = Times(group.cameras, each[g]);
+    site.each[g] = bounds.Bound(Figures{{1, group.peak_bps, group.stored_bytes}});
+    const Figures all = Times(group.cameras, site.each[g]);
     double largest_share = 0;
     for (int k = 0; k < kFigures; ++k) {
       total.v[k] += all.v[k];
@@ -376,9 +689,9 @@ Expected<Assignment> AssignCameras(const std::vector<GroupLoad>& groups,
   std::sort(shares.begin(), shares.end(), [](const auto& a, const auto& b) {
     return a.first != b.first ? a.first > b.first : a.second < b.second;
   });
-  std::vector<std::size_t> order(shares.size());
+  site.order.resize(shares.size());
   for (std::size_t i = 0; i < shares.size(); ++i) {
-    order[i] = shares[i].second;
+    site.order[i] = shares[i].second;
   }
 
   Assignment out;
@@ -398,71 +711,68 @@ Expected<Assignment> AssignCameras(const std::vector<GroupLoad>& groups,
     return TooManyRecorders();
   }
 
-  // The least of each figure that any share of the groups from each place
-  // in the order on can add (a share of k of a group's n cameras adds
-  // between 1 and n cameras' worth): a recorder that cannot take that
-  // takes nothing more, and leaves the search.
-  std::vector<Figures> smallest(order.size() + 1);
-  std::fill(std::begin(smallest.back().v), std::end(smallest.back().v), kInfinite);
-  for (std::size_t i = order.size(); i-- > 0;) {
-    const std::size_t g = order[i];
-    const Figures all = Times(groups[g].cameras, each[g]);
-    for (int k = 0; k < kFigures; ++k) {
-      smallest[i].v[k] = std::min({smallest[i + 1].v[k], each[g].v[k], all.v[k]});
+  // The groups kept whole; when that takes more than the lower bound and
+  // groups may be split, the first fit that splits them, if it takes fewer.
+  auto found = FirstFitDecreasing(site, false);
+  if (!limits.keep_groups_whole &&
+      (!found || static_cast<std::int64_t>(found->size()) > out.lower_bound)) {
+    auto spread = FirstFitDecreasing(site, true);
+    if (spread && (!found || spread->size() < found->size())) {
+      found = std::move(spread);
     }
   }
-  const Figures* smallest_left = smallest.data();
+  if (!found) {
+    return found.error();
+  }
+  out.recorders = std::move(*found);
 
-  std::vector<RecorderLoad>& recorders = out.recorders;
-  recorders.reserve(static_cast<std::size_t>(out.lower_bound));
-  FirstFit first_fit(bounds);
-  // Puts `cameras` cameras of group `g` on recorder `r` (one past the last
-  // opens a new one).
-  const auto place = [&](std::size_t r, std::size_t g, std::int64_t cameras) {
-    if (r == recorders.size()) {
-      recorders.emplace_back();
-    }
-    RecorderLoad& load = recorders[r];
-    const GroupLoad& group = groups[g];
-    const double n = static_cast<double>(cameras);
-    load.shares.push_back({g, cameras});
-    load.cameras += cameras;
-    load.average_bps += n * group.average_bps;
-    load.peak_bps += n * group.peak_bps;
-    load.stored_bytes += n * group.stored_bytes;
-    const Figures figures = bounds.Bound(
-        Figures{{static_cast<double>(load.cameras), load.peak_bps, load.stored_bytes}});
-    first_fit.Set(r, bounds.Fit(figures, *smallest_left) ? figures : FirstFit::kFull);
-  };
-  for (const std::size_t g : order) {
-    const std::int64_t cameras = groups[g].cameras;
-    const std::size_t opened = recorders.size();
-    const std::size_t whole = first_fit.Find(Times(cameras, each[g]), opened);
-    if (whole < opened) {
-      place(whole, g, cameras);
-      continue;
-    }
-    const std::int64_t most = MostInOne(cameras, each[g], bounds);
-    const std::int64_t full = cameras / most;
-    if (static_cast<std::int64_t>(opened) + full > kMaxRecorders) {
-      return TooManyRecorders();
-    }
-    for (std::int64_t i = 0; i < full; ++i) {
-      place(recorders.size(), g, most);
-    }
-    const std::int64_t rest = cameras % most;
-    if (rest > 0) {
-      // All the group's cameras when it fits one new recorder: no earlier
-      // recorder took them.
-      const std::size_t r = rest < cameras ? first_fit.Find(Times(rest, each[g]), opened) : opened;
-      if (r >= opened && static_cast<std::int64_t>(recorders.size()) == kMaxRecorders) {
-        return TooManyRecorders();
+  std::size_t used = out.recorders.size();
+  out.fewest_proven = static_cast<std::int64_t>(used) == out.lower_bound;
+  if (!out.fewest_proven && used <= kSearchRecorders && site.order.size() <= kSearchGroups) {
+    std::vector<bool> whole(site.order.size(), false);
+    if (limits.keep_groups_whole) {
+      for (std::size_t i = 0; i < site.order.size(); ++i) {
+        const std::size_t g = site.order[i];
+        whole[i] = MostAdded(Figures{}, groups[g].cameras, site.each[g], bounds) == groups[g].cameras;
       }
-      place(r < opened ? r : recorders.size(), g, rest);
     }
-    ++smallest_left;
+    std::int64_t work = kSearchWork;
+    Search search(site, std::move(whole), work);
+    for (std::size_t k = static_cast<std::size_t>(out.lower_bound); k <= used; ++k) {
+      const Search::Outcome outcome = k < used ? search.Run(k) : Search::Outcome::kFound;
+      if (outcome == Search::Outcome::kOutOfWork) {
+        break;
+      }
+      if (outcome == Search::Outcome::kNone) {
+        continue;
+      }
+      out.fewest_proven = true;
+      if (k == used) {
+        break;
+      }
+      // The search's assignment, the recorders in the order they are first
+      // given cameras.
+      std::vector<RecorderLoad> recorders;
+      std::vector<std::size_t> index(k, k);
+      for (std::size_t i = 0; i < site.order.size(); ++i) {
+        const std::size_t g = site.order[i];
+        for (std::size_t r = 0; r < k; ++r) {
+          const std::int64_t c = search.counts()[i][r];
+          if (c == 0) {
+            continue;
+          }
+          if (index[r] == k) {
+            index[r] = recorders.size();
+            recorders.emplace_back();
+          }
+          AddShare(recorders[index[r]], g, groups[g], c);
+        }
+      }
+      out.recorders = std::move(recorders);
+      break;
+    }
   }
-  for (RecorderLoad& r : recorders) {
+  for (RecorderLoad& r : out.recorders) {
     std::sort(r.shares.begin(), r.shares.end(),
               [](const RecorderShare& a, const RecorderShare& b) { return a.group < b.group; });
   }

@@ -27,6 +27,9 @@ struct RecorderLimits {
   std::optional<double> max_ingest_bps;    // peak ingress it can receive and record
   std::optional<double> max_stored_bytes;  // usable storage its bays hold
   std::optional<double> max_link_bps;      // what its network interface may carry for cameras
+  // Whether a group that one recorder takes stays on one recorder, even
+  // where splitting it would save a recorder (recorder.keep_groups_whole).
+  bool keep_groups_whole = false;
 };
 
 // One group's cameras, with what each camera brings (per camera).
@@ -61,6 +64,11 @@ struct Assignment {
   // for a site with cameras (0 for a site without any, which takes no
   // recorder).
   std::int64_t lower_bound = 0;
+  // Whether no assignment within the limits (and, with keep_groups_whole,
+  // keeping whole every group that one recorder takes) has fewer
+  // recorders: the count is the lower bound, or the search below tried
+  // every smaller count to the end.
+  bool fewest_proven = false;
 };
 
 // Whole cameras to as few recorders as the rule below finds, so that no

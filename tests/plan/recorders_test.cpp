@@ -43,9 +43,10 @@ RecorderLimits MostCameras(std::int64_t n) {
 // Checks what holds for every assignment: each recorder has cameras, its
 // shares by group in the groups' order, figures that are the sums over its
 // shares (exactly when `exact`, else to rounding) and within every limit;
-// every camera is on exactly one recorder; a group that one empty recorder
-// takes whole is on one recorder; there are at least lower_bound
-// recorders.
+// every camera is on exactly one recorder; with keep_groups_whole, a group
+// that one empty recorder takes whole is on one recorder; there are at
+// least lower_bound recorders, exactly that many when it is reached and
+// the count is then proven the fewest.
 void ExpectSound(const std::vector<GroupLoad>& groups, const RecorderLimits& limits,
                  const Assignment& a, bool exact) {
   std::vector<std::int64_t> placed(groups.size(), 0);
@@ -108,12 +109,15 @@ void ExpectSound(const std::vector<GroupLoad>& groups, const RecorderLimits& lim
         (!limits.max_ingest_bps || c * group.peak_bps <= *limits.max_ingest_bps) &&
         (!limits.max_link_bps || c * group.peak_bps <= *limits.max_link_bps) &&
         (!limits.max_stored_bytes || c * group.stored_bytes <= *limits.max_stored_bytes);
-    if (n > 0 && one_takes_it) {
+    if (n > 0 && one_takes_it && limits.keep_groups_whole) {
       EXPECT_EQ(recorders_of[g], 1);
     }
   }
   EXPECT_GE(static_cast<std::int64_t>(a.recorders.size()), a.lower_bound);
   EXPECT_EQ(a.lower_bound == 0, cameras == 0);
+  if (static_cast<std::int64_t>(a.recorders.size()) == a.lower_bound) {
+    EXPECT_TRUE(a.fewest_proven);
+  }
 }
 
 TEST(AssignCameras, Sites) {
@@ -191,6 +195,181 @@ TEST(AssignCameras, Sites) {
     }
     ExpectSound(c.groups, c.limits, *a, true);
   }
+}
+
+RecorderLimits KeptWhole(RecorderLimits limits) {
+  limits.keep_groups_whole = true;
+  return limits;
+}
+
+// A group split over recorders where that saves one, and kept whole with
+// keep_groups_whole; either way the count proven the fewest.
+TEST(AssignCameras, SplitsAGroupWhereThatSavesARecorder) {
+  using Shares = std::vector<std::vector<std::pair<std::size_t, std::int64_t>>>;
+  RecorderLimits mixed = MostCameras(10);
+  mixed.max_ingest_bps = 80 * kMbps;
+  // Corridors fill a recorder's cameras, the car park its ingest: two
+  // recorders only when both are split and mixed.
+  const std::vector<GroupLoad> side_by_side = {Cameras("Corridors", 10, 3),
+                                               Cameras("Car park", 8, 10), Cameras("Gate", 1, 16)};
+  const std::vector<GroupLoad> twenty = {Cameras("A", 20, 1), Cameras("B", 20, 1),
+                                         Cameras("C", 16, 1)};
+  struct {
+    const char* name;
+    std::vector<GroupLoad> groups;
+    RecorderLimits limits;
+    std::size_t recorders;
+    Shares shares;  // (group, cameras) of each recorder; empty: not checked
+  } cases[] = {
+      {"20, 20 and 16 on 32: the 16 split", twenty, MostCameras(32), 2,
+       {{{0, 20}, {2, 12}}, {{1, 20}, {2, 4}}}},
+      {"20, 20 and 16 kept whole", twenty, KeptWhole(MostCameras(32)), 3,
+       {{{0, 20}}, {{1, 20}}, {{2, 16}}}},
+      {"side by side only when mixed", side_by_side, mixed, 2, {}},
+      {"side by side only when mixed, kept whole", side_by_side, KeptWhole(mixed), 3, {}},
+      {"a split that saves nothing is not made",
+       {Cameras("Yard", 3, 1), Cameras("Gate", 4, 1), Cameras("Dock", 2, 1)}, MostCameras(6), 2,
+       {{{1, 4}, {2, 2}}, {{0, 3}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto a = AssignCameras(c.groups, c.limits);
+    ASSERT_TRUE(a) << a.error().message;
+    ASSERT_EQ(a->recorders.size(), c.recorders);
+    EXPECT_TRUE(a->fewest_proven);
+    for (std::size_t r = 0; r < c.shares.size(); ++r) {
+      SCOPED_TRACE(Numbered("recorder ", r));
+      const auto& shares = a->recorders[r].shares;
+      ASSERT_EQ(shares.size(), c.shares[r].size());
+      for (std::size_t i = 0; i < shares.size(); ++i) {
+        EXPECT_EQ(shares[i].group, c.shares[r][i].first);
+        EXPECT_EQ(shares[i].cameras, c.shares[r][i].second);
+      }
+    }
+    ExpectSound(c.groups, c.limits, *a, true);
+  }
+}
+
+// The fewest recorders by brute force: every count of each group's cameras
+// on each of k recorders, for k from 1 up (with keep_groups_whole, a group
+// that one recorder takes all on one).
+class BruteForce {
+ public:
+  BruteForce(const std::vector<GroupLoad>& groups, const RecorderLimits& limits)
+      : groups_(groups), limits_(limits) {}
+
+  std::size_t Fewest() {
+    for (std::size_t k = 1;; ++k) {
+      loads_.assign(k, Load{});
+      if (Fill(0, 0, groups_.empty() ? 0 : groups_[0].cameras)) {
+        return k;
+      }
+    }
+  }
+
+ private:
+  struct Load {
+    std::int64_t cameras = 0;
+    double peak = 0;
+    double stored = 0;
+  };
+
+  bool Within(const Load& l) const {
+    return (!limits_.max_cameras || l.cameras <= *limits_.max_cameras) &&
+           (!limits_.max_ingest_bps || AtMost(l.peak, *limits_.max_ingest_bps)) &&
+           (!limits_.max_link_bps || AtMost(l.peak, *limits_.max_link_bps)) &&
+           (!limits_.max_stored_bytes || AtMost(l.stored, *limits_.max_stored_bytes));
+  }
+
+  bool OneTakes(const GroupLoad& g) const {
+    const double n = static_cast<double>(g.cameras);
+    return Within(Load{g.cameras, n * g.peak_bps, n * g.stored_bytes});
+  }
+
+  bool Fill(std::size_t g, std::size_t r, std::int64_t left) {
+    if (g == groups_.size()) {
+      return true;
+    }
+    if (left == 0) {
+      return Fill(g + 1, 0, g + 1 < groups_.size() ? groups_[g + 1].cameras : 0);
+    }
+    if (r == loads_.size()) {
+      return false;
+    }
+    const GroupLoad& group = groups_[g];
+    const bool whole = limits_.keep_groups_whole && OneTakes(group);
+    for (std::int64_t c = 0; c <= left; ++c) {
+      if (whole && c != 0 && c != left) {
+        continue;
+      }
+      const Load saved = loads_[r];
+      Load& l = loads_[r];
+      l.cameras += c;
+      l.peak += static_cast<double>(c) * group.peak_bps;
+      l.stored += static_cast<double>(c) * group.stored_bytes;
+      const bool fits = Within(l) && Fill(g, r + 1, left - c);
+      loads_[r] = saved;
+      if (fits) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  const std::vector<GroupLoad>& groups_;
+  const RecorderLimits& limits_;
+  std::vector<Load> loads_;
+};
+
+// Small random sites of whole-number figures (exact sums) under random
+// limits in several resources, split or kept whole: as few recorders as the
+// brute force finds, proven the fewest. Sites of more than 5 recorders,
+// too many for the brute force, are left out.
+TEST(AssignCameras, SmallSitesTakeTheFewest) {
+  std::mt19937_64 random(20261218);
+  const auto between = [&](std::int64_t low, std::int64_t high) {
+    return std::uniform_int_distribution<std::int64_t>(low, high)(random);
+  };
+  const std::vector<std::string> names = {"A", "B", "C", "D"};
+  int above_lower_bound = 0;
+  int tried = 0;
+  for (int site = 0; site < 400; ++site) {
+    SCOPED_TRACE(Numbered("site ", site));
+    std::vector<GroupLoad> groups(static_cast<std::size_t>(between(1, 4)));
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      groups[g] = Cameras(names[g], between(1, 5), static_cast<double>(between(1, 6)),
+                          static_cast<double>(between(1, 6)));
+    }
+    RecorderLimits limits;
+    limits.keep_groups_whole = between(0, 2) == 0;
+    if (between(0, 2) > 0) {
+      limits.max_cameras = between(3, 8);
+    }
+    if (between(0, 2) > 0) {
+      limits.max_ingest_bps = static_cast<double>(between(12, 30)) * kMbps;
+    }
+    if (between(0, 2) == 0) {
+      limits.max_link_bps = static_cast<double>(between(12, 30)) * kMbps;
+    }
+    if (between(0, 2) > 0) {
+      limits.max_stored_bytes = static_cast<double>(between(12, 30)) * kTb;
+    }
+    const auto a = AssignCameras(groups, limits);
+    ASSERT_TRUE(a) << a.error().message;
+    ExpectSound(groups, limits, *a, true);
+    if (a->recorders.size() > 5) {
+      continue;
+    }
+    ++tried;
+    const std::size_t fewest = BruteForce(groups, limits).Fewest();
+    EXPECT_EQ(a->recorders.size(), fewest);
+    EXPECT_TRUE(a->fewest_proven);
+    above_lower_bound += static_cast<std::int64_t>(fewest) > a->lower_bound;
+  }
+  // Most sites take part, and among them sites where the lower bound is
+  // not reached.
+  EXPECT_GT(tried, 300);
+  EXPECT_GT(above_lower_bound, 10);
 }
 
 // Random but seeded sites: many groups of varied figures under varied
@@ -395,12 +574,15 @@ TEST(AssignCameras, ALimitMetWithinTheToleranceKeepsTheLimit) {
 // At most kMaxRecorders recorders: the count at the limit is accepted,
 // one more refused, whether the lower bound already passes the limit (then
 // nothing is placed: 20,000 groups of 100,000 cameras, one a recorder) or
-// only the first fit does (groups of 6 cameras, at most 10 a recorder:
-// each group on a recorder of its own, above a lower bound of 6 in 10).
+// only the first fit does (groups of 6 cameras kept whole, at most 10 a
+// recorder: each group on a recorder of its own, above a lower bound of 6
+// in 10). Split, the same groups take the lower bound.
 TEST(AssignCameras, RecorderLimit) {
   const std::string refusal = "the plan needs more than 10000 recorders";
   const RecorderLimits one = MostCameras(1);
-  const RecorderLimits ten = MostCameras(10);
+  RecorderLimits ten = MostCameras(10);
+  ten.keep_groups_whole = true;
+  const RecorderLimits ten_split = MostCameras(10);
   const auto n = static_cast<std::size_t>(kMaxRecorders);
   struct {
     const char* name;
@@ -418,6 +600,8 @@ TEST(AssignCameras, RecorderLimit) {
       {"first fit: at the limit", std::vector<GroupLoad>(n, Cameras("G", 6, 4)), ten,
        kMaxRecorders},
       {"first fit: one above", std::vector<GroupLoad>(n + 1, Cameras("G", 6, 4)), ten, 0},
+      {"split: the lower bound", std::vector<GroupLoad>(n + 1, Cameras("G", 6, 4)), ten_split,
+       6001},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
