@@ -248,12 +248,12 @@ void RecordingsBuilder::Add(const Segment& segment) {
       std::tie(offset, until) = OffsetAt(segment, t);
     }
     const std::int64_t local = t + offset;
-    const std::int64_t next = std::min(
-        {(FloorDiv(local, kSecondsPerHour) + 1) * kSecondsPerHour - offset, until, end_s});
+    const std::int64_t next =
+        std::min({(FloorDiv(local, kSecondsPerHour) + 1) * kSecondsPerHour - offset, until, end_s});
     const std::int64_t seconds = next - t;
-    const double share = next == end_s ? bytes - given
-                                       : bytes * static_cast<double>(seconds) /
-                                             static_cast<double>(length);
+    const double share = next == end_s
+                             ? bytes - given
+                             : bytes * static_cast<double>(seconds) / static_cast<double>(length);
     given += share;
     AddSlice(c, local, seconds, share);
     t = next;

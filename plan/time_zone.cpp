@@ -154,8 +154,7 @@ Expected<std::shared_ptr<const TimeZone>> LoadTimeZone(std::string_view name) {
     return std::shared_ptr<const TimeZone>(std::make_shared<FixedZone>(std::string(name), 0));
   }
   if (const std::optional<std::int64_t> offset = FixedOffset(name)) {
-    return std::shared_ptr<const TimeZone>(
-        std::make_shared<FixedZone>(std::string(name), *offset));
+    return std::shared_ptr<const TimeZone>(std::make_shared<FixedZone>(std::string(name), *offset));
   }
 #if defined(DRAVELIN_HAVE_TIME_ZONES) && DRAVELIN_HAVE_TIME_ZONES
   // "localtime" is the library's word for the machine's own zone, which is

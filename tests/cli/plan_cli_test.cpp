@@ -620,8 +620,8 @@ TEST(PlanTimeZone, UnixSecondsInTheSitesZoneAnswerAsTheLocalTimes) {
   const std::string unix_seconds =
       source + "/tests/cli/golden/data/plan/warehouse-recordings-unix.csv";
   const Outcome expected = RunWith({"plan", "check", project, "--recordings", local});
-  const Outcome in_berlin = RunWith({"plan", "check", project, "--recordings", unix_seconds,
-                                     "--time-zone", "Europe/Berlin"});
+  const Outcome in_berlin = RunWith(
+      {"plan", "check", project, "--recordings", unix_seconds, "--time-zone", "Europe/Berlin"});
   const Outcome in_utc = RunWith({"plan", "check", project, "--recordings", unix_seconds});
   ASSERT_EQ(expected.status, 0) << expected.err;
   ASSERT_EQ(in_berlin.status, 0) << in_berlin.err;

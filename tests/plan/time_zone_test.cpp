@@ -22,11 +22,11 @@ namespace dravelin::plan {
 namespace {
 
 constexpr std::int64_t kDay = 86400;
-constexpr std::int64_t kMar1 = 20513;            // 2026-03-01, a Sunday
-constexpr std::int64_t kMar29 = kMar1 + 28;      // clocks go forward at 01:00 UTC
-constexpr std::int64_t kJul1 = kMar1 + 122;      // a Wednesday
-constexpr std::int64_t kOct25 = kMar1 + 238;     // clocks go back at 01:00 UTC
-constexpr int kSunday = 6 * 24;                  // its first hour of the week
+constexpr std::int64_t kMar1 = 20513;         // 2026-03-01, a Sunday
+constexpr std::int64_t kMar29 = kMar1 + 28;   // clocks go forward at 01:00 UTC
+constexpr std::int64_t kJul1 = kMar1 + 122;   // a Wednesday
+constexpr std::int64_t kOct25 = kMar1 + 238;  // clocks go back at 01:00 UTC
+constexpr int kSunday = 6 * 24;               // its first hour of the week
 constexpr int kWednesday = 2 * 24;
 
 std::shared_ptr<const TimeZone> Zone(const std::string& name) {
@@ -47,8 +47,8 @@ TEST(TimeZoneName, TakesIanaNamesUtcAndOffsetsOnly) {
     EXPECT_TRUE(IsTimeZoneName(name)) << name;
   }
   for (const char* name :
-       {"", "/etc/passwd", "../zoneinfo/UTC", "Europe/../UTC", "Europe//Berlin", "Europe/",
-        "./UTC", "Europe/Berlin\n", "Europe Berlin", "libc:localtime", "Fixed/UTC+01:00:00",
+       {"", "/etc/passwd", "../zoneinfo/UTC", "Europe/../UTC", "Europe//Berlin", "Europe/", "./UTC",
+        "Europe/Berlin\n", "Europe Berlin", "libc:localtime", "Fixed/UTC+01:00:00",
         "Europe\\Berlin", "Europe/Berlin\xC3\xA9", "+24:00", "+01:60", "+1:00"}) {
     EXPECT_FALSE(IsTimeZoneName(name)) << name;
   }
@@ -162,76 +162,77 @@ TEST_P(LocalDaysAndHours, AreTheZones) {
   EXPECT_EQ(c.seconds_by_hour, seconds);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LocalDaysAndHours,
-    ::testing::Values(
-        // 14:00 to 14:30 UTC on a winter Sunday is 15:00 in Berlin.
-        LocalCase{"BerlinWinter",
-                  "Europe/Berlin",
-                  kMar1 * kDay + 14 * 3600,
-                  kMar1 * kDay + 14 * 3600 + 1800,
-                  0,
-                  1000,
-                  {{kMar1, 1000}},
-                  {{kSunday + 15, 1000, 1800}}},
-        // 10:00 UTC on a summer Wednesday is 12:00 in Berlin.
-        LocalCase{"BerlinSummer",
-                  "Europe/Berlin",
-                  kJul1 * kDay + 10 * 3600,
-                  kJul1 * kDay + 10 * 3600 + 1800,
-                  0,
-                  1000,
-                  {{kJul1, 1000}},
-                  {{kWednesday + 12, 1000, 1800}}},
-        // Sunday 22:30 to 23:30 UTC in winter: the weekend ends at local
-        // midnight, half of it on Monday.
-        LocalCase{"BerlinWeekendEndsAtLocalMidnight",
-                  "Europe/Berlin",
-                  (kMar1 + 1) * kDay - 5400,
-                  (kMar1 + 1) * kDay - 1800,
-                  0,
-                  3600,
-                  {{kMar1, 1800}, {kMar1 + 1, 1800}},
-                  {{kSunday + 23, 1800, 1800}, {0, 1800, 1800}}},
-        // 00:30 to 01:30 UTC on 2026-03-29 is 01:30 CET to 03:30 CEST: an
-        // hour of real time, none of it in the hour 02:00 that is skipped.
-        LocalCase{"BerlinSpringForward",
-                  "Europe/Berlin",
-                  kMar29 * kDay + 1800,
-                  kMar29 * kDay + 5400,
-                  0,
-                  3600,
-                  {{kMar29, 3600}},
-                  {{kSunday + 1, 1800, 1800}, {kSunday + 3, 1800, 1800}}},
-        // 00:30 to 01:30 UTC on 2026-10-25 is 02:30 CEST to 02:30 CET: the
-        // hour 02:00 comes twice and gets both halves.
-        LocalCase{"BerlinFallBack",
-                  "Europe/Berlin",
-                  kOct25 * kDay + 1800,
-                  kOct25 * kDay + 5400,
-                  0,
-                  3600,
-                  {{kOct25, 3600}},
-                  {{kSunday + 2, 3600, 3600}}},
-        // UTC given as the zone: the segment's own +01:00 no longer counts.
-        LocalCase{"UtcOverridesTheSegmentsOffset",
-                  "UTC",
-                  (kMar1 + 1) * kDay - 1800,
-                  (kMar1 + 1) * kDay + 1800,
-                  3600,
-                  3600,
-                  {{kMar1, 1800}, {kMar1 + 1, 1800}},
-                  {{kSunday + 23, 1800, 1800}, {0, 1800, 1800}}},
-        // 14:00 UTC is 19:30 at +05:30.
-        LocalCase{"FixedOffset",
-                  "+05:30",
-                  kMar1 * kDay + 14 * 3600,
-                  kMar1 * kDay + 14 * 3600 + 1800,
-                  0,
-                  1000,
-                  {{kMar1, 1000}},
-                  {{kSunday + 19, 1000, 1800}}}),
-    [](const ::testing::TestParamInfo<LocalCase>& param_info) { return param_info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, LocalDaysAndHours,
+                         ::testing::Values(
+                             // 14:00 to 14:30 UTC on a winter Sunday is 15:00 in Berlin.
+                             LocalCase{"BerlinWinter",
+                                       "Europe/Berlin",
+                                       kMar1* kDay + 14 * 3600,
+                                       kMar1* kDay + 14 * 3600 + 1800,
+                                       0,
+                                       1000,
+                                       {{kMar1, 1000}},
+                                       {{kSunday + 15, 1000, 1800}}},
+                             // 10:00 UTC on a summer Wednesday is 12:00 in Berlin.
+                             LocalCase{"BerlinSummer",
+                                       "Europe/Berlin",
+                                       kJul1* kDay + 10 * 3600,
+                                       kJul1* kDay + 10 * 3600 + 1800,
+                                       0,
+                                       1000,
+                                       {{kJul1, 1000}},
+                                       {{kWednesday + 12, 1000, 1800}}},
+                             // Sunday 22:30 to 23:30 UTC in winter: the weekend ends at local
+                             // midnight, half of it on Monday.
+                             LocalCase{"BerlinWeekendEndsAtLocalMidnight",
+                                       "Europe/Berlin",
+                                       (kMar1 + 1) * kDay - 5400,
+                                       (kMar1 + 1) * kDay - 1800,
+                                       0,
+                                       3600,
+                                       {{kMar1, 1800}, {kMar1 + 1, 1800}},
+                                       {{kSunday + 23, 1800, 1800}, {0, 1800, 1800}}},
+                             // 00:30 to 01:30 UTC on 2026-03-29 is 01:30 CET to 03:30 CEST: an
+                             // hour of real time, none of it in the hour 02:00 that is skipped.
+                             LocalCase{"BerlinSpringForward",
+                                       "Europe/Berlin",
+                                       kMar29* kDay + 1800,
+                                       kMar29* kDay + 5400,
+                                       0,
+                                       3600,
+                                       {{kMar29, 3600}},
+                                       {{kSunday + 1, 1800, 1800}, {kSunday + 3, 1800, 1800}}},
+                             // 00:30 to 01:30 UTC on 2026-10-25 is 02:30 CEST to 02:30 CET: the
+                             // hour 02:00 comes twice and gets both halves.
+                             LocalCase{"BerlinFallBack",
+                                       "Europe/Berlin",
+                                       kOct25* kDay + 1800,
+                                       kOct25* kDay + 5400,
+                                       0,
+                                       3600,
+                                       {{kOct25, 3600}},
+                                       {{kSunday + 2, 3600, 3600}}},
+                             // UTC given as the zone: the segment's own +01:00 no longer counts.
+                             LocalCase{"UtcOverridesTheSegmentsOffset",
+                                       "UTC",
+                                       (kMar1 + 1) * kDay - 1800,
+                                       (kMar1 + 1) * kDay + 1800,
+                                       3600,
+                                       3600,
+                                       {{kMar1, 1800}, {kMar1 + 1, 1800}},
+                                       {{kSunday + 23, 1800, 1800}, {0, 1800, 1800}}},
+                             // 14:00 UTC is 19:30 at +05:30.
+                             LocalCase{"FixedOffset",
+                                       "+05:30",
+                                       kMar1* kDay + 14 * 3600,
+                                       kMar1* kDay + 14 * 3600 + 1800,
+                                       0,
+                                       1000,
+                                       {{kMar1, 1000}},
+                                       {{kSunday + 19, 1000, 1800}}}),
+                         [](const ::testing::TestParamInfo<LocalCase>& param_info) {
+                           return param_info.param.name;
+                         });
 
 TEST(LocalDays, ADayOfTheClockChangesIsOneDayOfItsRealHours) {
   if (!HasTimeZoneDatabase()) {
