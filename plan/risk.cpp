@@ -113,6 +113,53 @@ double MeanTimeToLoss(Chain c) {
   return out > 0 ? time[0] / out : kInfinity;
 }
 
+// A transition matrix P(h) of the chain with loss as its last state, kept
+// in the form whose squaring does not lose relative precision: the entries
+// off the diagonal, and for each state both its entry on the diagonal and
+// its complement, the chance of having left (the sum of the row's other
+// entries, as each row sums to 1). A diagonal entry near 1 is taken as 1
+// less its complement, whose rounding does not compound; squaring one
+// directly would double its relative error each time, 2^s in all.
+struct Transitions {
+  Matrix off{};  // [from][to], from != to; the diagonal holds 0
+  std::array<double, kMaxStates> stay{};
+  std::array<double, kMaxStates> left{};
+};
+
+// The diagonal entry of a state that has left with chance `left`: 1 less it
+// while that keeps its relative precision (left at most 1/2), else the
+// entry computed directly, a sum of non-negative terms.
+double Stay(double left, double direct) { return left <= 0.5 ? 1 - left : direct; }
+
+// P(2h) = P(h)^2: every entry a sum of non-negative products.
+Transitions Square(const Transitions& p, int size) {
+  auto at = [&](int i, int j) { return i == j ? p.stay[i] : p.off[i][j]; };
+  Transitions r;
+  for (int i = 0; i < size; ++i) {
+    double left = 0;
+    for (int j = 0; j < size; ++j) {
+      if (j == i) {
+        continue;
+      }
+      double v = 0;
+      for (int k = 0; k < size; ++k) {
+        v += at(i, k) * at(k, j);
+      }
+      r.off[i][j] = v;
+      left += v;
+    }
+    double direct = p.stay[i] * p.stay[i];
+    for (int k = 0; k < size; ++k) {
+      if (k != i) {
+        direct += p.off[i][k] * p.off[k][i];
+      }
+    }
+    r.left[i] = left;
+    r.stay[i] = Stay(left, direct);
+  }
+  return r;
+}
+
 Matrix Multiply(const Matrix& a, const Matrix& b, int size) {
   Matrix r{};
   for (int i = 0; i < size; ++i) {
@@ -133,8 +180,10 @@ Matrix Multiply(const Matrix& a, const Matrix& b, int size) {
 // exp(Q hours), Q the generator with loss as its last state. Uniformised:
 // with L the largest outflow, A = Q + L I has no negative entry and
 // exp(Q h) = e^(-L h) sum_k (A h)^k / k!; h = hours / 2^s with L h at most
-// 1/2, then squared s times. Every term is non-negative, so that a tiny
-// chance keeps its relative precision.
+// 1/2, then squared s times as Transitions. Every term is non-negative and
+// no diagonal entry near 1 is squared, so that the relative error grows by
+// a few roundings a squaring: a tiny chance keeps its relative precision
+// however fast the repairs.
 double LossChance(const Chain& c, double hours) {
   const int size = c.states + 1;
   const int lost = c.states;
@@ -186,15 +235,22 @@ double LossChance(const Chain& c, double hours) {
     }
   }
   const double scale = std::exp(-largest * h);
+  Transitions p;
   for (int i = 0; i < size; ++i) {
+    double left = 0;
     for (int j = 0; j < size; ++j) {
-      sum[i][j] *= scale;
+      if (j != i) {
+        p.off[i][j] = sum[i][j] * scale;
+        left += p.off[i][j];
+      }
     }
+    p.left[i] = left;
+    p.stay[i] = Stay(left, sum[i][i] * scale);
   }
   for (int s = 0; s < squarings; ++s) {
-    sum = Multiply(sum, sum, size);
+    p = Square(p, size);
   }
-  return std::clamp(sum[0][lost], 0.0, 1.0);
+  return std::clamp(p.off[0][lost], 0.0, 1.0);
 }
 
 // The chance that at least one of `groups` independent groups, each losing

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -287,6 +289,258 @@ TEST(ArrayRisk, TinyChancesKeepTheirPrecision) {
   EXPECT_NEAR(r.loss_chance_year / expected, 1, 1e-8) << r.loss_chance_year;
 }
 
+// A double-double number: hi + lo with |lo| at most half an ulp of hi, about
+// 106 bits; sums and products by the error-free transformations (Dekker's
+// split, so that no fused multiply-add is needed).
+struct Wide {
+  double hi = 0;
+  double lo = 0;
+  Wide() = default;
+  Wide(double v) : hi(v) {}  // NOLINT: a double is an exact Wide
+  Wide(double h, double l) : hi(h), lo(l) {}
+};
+
+Wide QuickSum(double a, double b) {
+  const double s = a + b;
+  return {s, b - (s - a)};
+}
+
+Wide TwoSum(double a, double b) {
+  const double s = a + b;
+  const double bb = s - a;
+  return {s, (a - (s - bb)) + (b - bb)};
+}
+
+Wide TwoProduct(double a, double b) {
+  auto split = [](double v) {
+    const double c = 134217729.0 * v;  // 2^27 + 1
+    const double high = c - (c - v);
+    return Wide(high, v - high);
+  };
+  const double p = a * b;
+  const Wide x = split(a);
+  const Wide y = split(b);
+  return {p, ((x.hi * y.hi - p) + x.hi * y.lo + x.lo * y.hi) + x.lo * y.lo};
+}
+
+Wide operator+(Wide a, Wide b) {
+  Wide s = TwoSum(a.hi, b.hi);
+  const Wide t = TwoSum(a.lo, b.lo);
+  s = QuickSum(s.hi, s.lo + t.hi);
+  return QuickSum(s.hi, s.lo + t.lo);
+}
+
+Wide operator-(Wide a) { return {-a.hi, -a.lo}; }
+Wide operator-(Wide a, Wide b) { return a + -b; }
+
+Wide operator*(Wide a, Wide b) {
+  const Wide p = TwoProduct(a.hi, b.hi);
+  return QuickSum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
+}
+
+Wide operator/(Wide a, Wide b) {
+  const double q1 = a.hi / b.hi;
+  Wide r = a - b * q1;
+  const double q2 = r.hi / b.hi;
+  r = r - b * q2;
+  const double q3 = r.hi / b.hi;
+  return QuickSum(q1, q2) + q3;
+}
+
+// A redundancy group's chain in double-double: states 0..t failed disks,
+// then loss (t + 1), with the same rules as RiskOf (docs/plan/risk.md): a
+// failure from k to k + 1 at (n - k) lambda, the one that leaves no
+// redundancy a loss with chance p, a repair from k at spare_mu while k is
+// at most `covered`, else at mu.
+struct WideChain {
+  int size = 0;
+  Wide q[4][4];  // the generator, rows summing to 0
+};
+
+WideChain MakeWideChain(double n, int t, double lambda, double mu, double spare_mu, int covered,
+                        double p, double keep) {
+  WideChain c;
+  c.size = t + 2;
+  for (int k = 0; k <= t; ++k) {
+    const Wide fail = Wide(n - k) * lambda;
+    if (k + 1 == t) {
+      c.q[k][k + 1] = fail * keep;
+      c.q[k][t + 1] = fail * p;
+    } else {
+      c.q[k][k + 1] = fail;  // k == t: into loss
+    }
+    if (k >= 1) {
+      c.q[k][k - 1] = k <= covered ? spare_mu : mu;
+    }
+    Wide out;
+    for (int j = 0; j < c.size; ++j) {
+      if (j != k) {
+        out = out + c.q[k][j];
+      }
+    }
+    c.q[k][k] = -out;
+  }
+  return c;
+}
+
+// The chance of loss within `hours` from state 0: exp(Q hours) by its
+// Taylor series on a step of at most 1/8 of the largest outflow's time,
+// then squared back; at 106 bits the 2^s growth of the rounding stays far
+// below the double's.
+double WideLossChance(const WideChain& c, double hours) {
+  const int size = c.size;
+  double largest = 0;
+  for (int i = 0; i < size; ++i) {
+    largest = std::max(largest, -c.q[i][i].hi);
+  }
+  int squarings = 0;
+  double h = hours;
+  while (largest * h > 0.125) {
+    h /= 2;
+    ++squarings;
+  }
+  using M = std::array<std::array<Wide, 4>, 4>;
+  M a{};
+  M sum{};
+  M term{};
+  for (int i = 0; i < size; ++i) {
+    for (int j = 0; j < size; ++j) {
+      a[i][j] = c.q[i][j] * h;
+    }
+    sum[i][i] = 1;
+    term[i][i] = 1;
+  }
+  auto multiply = [&](const M& x, const M& y) {
+    M r{};
+    for (int i = 0; i < size; ++i) {
+      for (int k = 0; k < size; ++k) {
+        for (int j = 0; j < size; ++j) {
+          r[i][j] = r[i][j] + x[i][k] * y[k][j];
+        }
+      }
+    }
+    return r;
+  };
+  for (int k = 1; k <= 40; ++k) {
+    term = multiply(term, a);
+    for (int i = 0; i < size; ++i) {
+      for (int j = 0; j < size; ++j) {
+        term[i][j] = term[i][j] / static_cast<double>(k);
+        sum[i][j] = sum[i][j] + term[i][j];
+      }
+    }
+  }
+  for (int s = 0; s < squarings; ++s) {
+    sum = multiply(sum, sum);
+  }
+  return sum[0][size - 1].hi + sum[0][size - 1].lo;
+}
+
+// The mean time to loss from state 0: -Q tau = 1 on the transient states,
+// by elimination from the highest state down, each remaining diagonal the
+// sum of its row's remaining outflows.
+double WideMeanTimeToLoss(WideChain c) {
+  const int lost = c.size - 1;
+  Wide time[3] = {1, 1, 1};
+  for (int m = lost - 1; m >= 1; --m) {
+    Wide out = c.q[m][lost];
+    for (int j = 0; j < m; ++j) {
+      out = out + c.q[m][j];
+    }
+    for (int i = 0; i < m; ++i) {
+      const Wide share = c.q[i][m] / out;
+      c.q[i][lost] = c.q[i][lost] + share * c.q[m][lost];
+      time[i] = time[i] + share * time[m];
+      for (int j = 0; j < m; ++j) {
+        if (j != i) {
+          c.q[i][j] = c.q[i][j] + share * c.q[m][j];
+        }
+      }
+    }
+  }
+  const Wide t = time[0] / c.q[0][lost];
+  return t.hi + t.lo;
+}
+
+TEST(ArrayRisk, LossChanceAndMttdlMatchAHighPrecisionSolution) {
+  struct Case {
+    const char* name;
+    ArrayShape array;
+    DiskReliability disks;
+    int covered = 0;
+  };
+  const double kRepairFloorBytes = 1;  // a rebuild of 1 byte at 10^6 MB/s: under 1e-9 h
+  // clang-format off
+  const Case cases[] = {
+      {"raid5 of 3 x 1 TB rebuilt at 1e6 MB/s at once", Shape(RaidLevel::kRaid5, 3, 1), Disks(1.7, 0, 1e6, 0)},
+      {"the same with read errors", Shape(RaidLevel::kRaid5, 3, 1), Disks(1.7, 1e-15, 1e6, 0)},
+      {"raid5 of tiny disks at the repair floor", Shape(RaidLevel::kRaid5, 3, kRepairFloorBytes / 1e12), Disks(1.7, 0, 1e6, 0)},
+      {"raid6 of tiny disks at the repair floor", Shape(RaidLevel::kRaid6, 6, kRepairFloorBytes / 1e12), Disks(1.7, 1e-15, 1e6, 0)},
+      {"raid6 of 8 x 1 TB rebuilt at 1e6 MB/s at once", Shape(RaidLevel::kRaid6, 8, 1), Disks(1.7, 1e-15, 1e6, 0)},
+      {"raid1 of 16 TB", Shape(RaidLevel::kRaid1, 2, 16), DiskReliability{}},
+      {"raid5 of 6 x 16 TB", Shape(RaidLevel::kRaid5, 6, 16), DiskReliability{}},
+      {"raid5 of 6 x 16 TB, no read errors", Shape(RaidLevel::kRaid5, 6, 16), Disks(1.7, 0, 100, 24)},
+      {"raid6 of 8 x 16 TB", Shape(RaidLevel::kRaid6, 8, 16), DiskReliability{}},
+      {"raid6 of 8 x 16 TB, no read errors", Shape(RaidLevel::kRaid6, 8, 16), Disks(1.7, 0, 100, 24)},
+      {"raid10 of 8 x 16 TB", Shape(RaidLevel::kRaid10, 8, 16), DiskReliability{}},
+      {"raid60 of 24 x 16 TB in sets of 8", Shape(RaidLevel::kRaid60, 24, 16, 8), DiskReliability{}},
+      {"raid60 with many read errors", Shape(RaidLevel::kRaid60, 24, 16, 8), Disks(1.7, 1e-14, 100, 24)},
+      {"raid6 of 7 x 16 TB, one spare", Shape(RaidLevel::kRaid6, 7, 16), DiskReliability{}, 1},
+      {"raid6 of 7 x 16 TB, two spares", Shape(RaidLevel::kRaid6, 7, 16), DiskReliability{}, 2},
+      {"raid5 of 6 x 16 TB, a spare, fast", Shape(RaidLevel::kRaid5, 6, 16), Disks(1.7, 1e-15, 1e5, 72), 1},
+      {"raid6 of 12 x 1 TB, a spare, fast", Shape(RaidLevel::kRaid6, 12, 1), Disks(1.7, 0, 1e6, 720), 1},
+      {"raid6, nearly always failing", Shape(RaidLevel::kRaid6, 12, 8), Disks(99.9, 1e-15, 100, 24)},
+      {"raid5, nearly never failing", Shape(RaidLevel::kRaid5, 4, 8), Disks(1e-6, 0, 100, 24)},
+      {"raid6, nearly never failing, fast", Shape(RaidLevel::kRaid6, 4, 1), Disks(1e-6, 0, 1e6, 0)},
+      {"raid5, a slow rebuild", Shape(RaidLevel::kRaid5, 12, 20), Disks(1.7, 1e-15, 1e-3, 24)},
+      {"raid6, a read error almost certain", Shape(RaidLevel::kRaid6, 8, 24), Disks(5, 1e-12, 100, 24)},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DiskReliability d = c.disks;
+    d.spare_covered_failures = c.covered;
+    // The chain's rates as RiskOf derives them (docs/plan/risk.md).
+    const double lambda = -std::log1p(-d.afr_percent / 100) / kYear;
+    const double rebuild = c.array.disk_bytes / (d.rebuild_mb_per_s * 1e6) / 3600;
+    const double mu = 1 / std::max(d.replace_hours + rebuild, 1e-9);
+    const double spare_mu = 1 / std::max(rebuild, 1e-9);
+    double n = static_cast<double>(c.array.disks);
+    int t = 1;
+    double groups = 1;
+    switch (c.array.raid) {
+      case RaidLevel::kRaid1:
+        break;
+      case RaidLevel::kRaid5:
+        break;
+      case RaidLevel::kRaid6:
+        t = 2;
+        break;
+      case RaidLevel::kRaid10:
+        groups = n / 2;
+        n = 2;
+        break;
+      case RaidLevel::kRaid60:
+        t = 2;
+        groups = std::floor(n / c.array.set_size);
+        n = c.array.set_size;
+        break;
+      default:
+        FAIL() << "not in the table";
+    }
+    const double bits = (n - t) * c.array.disk_bytes * 8 * d.ure_per_bit;
+    const WideChain chain =
+        MakeWideChain(n, t, lambda, mu, spare_mu, c.covered, -std::expm1(-bits), std::exp(-bits));
+    const double group_loss = WideLossChance(chain, kYear);
+    const double loss = -std::expm1(groups * std::log1p(-group_loss));
+    const double mttdl = WideMeanTimeToLoss(chain) / groups;
+
+    const ArrayRisk r = RiskOf(c.array, d);
+    EXPECT_NEAR(r.loss_chance_year / loss, 1, 1e-13) << r.loss_chance_year << " " << loss;
+    EXPECT_NEAR(r.mttdl_hours / mttdl, 1, 1e-13) << r.mttdl_hours << " " << mttdl;
+  }
+}
+
 std::vector<ArrayShape> ShapeTable() {
   std::vector<ArrayShape> shapes;
   for (double tb : {1.0, 8.0, 24.0}) {
@@ -446,12 +700,11 @@ TEST(ArrayRisk, ExtremesStayInRange) {
     EXPECT_GE(r.mttdl_hours, 0);
     EXPECT_FALSE(std::isnan(r.rebuild_hours));
   }
-  // A certain read error makes one failure a loss once it is rebuilt.
+  // A certain read error makes the first failure a loss, as in a stripe.
   const ArrayRisk certain = RiskOf(Shape(RaidLevel::kRaid5, 8, 24), Disks(1.7, 1, 100, 24));
   EXPECT_EQ(certain.read_error_one_failed, 1);
   const ArrayRisk stripe = RiskOf(Shape(RaidLevel::kRaid0, 8, 24), Disks(1.7, 1, 100, 24));
-  EXPECT_LT(certain.loss_chance_year, stripe.loss_chance_year);
-  EXPECT_GT(certain.loss_chance_year, 0.5 * stripe.loss_chance_year);
+  EXPECT_NEAR(certain.loss_chance_year / stripe.loss_chance_year, 1, 1e-13);
 }
 
 TEST(SiteRisk, CombinesIndependentArrays) {
