@@ -244,6 +244,109 @@ std::pair<std::int64_t, std::int64_t> RecordedPeriod(const std::map<std::int64_t
   return {std::max(best_first, best_last - (kMostForecastDays - 1)), best_last};
 }
 
+// The planned stream of `group` that the recorded stream `name` is: the one
+// of that name when any of its streams is named, else "main" the first and
+// "sub" the second; none otherwise.
+std::optional<std::size_t> PlannedStreamOf(const Group& group, std::string_view name) {
+  const bool named = std::any_of(group.streams.begin(), group.streams.end(),
+                                 [](const Stream& s) { return !s.name.empty(); });
+  if (named) {
+    for (std::size_t i = 0; i < group.streams.size(); ++i) {
+      if (group.streams[i].name == name) {
+        return i;
+      }
+    }
+    return std::nullopt;
+  }
+  if (name == "main") {
+    return 0;
+  }
+  if (name == "sub" && group.streams.size() > 1) {
+    return 1;
+  }
+  return std::nullopt;
+}
+
+// The sorted factors (capacity over need) of kResamples resamples of
+// `window` days from `days` (indices into `site_need`, whose first is a day
+// of weekday `first_weekday`, Monday 0): each resampled day drawn from the
+// days of its own kind, a weekday from the weekdays and a Saturday or
+// Sunday from the weekend days, following the calendar from the day after
+// the data (`next_weekday`); with no day of a kind, from all of `days`. A
+// resample whose days need no storage has the factor +infinity.
+std::vector<double> ResampledFactors(const std::vector<double>& site_need,
+                                     const std::vector<std::size_t>& days,
+                                     std::size_t first_weekday, std::size_t next_weekday,
+                                     std::int64_t window, double capacity) {
+  const auto is_weekend = [](std::size_t weekday) { return weekday >= 5; };
+  std::array<std::vector<std::size_t>, 2> of_kind;
+  for (std::size_t d : days) {
+    of_kind[is_weekend((first_weekday + d) % 7) ? 1 : 0].push_back(d);
+  }
+  std::array<const std::vector<std::size_t>*, 7> pool{};
+  for (std::size_t w = 0; w < 7; ++w) {
+    const std::vector<std::size_t>& kind = of_kind[is_weekend(w) ? 1 : 0];
+    pool[w] = kind.empty() ? &days : &kind;
+  }
+  Random random;
+  std::vector<double> factors;
+  factors.reserve(kResamples);
+  for (std::int64_t b = 0; b < kResamples; ++b) {
+    double need = 0;
+    for (std::int64_t i = 0; i < window; ++i) {
+      const std::vector<std::size_t>& from_pool =
+          *pool[(next_weekday + static_cast<std::size_t>(i)) % 7];
+      need += site_need[from_pool[random.Below(from_pool.size())]];
+    }
+    need /= static_cast<double>(window);
+    // Days that need no storage set no limit.
+    factors.push_back(need > 0 ? capacity / need : INFINITY);
+  }
+  std::sort(factors.begin(), factors.end());
+  return factors;
+}
+
+// The day on which the oldest recordings kept become younger than the
+// shortest target `target` (days) after a lasting change on day `change`,
+// the site's factor `before` at the days' mean rate before it and `after`
+// (below 1) from it on, recording from day `first`: each day uses
+// 1 / (target × factor) of the storage at its rate, and the target is
+// missed from the first moment t at which the days from max(first,
+// t - target) to t use all of it.
+std::int64_t MissDayAfterChange(std::int64_t first, std::int64_t change, double target,
+                                double before, double after) {
+  const double start = static_cast<double>(first);
+  const double at = static_cast<double>(change);
+  const double use_before = std::isinf(before) ? 0 : 1 / (target * before);
+  const double use_after = 1 / (target * after);
+  // The share of the storage the days from a to b use.
+  const auto used = [&](double a, double b) {
+    const double before_days = std::max(0.0, std::min(b, at) - std::max(a, start));
+    const double after_days = std::max(0.0, b - std::max(a, at));
+    return use_before * before_days + use_after * after_days;
+  };
+  const auto kept = [&](double t) { return used(std::max(start, t - target), t); };
+  // The share used is linear between these moments.
+  std::array<double, 4> moments = {start, at, start + target, at + target};
+  std::sort(moments.begin(), moments.end());
+  double previous = start;
+  double previous_used = 0;
+  for (double moment : moments) {
+    if (moment <= previous) {
+      continue;
+    }
+    const double now = kept(moment);
+    if (now >= 1) {
+      const double t = previous + (1 - previous_used) / (now - previous_used) * (moment - previous);
+      return static_cast<std::int64_t>(std::floor(t));
+    }
+    previous = moment;
+    previous_used = now;
+  }
+  // Not reached: from at + target on, the share used is 1 / after > 1.
+  return change + static_cast<std::int64_t>(std::ceil(target));
+}
+
 }  // namespace
 
 Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
@@ -318,10 +421,23 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
   std::vector<double> needed(group_count, 0);
   std::vector<double> share_weight(group_count, 0);
   std::vector<double> share_sum(group_count, 0);
+  // Each planned stream's daily and needed bytes, by group.
+  std::vector<std::vector<double>> stream_daily(group_count);
+  std::vector<std::vector<double>> stream_needed(group_count);
+  std::vector<std::vector<double>> stream_target(group_count);
+  for (std::size_t g = 0; g < group_count; ++g) {
+    const std::size_t streams = project.groups[g].streams.size();
+    stream_daily[g].assign(streams, 0);
+    stream_needed[g].assign(streams, 0);
+    stream_target[g].assign(streams, 0);
+  }
   for (const StreamResult& s : plan.streams) {
     const double daily = s.average_bps / 8 * kSecondsPerDay;
     planned_daily[s.group] += daily;
     needed[s.group] += daily * s.retention_days;
+    stream_daily[s.group][s.stream] += daily;
+    stream_needed[s.group][s.stream] += daily * s.retention_days;
+    stream_target[s.group][s.stream] = s.retention_days;
     share_weight[s.group] += s.peak_bps;
     share_sum[s.group] += s.peak_bps * s.recorded_share;
   }
@@ -337,8 +453,10 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
   // Thursday).
   const std::size_t first_weekday = static_cast<std::size_t>(((from + 3) % 7 + 7) % 7);
 
-  // Each day's need of the site at that day's rates.
+  // Each day's need of the site at that day's rates, and each measured
+  // group's part of it.
   std::vector<double> site_need(days, needed_unmeasured);
+  std::vector<std::vector<double>> group_need;
   for (std::size_t g = 0; g < group_count; ++g) {
     if (cameras[g].empty()) {
       continue;
@@ -426,9 +544,85 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
       m.step_percent = step->second;
     }
     m.target_days = plan.groups[g].retention_days;
-    for (std::size_t d = 0; d < days; ++d) {
-      site_need[d] += planned_daily[g] > 0 ? needed[g] * m.daily_bytes[d] / planned_daily[g] : 0;
+    // Each recorded stream against its planned stream where every row names
+    // a stream and each names a planned one; else whole cameras.
+    bool named = false;
+    bool unnamed = false;
+    std::vector<std::pair<std::size_t, const CameraRecordings::Stream*>> recorded_streams;
+    for (const CameraRecordings* c : cameras[g]) {
+      named = named || !c->streams.empty();
+      unnamed = unnamed || c->unnamed_bytes > 0;
+      for (const CameraRecordings::Stream& stream : c->streams) {
+        const std::optional<std::size_t> planned = PlannedStreamOf(group, stream.name);
+        if (!planned) {
+          if (m.unmatched_stream.empty()) {
+            m.unmatched_stream = stream.name;
+          }
+          continue;
+        }
+        recorded_streams.emplace_back(*planned, &stream);
+      }
     }
+    m.streams_measured = !named                         ? StreamsMeasured::kWholeCameras
+                         : unnamed                      ? StreamsMeasured::kPartlyNamed
+                         : !m.unmatched_stream.empty() ? StreamsMeasured::kUnmatched
+                                                        : StreamsMeasured::kPerStream;
+    if (m.streams_measured != StreamsMeasured::kUnmatched) {
+      m.unmatched_stream.clear();
+    }
+    std::vector<double> need(days, 0);
+    if (m.streams_measured == StreamsMeasured::kPerStream) {
+      for (std::size_t i = 0; i < group.streams.size(); ++i) {
+        MeasuredStream ms;
+        ms.stream = i;
+        ms.target_days = stream_target[g][i];
+        ms.planned_bps = stream_daily[g][i] * 8 / kSecondsPerDay;
+        std::vector<double> daily(days, 0);
+        for (const auto& [planned, stream] : recorded_streams) {
+          if (planned != i) {
+            continue;
+          }
+          if (ms.recorded.empty()) {
+            ms.recorded = stream->name;
+          }
+          for (auto it = stream->bytes_by_day.lower_bound(from);
+               it != stream->bytes_by_day.end() && it->first <= to; ++it) {
+            daily[static_cast<std::size_t>(it->first - from)] += it->second;
+          }
+        }
+        if (ms.recorded.empty()) {
+          // Not recorded: at its plan.
+          ms.measured_bps = ms.planned_bps;
+          ms.ratio = 1;
+          for (double& n : need) {
+            n += stream_needed[g][i];
+          }
+        } else {
+          double stream_total = 0;
+          for (double& d : daily) {
+            d *= scale;
+            stream_total += d;
+          }
+          const double stream_mean = stream_total / static_cast<double>(days);
+          ms.measured_bps = stream_mean * 8 / kSecondsPerDay;
+          ms.ratio = stream_daily[g][i] > 0 ? stream_mean / stream_daily[g][i] : 0;
+          for (std::size_t d = 0; d < days; ++d) {
+            need[d] += stream_daily[g][i] > 0
+                           ? stream_needed[g][i] * daily[d] / stream_daily[g][i]
+                           : 0;
+          }
+        }
+        m.streams.push_back(std::move(ms));
+      }
+    } else {
+      for (std::size_t d = 0; d < days; ++d) {
+        need[d] = planned_daily[g] > 0 ? needed[g] * m.daily_bytes[d] / planned_daily[g] : 0;
+      }
+    }
+    for (std::size_t d = 0; d < days; ++d) {
+      site_need[d] += need[d];
+    }
+    group_need.push_back(std::move(need));
     f.groups.push_back(std::move(m));
   }
 
@@ -438,40 +632,17 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
   for (const MeasuredGroup& m : f.groups) {
     longest = std::max(longest, m.target_days);
     shortest = shortest == 0 ? m.target_days : std::min(shortest, m.target_days);
+    for (const MeasuredStream& ms : m.streams) {
+      shortest = std::min(shortest, ms.target_days);
+    }
   }
   const std::int64_t window = std::clamp<std::int64_t>(
       static_cast<std::int64_t>(std::ceil(longest)), 1, kMostResampledDays);
-  // Each resampled day is drawn from the recorded days of its own kind, a
-  // weekday from the weekdays and a Saturday or Sunday from the weekend
-  // days, so that a window holds the calendar's share of weekends; the
-  // window follows on from the data. With no day of a kind, from every day.
-  const auto is_weekend = [](std::size_t weekday) { return weekday >= 5; };
-  std::array<std::vector<std::size_t>, 2> of_kind;
-  for (std::size_t d = 0; d < days; ++d) {
-    of_kind[is_weekend((first_weekday + d) % 7) ? 1 : 0].push_back(d);
-  }
+  const std::size_t next_weekday = (first_weekday + days) % 7;
   std::vector<std::size_t> all_days(days);
   std::iota(all_days.begin(), all_days.end(), std::size_t{0});
-  std::array<const std::vector<std::size_t>*, 7> pool{};
-  for (std::size_t w = 0; w < 7; ++w) {
-    const std::vector<std::size_t>& kind = of_kind[is_weekend(w) ? 1 : 0];
-    pool[w] = kind.empty() ? &all_days : &kind;
-  }
-  Random random;
-  std::vector<double> factors;
-  factors.reserve(kResamples);
-  for (std::int64_t b = 0; b < kResamples; ++b) {
-    double need = 0;
-    for (std::int64_t i = 0; i < window; ++i) {
-      const std::vector<std::size_t>& from_pool =
-          *pool[(first_weekday + days + static_cast<std::size_t>(i)) % 7];
-      need += site_need[from_pool[random.Below(from_pool.size())]];
-    }
-    need /= static_cast<double>(window);
-    // Days that need no storage set no limit.
-    factors.push_back(need > 0 ? capacity / need : INFINITY);
-  }
-  std::sort(factors.begin(), factors.end());
+  const std::vector<double> factors =
+      ResampledFactors(site_need, all_days, first_weekday, next_weekday, window, capacity);
   f.resamples = kResamples;
   f.factor_median = Quantile(factors, 0.5);
   f.factor_p90 = Quantile(factors, 0.1);
@@ -479,22 +650,75 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
   if (std::isnan(f.factor_median) || std::isnan(f.factor_p95)) {
     return Error{"recordings: the forecast is out of range"};
   }
-
-  double excess_total = 0;
-  for (MeasuredGroup& m : f.groups) {
-    m.kept_median_days = m.target_days * f.factor_median;
-    m.kept_p90_days = m.target_days * f.factor_p90;
-    m.kept_p95_days = m.target_days * f.factor_p95;
-    m.excess_share = std::max(0.0, (m.ratio - 1) * needed[m.group]);
-    excess_total += m.excess_share;
-  }
-  for (MeasuredGroup& m : f.groups) {
-    m.excess_share = excess_total > 0 ? m.excess_share / excess_total : 0;
-  }
   if (f.factor_median < 1) {
     // The storage fills first where a group's kept retention ends: from
     // the first day recorded, its shortest target times the factor.
     f.miss_day = first_day + static_cast<std::int64_t>(std::floor(shortest * f.factor_median));
+  }
+  f.forecast_first_day = from;
+  f.forecast_days = f.days;
+
+  // After a lasting change (the latest of the groups') with enough whole
+  // days since, the forecast is of those days; the whole period's figures
+  // are kept beside it.
+  for (const MeasuredGroup& m : f.groups) {
+    if (m.step_day && (!f.change_day || *m.step_day > *f.change_day)) {
+      f.change_day = m.step_day;
+    }
+  }
+  std::size_t since = 0;  // the first day forecast from, as an index
+  if (f.change_day && to - *f.change_day + 1 >= kLeastBandDays) {
+    since = static_cast<std::size_t>(*f.change_day - from);
+    f.whole_period = Forecast::Figures{f.factor_median, f.factor_p90, f.factor_p95, f.miss_day};
+    const std::vector<std::size_t> after(all_days.begin() + static_cast<std::ptrdiff_t>(since),
+                                         all_days.end());
+    const std::vector<double> after_factors =
+        ResampledFactors(site_need, after, first_weekday, next_weekday, window, capacity);
+    f.forecast_first_day = *f.change_day;
+    f.forecast_days = static_cast<std::int64_t>(after.size());
+    f.factor_median = Quantile(after_factors, 0.5);
+    f.factor_p90 = Quantile(after_factors, 0.1);
+    f.factor_p95 = Quantile(after_factors, 0.05);
+    if (std::isnan(f.factor_median) || std::isnan(f.factor_p95)) {
+      return Error{"recordings: the forecast is out of range"};
+    }
+    f.miss_day.reset();
+    if (f.factor_median < 1) {
+      double before_need = 0;
+      for (std::size_t d = 0; d < since; ++d) {
+        before_need += site_need[d];
+      }
+      before_need /= static_cast<double>(std::max<std::size_t>(since, 1));
+      const double before = before_need > 0 ? capacity / before_need : INFINITY;
+      f.miss_day = before < 1 ? first_day + static_cast<std::int64_t>(std::floor(shortest * before))
+                              : MissDayAfterChange(first_day, *f.change_day, shortest, before,
+                                                   f.factor_median);
+    }
+  }
+
+  // What drives a shortfall: each group's need at the rates of the days
+  // forecast from, above its need at the plan.
+  double excess_total = 0;
+  for (std::size_t i = 0; i < f.groups.size(); ++i) {
+    MeasuredGroup& m = f.groups[i];
+    m.kept_median_days = m.target_days * f.factor_median;
+    m.kept_p90_days = m.target_days * f.factor_p90;
+    m.kept_p95_days = m.target_days * f.factor_p95;
+    for (MeasuredStream& ms : m.streams) {
+      ms.kept_median_days = ms.target_days * f.factor_median;
+      ms.kept_p90_days = ms.target_days * f.factor_p90;
+      ms.kept_p95_days = ms.target_days * f.factor_p95;
+    }
+    double need = 0;
+    for (std::size_t d = since; d < days; ++d) {
+      need += group_need[i][d];
+    }
+    need /= static_cast<double>(days - since);
+    m.excess_share = std::max(0.0, need - needed[m.group]);
+    excess_total += m.excess_share;
+  }
+  for (MeasuredGroup& m : f.groups) {
+    m.excess_share = excess_total > 0 ? m.excess_share / excess_total : 0;
   }
   return f;
 }

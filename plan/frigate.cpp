@@ -5,7 +5,8 @@
 // `camera` the camera's name, `start_time` and `end_time` Unix seconds (UTC,
 // with fractions), `segment_size` the file's size in MiB (bytes / 2^20,
 // rounded to 2 decimals), `motion` and `objects` counts of motion boxes and
-// active objects over the segment's frames.
+// active objects over the segment's frames; in newer schemas `stream_type`
+// the stream a row records ("main", "sub"), read when the table has it.
 #include "plan/frigate.h"
 
 #if defined(DRAVELIN_HAVE_SQLITE) && DRAVELIN_HAVE_SQLITE
@@ -36,6 +37,9 @@ constexpr double kBytesPerSegmentSizeUnit = 1048576.0;
 // The columns read, in the order of the query.
 constexpr std::array<std::string_view, 6> kColumns = {"camera",       "start_time", "end_time",
                                                       "segment_size", "motion",     "objects"};
+// The column that names a row's stream, read after kColumns when the table
+// has it.
+constexpr std::string_view kStreamColumn = "stream_type";
 
 // Closes the connection when it goes out of scope.
 class Connection {
@@ -266,11 +270,12 @@ bool WholeSeconds(double seconds, std::int64_t& out) {
 }
 
 // Takes the row of `stmt` whose columns from `first` on are those of
-// kColumns; returns false for a bad row: no camera name or one longer than
+// kColumns, then kStreamColumn when `with_stream` (NULL: no stream named);
+// returns false for a bad row: no camera name or one longer than
 // kMaxCameraNameCharacters, a time or size
 // that is no finite number, an end before the start, a negative size, or a
 // segment beyond the caps (kMaxSegmentSeconds, kMaxSegmentBytes).
-bool TakeRow(sqlite3_stmt* stmt, int first, RecordingsBuilder& builder) {
+bool TakeRow(sqlite3_stmt* stmt, int first, bool with_stream, RecordingsBuilder& builder) {
   const auto* camera = reinterpret_cast<const char*>(sqlite3_column_text(stmt, first));
   double start = 0, end = 0, size = 0;
   Segment segment;
@@ -290,6 +295,12 @@ bool TakeRow(sqlite3_stmt* stmt, int first, RecordingsBuilder& builder) {
   // NULL counts (rows written before motion was recorded) are 0.
   segment.event =
       sqlite3_column_int64(stmt, first + 4) > 0 || sqlite3_column_int64(stmt, first + 5) > 0;
+  if (with_stream) {
+    if (const auto* stream = reinterpret_cast<const char*>(sqlite3_column_text(stmt, first + 6))) {
+      segment.stream = std::string_view(
+          stream, static_cast<std::size_t>(sqlite3_column_bytes(stmt, first + 6)));
+    }
+  }
   builder.Add(segment);
   return true;
 }
@@ -363,6 +374,7 @@ Expected<std::int64_t> AddFrigateDatabase(const std::filesystem::path& path,
   // The table's columns: every one read must be there. A column named as
   // the row id hides it.
   std::array<bool, kRowIdNames.size()> hidden{};
+  bool with_stream = false;
   {
     Statement info;
     rc = sqlite3_prepare_v2(db.get(), "PRAGMA table_info(\"recordings\")", -1, info.out(), nullptr);
@@ -379,6 +391,7 @@ Expected<std::int64_t> AddFrigateDatabase(const std::filesystem::path& path,
         if (SameName(name, kColumns[i]))
           found[i] = true;
       }
+      with_stream = with_stream || SameName(name, kStreamColumn);
       for (std::size_t i = 0; i < kRowIdNames.size(); ++i) {
         if (SameName(name, kRowIdNames[i]))
           hidden[i] = true;
@@ -401,6 +414,10 @@ Expected<std::int64_t> AddFrigateDatabase(const std::filesystem::path& path,
   // The rows in batches by row id, each batch its own read transaction, so
   // that a recorder in rollback-journal mode can commit between batches and
   // one in WAL mode can checkpoint.
+  const std::string columns = with_stream
+                                  ? "camera, start_time, end_time, segment_size, motion, objects, "
+                                    "stream_type"
+                                  : "camera, start_time, end_time, segment_size, motion, objects";
   std::string row_id;
   for (std::size_t i = 0; i < kRowIdNames.size() && row_id.empty(); ++i) {
     if (!hidden[i])
@@ -412,9 +429,7 @@ Expected<std::int64_t> AddFrigateDatabase(const std::filesystem::path& path,
   if (!row_id.empty() &&
       sqlite3_table_column_metadata(db.get(), nullptr, "recordings", row_id.c_str(), nullptr,
                                     nullptr, nullptr, nullptr, nullptr) == SQLITE_OK) {
-    std::string batched = "SELECT " + row_id +
-                          ", camera, start_time, end_time, segment_size, motion, objects "
-                          "FROM recordings WHERE " +
+    std::string batched = "SELECT " + row_id + ", " + columns + " FROM recordings WHERE " +
                           row_id + " >= ?1 ORDER BY " + row_id + " LIMIT " +
                           std::to_string(kFrigateRowsPerBatch);
     rc = sqlite3_prepare_v2(db.get(), batched.c_str(), -1, select.out(), nullptr);
@@ -436,7 +451,7 @@ Expected<std::int64_t> AddFrigateDatabase(const std::filesystem::path& path,
           last = true;
         else
           from = id + 1;
-        if (!TakeRow(stmt, 1, builder))
+        if (!TakeRow(stmt, 1, with_stream, builder))
           ++skipped;
         if (builder.error())
           return *builder.error();
@@ -452,14 +467,12 @@ Expected<std::int64_t> AddFrigateDatabase(const std::filesystem::path& path,
   // A view or a table without row ids (Frigate makes neither) in one read
   // transaction.
   Statement whole;
-  rc = sqlite3_prepare_v2(
-      db.get(),
-      "SELECT camera, start_time, end_time, segment_size, motion, objects FROM recordings", -1,
-      whole.out(), nullptr);
+  const std::string all = "SELECT " + columns + " FROM recordings";
+  rc = sqlite3_prepare_v2(db.get(), all.c_str(), -1, whole.out(), nullptr);
   if (rc != SQLITE_OK)
     return ErrorOf(rc, db.get());
   while ((rc = sqlite3_step(whole.get())) == SQLITE_ROW) {
-    if (!TakeRow(whole.get(), 0, builder))
+    if (!TakeRow(whole.get(), 0, with_stream, builder))
       ++skipped;
     if (builder.error())
       return *builder.error();

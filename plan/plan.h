@@ -222,6 +222,28 @@ struct Warning {
 };
 
 // What recorders really wrote against the plan (forecast.h).
+// How a group's recordings were held against its streams (forecast.h).
+enum class StreamsMeasured {
+  kWholeCameras,  // the recordings name no streams: whole cameras against all streams
+  kPerStream,     // each recorded stream against its planned stream
+  kUnmatched,     // whole cameras: a recorded stream is none of the planned ones
+  kPartlyNamed,   // whole cameras: some rows name a stream, others none
+};
+
+// One planned stream of a group measured on its own: all the group's
+// cameras, scaled as the group's.
+struct MeasuredStream {
+  std::size_t stream = 0;  // into the group's streams
+  std::string recorded;    // the recorded stream's name; empty: none recorded, kept at its plan
+  double measured_bps = 0;  // average over the whole days (the plan's when none recorded)
+  double planned_bps = 0;
+  double ratio = 0;  // measured / planned
+  double target_days = 0;
+  double kept_median_days = 0;
+  double kept_p90_days = 0;
+  double kept_p95_days = 0;
+};
+
 struct MeasuredGroup {
   std::size_t group = 0;
   std::int64_t cameras_seen = 0;  // recorded cameras mapped to the group
@@ -244,6 +266,9 @@ struct MeasuredGroup {
   double kept_p95_days = 0;     // kept with 95% chance
   double target_days = 0;
   double excess_share = 0;  // of the bytes above the plan, 0 to 1
+  StreamsMeasured streams_measured = StreamsMeasured::kWholeCameras;
+  std::vector<MeasuredStream> streams;  // kPerStream: each planned stream, in the group's order
+  std::string unmatched_stream;         // kUnmatched: the first recorded stream matched to none
 };
 
 // A recorded camera whose rows were left out: duplicates, rows overlapping
@@ -278,6 +303,21 @@ struct Forecast {
   // become younger than a target, when the median retention falls short.
   std::optional<std::int64_t> miss_day;
   std::int64_t resamples = 0;
+  // The latest lasting change of the groups (MeasuredGroup::step_day). With
+  // at least kLeastBandDays whole days from it on, the figures above (the
+  // factors, the kept retentions, the miss date, the shares of the excess)
+  // are forecast from those days, and the whole period's are kept in
+  // whole_period; else from every whole day.
+  std::optional<std::int64_t> change_day;
+  std::int64_t forecast_first_day = 0;  // the first whole day forecast from
+  std::int64_t forecast_days = 0;
+  struct Figures {
+    double factor_median = 0;
+    double factor_p90 = 0;
+    double factor_p95 = 0;
+    std::optional<std::int64_t> miss_day;
+  };
+  std::optional<Figures> whole_period;  // set when forecasting from a change
 };
 
 struct Plan {

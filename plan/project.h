@@ -55,6 +55,9 @@ struct EstimateInput {
 
 // One stream of every camera of a group.
 struct Stream {
+  // The name recordings give the stream ("main", "sub"), matched exactly
+  // with a recorded stream's name; empty when not given (forecast.h).
+  std::string name;
   // The video bitrate per camera, when given (a measured bitrate; it always
   // overrides an estimate).
   std::optional<double> bitrate_kbps;

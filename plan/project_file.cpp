@@ -261,8 +261,15 @@ Stream ReadStream(const json& value, const std::string& path) {
   const Object o(
       value, path,
       {"bitrate_kbps", "bitrate_mbps", "bitrate_spread_percent", "resolution", "fps", "codec",
-       "smart_factor", "scene_activity", "estimate", "audio_kbps", "recording", "retention_days"});
+       "smart_factor", "scene_activity", "estimate", "audio_kbps", "recording", "retention_days",
+       "name"});
   Stream s;
+  if (const json* v = o.Find("name")) {
+    s.name = Name(*v, o.PathOf("name"));
+    if (s.name.empty()) {
+      Fail(o.PathOf("name"), "must not be empty");
+    }
+  }
   const json* kbps = o.Find("bitrate_kbps");
   const json* mbps = o.Find("bitrate_mbps");
   if (kbps != nullptr && mbps != nullptr) {
@@ -352,8 +359,12 @@ Group ReadGroup(const json& value, const std::string& path) {
     Fail(streams_path,
          "must be an array of 1 to " + std::to_string(kMaxStreamsPerGroup) + " streams");
   }
+  std::set<std::string> stream_names;
   for (std::size_t i = 0; i < streams.size(); ++i) {
     g.streams.push_back(ReadStream(streams[i], Index(streams_path, i)));
+    if (!g.streams.back().name.empty() && !stream_names.insert(g.streams.back().name).second) {
+      Fail(Index(streams_path, i) + ".name", "must differ from the group's other streams' names");
+    }
   }
   if (const json* v = o.Find("measured")) {
     const Object m(*v, o.PathOf("measured"), {"written_gb", "hours", "per_camera"});
@@ -696,6 +707,9 @@ std::string WriteProject(const Project& project) {
     group["streams"] = ordered::array();
     for (const Stream& s : g.streams) {
       ordered stream;
+      if (!s.name.empty()) {
+        stream["name"] = s.name;
+      }
       if (s.bitrate_kbps) {
         stream["bitrate_kbps"] = *s.bitrate_kbps;
       }

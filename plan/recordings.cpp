@@ -186,6 +186,9 @@ void RecordingsBuilder::AddToDay(std::size_t camera, std::int64_t day, double by
     state.day_bytes = &cameras_[camera].bytes_by_day[day];
   }
   *state.day_bytes += bytes;
+  if (stream_) {
+    cameras_[camera].streams[*stream_].bytes_by_day[day] += bytes;
+  }
 }
 
 void RecordingsBuilder::Add(const Segment& segment) {
@@ -217,6 +220,18 @@ void RecordingsBuilder::Add(const Segment& segment) {
   ++rows_;
   const std::int64_t length = end_s - segment.start_s;
   const double bytes = segment.bytes;
+  stream_.reset();
+  if (segment.stream.empty()) {
+    camera.unnamed_bytes += bytes;
+  } else {
+    const auto named = std::find_if(
+        camera.streams.begin(), camera.streams.end(),
+        [&](const CameraRecordings::Stream& s) { return s.name == segment.stream; });
+    stream_ = static_cast<std::size_t>(named - camera.streams.begin());
+    if (named == camera.streams.end()) {
+      camera.streams.push_back({std::string(segment.stream), {}});
+    }
+  }
   if (camera.segments == 0) {
     camera.first_s = segment.start_s;
     camera.last_s = end_s;

@@ -70,6 +70,15 @@ struct CameraRecordings {
   std::map<std::int64_t, std::int64_t> segments_by_day;
   std::array<double, kHoursPerWeek> bytes_by_hour{};    // over all weeks
   std::array<double, kHoursPerWeek> seconds_by_hour{};  // recorded, over all weeks
+  // The bytes of each stream the rows name, by local day as bytes_by_day,
+  // in the order first seen; rows that name no stream count in
+  // unnamed_bytes only.
+  struct Stream {
+    std::string name;
+    std::map<std::int64_t, double> bytes_by_day;
+  };
+  std::vector<Stream> streams;
+  double unnamed_bytes = 0;
   double bytes = 0;
   double recorded_seconds = 0;
   double event_seconds = 0;
@@ -180,6 +189,7 @@ class RecordingsBuilder {
   // added to it.
   static bool Overlaps(CameraState& state, std::uint32_t stream, std::int64_t start,
                        std::int64_t end);
+  // Adds to the camera's day and, when it names one, to stream_'s day.
   void AddToDay(std::size_t camera, std::int64_t day, double bytes);
   // The offset of local time at `utc_s` for `segment` and the UTC second at
   // which it may next change; the zone's period is kept, so that times in
@@ -198,6 +208,9 @@ class RecordingsBuilder {
   std::size_t last_camera_ = 0;  // the camera of the last segment, when there is one
   std::string last_stream_;
   std::uint32_t last_stream_id_ = 0;
+  // The segment being added: its stream's index in its camera's streams, or
+  // none.
+  std::optional<std::size_t> stream_;
   std::int64_t rows_ = 0;
   std::int64_t duplicates_ = 0;
   std::int64_t overlaps_ = 0;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <utility>
@@ -256,6 +257,19 @@ std::string JsonReport(const Plan& plan, const ReportOptions& options) {
     }
     measured["left_out"] = std::move(left_out);
     measured["resamples"] = f.resamples;
+    measured["change_day"] = f.change_day ? ordered(DayText(*f.change_day)) : ordered(nullptr);
+    measured["forecast_first_day"] = DayText(f.forecast_first_day);
+    measured["forecast_days"] = f.forecast_days;
+    if (f.whole_period) {
+      const Forecast::Figures& w = *f.whole_period;
+      measured["whole_period"] =
+          ordered{{"factor_median", w.factor_median},
+                  {"factor_p90", w.factor_p90},
+                  {"factor_p95", w.factor_p95},
+                  {"miss_day", w.miss_day ? ordered(DayText(*w.miss_day)) : ordered(nullptr)}};
+    } else {
+      measured["whole_period"] = nullptr;
+    }
     ordered groups = ordered::array();
     for (const MeasuredGroup& m : f.groups) {
       ordered g;
@@ -274,6 +288,41 @@ std::string JsonReport(const Plan& plan, const ReportOptions& options) {
       g["kept_p90_days"] = m.kept_p90_days;
       g["kept_p95_days"] = m.kept_p95_days;
       g["excess_share"] = m.excess_share;
+      const char* by = "whole_cameras";
+      switch (m.streams_measured) {
+        case StreamsMeasured::kWholeCameras:
+          break;
+        case StreamsMeasured::kPerStream:
+          by = "per_stream";
+          break;
+        case StreamsMeasured::kUnmatched:
+          by = "unmatched";
+          break;
+        case StreamsMeasured::kPartlyNamed:
+          by = "partly_named";
+          break;
+      }
+      g["streams_measured"] = by;
+      g["unmatched_stream"] = m.streams_measured == StreamsMeasured::kUnmatched
+                                  ? ordered(m.unmatched_stream)
+                                  : ordered(nullptr);
+      ordered streams = ordered::array();
+      const double cameras =
+          static_cast<double>(std::max<std::int64_t>(1, plan.groups[m.group].cameras));
+      for (const MeasuredStream& ms : m.streams) {
+        streams.push_back(
+            ordered{{"stream", ms.stream + 1},
+                    {"recorded_stream", ms.recorded.empty() ? ordered(nullptr)
+                                                            : ordered(ms.recorded)},
+                    {"measured_kbps_per_camera", ms.measured_bps / 1e3 / cameras},
+                    {"planned_kbps_per_camera", ms.planned_bps / 1e3 / cameras},
+                    {"ratio", ms.ratio},
+                    {"target_days", ms.target_days},
+                    {"kept_median_days", ms.kept_median_days},
+                    {"kept_p90_days", ms.kept_p90_days},
+                    {"kept_p95_days", ms.kept_p95_days}});
+      }
+      g["streams"] = std::move(streams);
       ordered daily = ordered::array();
       for (double bytes : m.daily_bytes) {
         daily.push_back(bytes / u.day_divisor);

@@ -502,8 +502,9 @@ std::vector<std::string> Assumptions(const Plan& plan) {
     lines.push_back(
         "Measured: whole days of the recordings (the first and last left out), each group's "
         "cameras scaled to its camera count; the retention at the measured rates is the "
-        "storage over the need at each group's mean daily bytes, the band the 10th and 5th "
-        "percentiles over " +
+        "storage over the need at each group's mean daily bytes (each stream's where the "
+        "recordings name streams), of the days since a lasting change when at least 7 follow "
+        "it, the band the 10th and 5th percentiles over " +
         std::to_string(plan.forecast->resamples) +
         " resamples of whole days (as many as the longest target, every group's same days, a "
         "weekday drawn from the weekdays and a weekend day from the weekend days); "

@@ -317,6 +317,70 @@ Section MeasuredSection(const Plan& plan) {
   if (!f.time_zone.empty()) {
     s.notes.push_back("Days and hours in " + f.time_zone + ".");
   }
+  if (f.whole_period) {
+    const Forecast::Figures& w = *f.whole_period;
+    s.notes.push_back(
+        "Forecast from the " + Grouped(f.forecast_days) + " days since the change on " +
+        DayText(f.forecast_first_day) + "; over all " + Grouped(f.days) + " days: " +
+        (std::isinf(w.factor_median) ? std::string("each target without limit")
+                                     : Sig6(w.factor_median) + " times each target") +
+        " (median), " + Times(w.factor_p90) + " with 90% chance, " + Times(w.factor_p95) +
+        " with 95%" + (w.miss_day ? ", short from " + DayText(*w.miss_day) : std::string()) + ".");
+  } else if (f.change_day) {
+    const std::int64_t since = f.first_day + f.days - *f.change_day;
+    s.notes.push_back("The change on " + DayText(*f.change_day) + " leaves " + Grouped(since) +
+                      (since == 1 ? " day" : " days") + ", too few to forecast from (it needs " +
+                      std::to_string(kLeastBandDays) + "): forecast over all days.");
+  }
+  // How the recordings were held against the streams.
+  const bool all_whole = std::all_of(f.groups.begin(), f.groups.end(), [](const MeasuredGroup& m) {
+    return m.streams_measured == StreamsMeasured::kWholeCameras;
+  });
+  if (all_whole) {
+    s.notes.push_back("Measured: whole cameras (the recordings name no streams).");
+  }
+  for (const MeasuredGroup& m : f.groups) {
+    const GroupResult& group = plan.groups[m.group];
+    switch (m.streams_measured) {
+      case StreamsMeasured::kWholeCameras:
+        if (!all_whole) {
+          s.notes.push_back(group.name + ": measured as whole cameras (its recordings name no "
+                                         "streams).");
+        }
+        break;
+      case StreamsMeasured::kUnmatched:
+        s.notes.push_back(group.name + ": measured as whole cameras, the recorded stream \"" +
+                          m.unmatched_stream +
+                          "\" is none of its planned streams (name the streams to match).");
+        break;
+      case StreamsMeasured::kPartlyNamed:
+        s.notes.push_back(group.name + ": measured as whole cameras, some rows name no stream.");
+        break;
+      case StreamsMeasured::kPerStream: {
+        const double cameras = static_cast<double>(std::max<std::int64_t>(1, group.cameras));
+        std::string text = group.name + ", measured per stream:";
+        for (std::size_t i = 0; i < m.streams.size(); ++i) {
+          const MeasuredStream& ms = m.streams[i];
+          text += i == 0 ? " " : "; ";
+          text += "stream " + std::to_string(ms.stream + 1);
+          if (!ms.recorded.empty()) {
+            text += " (" + ms.recorded + ") " + Sig6(ms.measured_bps / 1e3 / cameras) +
+                    " kbps a camera against " + Sig6(ms.planned_bps / 1e3 / cameras) +
+                    " planned";
+          } else {
+            text += " not recorded, at its plan of " + Sig6(ms.planned_bps / 1e3 / cameras) +
+                    " kbps a camera";
+          }
+          text += ", kept " +
+                  (std::isinf(ms.kept_median_days) ? std::string("without limit")
+                                                   : Sig6(ms.kept_median_days) + " days") +
+                  " of its " + Sig6(ms.target_days) + " (median)";
+        }
+        s.notes.push_back(text + ".");
+        break;
+      }
+    }
+  }
   if (f.recorded_days < kLeastBandDays) {
     s.notes.push_back("Recorded days: " + Grouped(f.recorded_days) + " of " + Grouped(f.days) +
                       ", too few for a band (it needs " + std::to_string(kLeastBandDays) +

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "plan/ask.h"
@@ -323,6 +326,171 @@ TEST(Forecast, TheP90BandCoversHeldOutDays) {
   RecordProperty("covered95", covered95);
 }
 
+// The time plan of `project` on `usable` bytes.
+Plan OnUsable(const Project& project, double usable) {
+  StorageChoice choice;
+  choice.usable_bytes = usable;
+  const auto plan = Ask(project, Question::kTime, choice);
+  EXPECT_TRUE(plan) << plan.error().message;
+  return plan ? *plan : Plan{};
+}
+
+// 44 generated days with a step of `factor` from day 17 on: the forecast of
+// days 0 to 29 (whole days 1 to 28) on 10 TB, and the factor that the
+// held-out days 30 to 43, all at the new level, give.
+struct Stepped {
+  Expected<Forecast> forecast = Error{""};
+  double held_out_factor = 0;
+
+  Stepped(std::uint64_t seed, double factor) {
+    testing::GeneratorOptions o;
+    o.cameras = 4;
+    o.days = 44;
+    o.segment_s = 3600;
+    o.event_chance = 0.08;
+    o.jitter = 0.3;
+    o.gap_chance = 0.05;
+    o.step_day = 17;
+    o.step_factor = factor;
+    o.seed = seed;
+    RecordingsBuilder train;
+    double held_out = 0;
+    testing::GenerateRecordings(o, [&](const testing::GeneratedSegment& g) {
+      const std::int64_t day = (g.start_s + g.utc_offset_s) / 86400 - o.first_day;
+      if (day < 30) {
+        train.Add(SegmentOf(g));
+      } else {
+        held_out += static_cast<double>(g.bytes);
+      }
+    });
+    const Project p = GeneratedSite(o.cameras);
+    forecast = ForecastRecordings(p, OnTenTerabytes(p), train.Take());
+    // The storage over 14 held-out days' bytes: the need of a 14-day target.
+    held_out_factor = 10e12 / held_out;
+  }
+};
+
+// After a lasting change the forecast is of the days since, so that its
+// band covers the new level, which the whole period's band lies above; the
+// whole period's figures are kept beside it.
+TEST(Forecast, AfterALastingChangeItForecastsFromTheDaysSince) {
+  const Stepped stepped(1, 1.36);
+  const auto& f = stepped.forecast;
+  ASSERT_TRUE(f) << f.error().message;
+  ASSERT_EQ(f->days, 28);
+  ASSERT_TRUE(f->change_day);
+  EXPECT_EQ(*f->change_day, testing::GeneratorOptions().first_day + 17);
+  EXPECT_EQ(f->forecast_first_day, *f->change_day);
+  EXPECT_EQ(f->forecast_days, 12);
+  ASSERT_TRUE(f->whole_period);
+  const double truth = stepped.held_out_factor;
+  EXPECT_LE(f->factor_p95, truth);
+  EXPECT_GT(f->whole_period->factor_p95, truth);
+  EXPECT_NEAR(f->factor_median / truth, 1, 0.05);
+  EXPECT_EQ(f->groups[0].kept_median_days, 14 * f->factor_median);
+}
+
+// A change too recent to forecast from (fewer than kLeastBandDays days
+// since) leaves the forecast over every whole day.
+TEST(Forecast, AChangeTooRecentLeavesTheWholePeriod) {
+  testing::GeneratorOptions o;
+  o.cameras = 4;
+  o.days = 30;
+  o.segment_s = 3600;
+  o.step_day = 25;
+  o.step_factor = 1.5;
+  RecordingsBuilder builder;
+  testing::GenerateRecordings(
+      o, [&](const testing::GeneratedSegment& g) { builder.Add(SegmentOf(g)); });
+  const Project p = GeneratedSite(o.cameras);
+  const auto f = ForecastRecordings(p, OnTenTerabytes(p), builder.Take());
+  ASSERT_TRUE(f) << f.error().message;
+  ASSERT_TRUE(f->change_day);
+  EXPECT_EQ(*f->change_day, o.first_day + 25);
+  EXPECT_FALSE(f->whole_period);
+  EXPECT_EQ(f->forecast_first_day, f->first_day);
+  EXPECT_EQ(f->forecast_days, 28);
+}
+
+// The miss date after a change does not move when the log starts a week
+// earlier: steady rates (no jitter, events, gaps or weekends) 1.1 times
+// within the storage before a +36% step, short after it. The storage is
+// then full when the change comes, and the days since use 1 / (14 × 0.809)
+// of it each against 1 / (14 × 1.1) before: the 14-day target is missed
+// x × 14 = 3.89 days after the change, x = (1 - 1/1.1) / (1/0.809 - 1/1.1).
+// From the first day recorded, the whole period's date moves with the
+// log's start.
+TEST(Forecast, TheMissDateAfterAChangeDoesNotMoveWithTheLogsStart) {
+  std::vector<std::int64_t> misses;
+  std::vector<std::int64_t> whole_misses;
+  for (int earlier : {0, 7}) {
+    SCOPED_TRACE(earlier);
+    testing::GeneratorOptions o;
+    o.cameras = 4;
+    o.first_day -= earlier;
+    o.days = 30 + earlier;
+    o.segment_s = 3600;
+    o.event_chance = 0;
+    o.jitter = 0;
+    o.gap_chance = 0;
+    o.weekend_factor = 1;
+    o.step_day = 17 + earlier;
+    o.step_factor = 1.36;
+    RecordingsBuilder builder;
+    testing::GenerateRecordings(
+        o, [&](const testing::GeneratedSegment& g) { builder.Add(SegmentOf(g)); });
+    const Project p = GeneratedSite(o.cameras);
+    // 250,000 B/s × (1 + 1.25 + 1.5 + 1.75) × 1.25 (night) a day, 14 days.
+    const double before_need = 250000.0 * 5.5 * 1.25 * 86400 * 14;
+    const auto f = ForecastRecordings(p, OnUsable(p, 1.1 * before_need), builder.Take());
+    ASSERT_TRUE(f) << f.error().message;
+    ASSERT_TRUE(f->whole_period);
+    EXPECT_NEAR(f->factor_median, 1.1 / 1.36, 1e-6);
+    ASSERT_TRUE(f->miss_day);
+    ASSERT_TRUE(f->whole_period->miss_day);
+    EXPECT_EQ(*f->miss_day, *f->change_day + 3);
+    misses.push_back(*f->miss_day);
+    whole_misses.push_back(*f->whole_period->miss_day);
+  }
+  EXPECT_EQ(misses[0], misses[1]);
+  EXPECT_NE(whole_misses[0], whole_misses[1]);
+}
+
+// The band's coverage after a change, measured as above: trained on days 0
+// to 29 with a +36% step from day 17, held out days 30 to 43. The band of
+// the days since the change covers the new level in most sites; the whole
+// period's, over the days before the change too, lies above it.
+TEST(Forecast, AfterAChangeTheBandCoversTheNewLevel) {
+  constexpr int kSeeds = 200;
+  int covered90 = 0;
+  int covered95 = 0;
+  int whole90 = 0;
+  int whole95 = 0;
+  for (int seed = 1; seed <= kSeeds; ++seed) {
+    const Stepped stepped(static_cast<std::uint64_t>(seed), 1.36);
+    const auto& f = stepped.forecast;
+    ASSERT_TRUE(f) << f.error().message;
+    ASSERT_TRUE(f->whole_period) << seed;
+    const double truth = stepped.held_out_factor;
+    covered90 += truth >= f->factor_p90;
+    covered95 += truth >= f->factor_p95;
+    whole90 += truth >= f->whole_period->factor_p90;
+    whole95 += truth >= f->whole_period->factor_p95;
+  }
+  // 12 days resampled give a band a little narrower than the days ahead
+  // vary: 165 and 175 of 200 (82.5% and 87.5%); the whole period's covers
+  // none.
+  EXPECT_GE(covered90, kSeeds * 80 / 100) << covered90 << " of " << kSeeds;
+  EXPECT_GE(covered95, kSeeds * 85 / 100) << covered95 << " of " << kSeeds;
+  EXPECT_LE(whole95, kSeeds * 5 / 100) << whole95 << " of " << kSeeds;
+  RecordProperty("covered90", covered90);
+  RecordProperty("covered95", covered95);
+  RecordProperty("whole90", whole90);
+  RecordProperty("whole95", whole95);
+  std::printf("after the change: P90 %d, P95 %d of %d; over all days: P90 %d, P95 %d\n",
+              covered90, covered95, kSeeds, whole90, whole95);
+}
+
 // A step in the generated rates is found on its day, and steady data has
 // none.
 TEST(Forecast, AStepChangeIsFoundOnItsDay) {
@@ -346,6 +514,121 @@ TEST(Forecast, AStepChangeIsFoundOnItsDay) {
   }
   EXPECT_FALSE(StepChange({10, 11, 9, 10, 12, 10, 9, 11, 10, 10}));
   EXPECT_FALSE(StepChange({10, 10, 10, 10, 10}));
+}
+
+// One camera ("cam"), a main stream planned at 4000 kbps kept 7 days and a
+// sub-stream at 500 kbps kept 30 days, named as given, on 1000 GB usable.
+struct DualStream {
+  Project project;
+  Plan plan;
+
+  DualStream(const char* main_name, const char* sub_name) {
+    Group group;
+    group.name = "cam";
+    group.cameras = 1;
+    for (const auto& [name, kbps, days] :
+         {std::tuple{main_name, 4000.0, 7.0}, std::tuple{sub_name, 500.0, 30.0}}) {
+      Stream s;
+      s.name = name;
+      s.bitrate_kbps = kbps;
+      s.retention_days = days;
+      group.streams.push_back(s);
+    }
+    project.groups.push_back(group);
+    project.storage.disk_size = 8;
+    StorageChoice usable;
+    usable.usable_bytes = 1000e9;
+    plan = *Ask(project, Question::kTime, usable);
+  }
+};
+
+// 18 days (16 whole ones) of the camera recording each named stream at its
+// kbps all day; an empty name: rows that name no stream.
+Recordings Recorded(const std::vector<std::pair<const char*, double>>& streams) {
+  RecordingsBuilder builder;
+  for (std::int64_t day = 20500; day < 20518; ++day) {
+    for (const auto& [name, kbps] : streams) {
+      builder.Add({"cam", name, day * 86400, (day + 1) * 86400, 0, kbps * 1000 / 8 * 86400, false});
+    }
+  }
+  return builder.Take();
+}
+
+// Each recorded stream is held against its own planned stream, matched by
+// name or, where the project names none, main to the first and sub to the
+// second; otherwise the cameras are measured whole. Per stream the sub-stream
+// at twice its plan is kept 1000 GB / (43.2 × 7 + 10.8 × 30 GB) = 1.59642
+// times its 30 days; whole cameras, at 5000 of 4500 kbps, would say 1.93798.
+TEST(Forecast, EachRecordedStreamIsMeasuredAgainstItsPlannedStream) {
+  const double per_stream = 1000e9 / (43.2e9 * 7 + 10.8e9 * 30);
+  const double whole = 1000e9 / ((43.2e9 * 7 + 5.4e9 * 30) * 5000 / 4500);
+  struct Case {
+    const char* name;
+    const char* main_name;  // of the planned streams
+    const char* sub_name;
+    std::vector<std::pair<const char*, double>> recorded;
+    StreamsMeasured measured;
+    double factor;
+    const char* unmatched;
+  } cases[] = {
+      {"main and sub", "", "", {{"main", 4000}, {"sub", 1000}}, StreamsMeasured::kPerStream,
+       per_stream, ""},
+      {"named in the project", "hd", "low", {{"low", 1000}, {"hd", 4000}},
+       StreamsMeasured::kPerStream, per_stream, ""},
+      {"no stream names", "", "", {{"", 5000}}, StreamsMeasured::kWholeCameras, whole, ""},
+      {"a stream of no plan", "", "", {{"main", 4000}, {"third", 1000}},
+       StreamsMeasured::kUnmatched, whole, "third"},
+      {"the project's names unmatched", "hd", "low", {{"main", 4000}, {"sub", 1000}},
+       StreamsMeasured::kUnmatched, whole, "main"},
+      {"partly named", "", "", {{"main", 4000}, {"", 1000}}, StreamsMeasured::kPartlyNamed,
+       whole, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DualStream site(c.main_name, c.sub_name);
+    const auto f = ForecastRecordings(site.project, site.plan, Recorded(c.recorded));
+    ASSERT_TRUE(f) << f.error().message;
+    ASSERT_EQ(f->days, 16);
+    const MeasuredGroup& m = f->groups.at(0);
+    EXPECT_EQ(m.streams_measured, c.measured);
+    EXPECT_EQ(m.unmatched_stream, c.unmatched);
+    EXPECT_NEAR(f->factor_median, c.factor, 1e-9 * c.factor);
+    EXPECT_NEAR(f->factor_p95, c.factor, 1e-9 * c.factor);
+    EXPECT_NEAR(m.kept_median_days, 30 * c.factor, 1e-9 * 30 * c.factor);
+    EXPECT_FALSE(f->miss_day);
+    if (c.measured != StreamsMeasured::kPerStream) {
+      EXPECT_TRUE(m.streams.empty());
+      continue;
+    }
+    ASSERT_EQ(m.streams.size(), 2u);
+    EXPECT_EQ(m.streams[0].stream, 0u);
+    EXPECT_NEAR(m.streams[0].measured_bps, 4000e3, 1e-6);
+    EXPECT_NEAR(m.streams[0].ratio, 1, 1e-12);
+    EXPECT_NEAR(m.streams[0].kept_median_days, 7 * per_stream, 1e-9);
+    EXPECT_EQ(m.streams[1].stream, 1u);
+    EXPECT_EQ(m.streams[1].recorded, c.recorded[0].first == std::string("low") ? "low" : "sub");
+    EXPECT_NEAR(m.streams[1].measured_bps, 1000e3, 1e-6);
+    EXPECT_NEAR(m.streams[1].planned_bps, 500e3, 1e-6);
+    EXPECT_NEAR(m.streams[1].ratio, 2, 1e-12);
+    EXPECT_NEAR(m.streams[1].kept_median_days, 47.8927, 1e-4);
+    EXPECT_NEAR(m.streams[1].kept_p95_days, 30 * per_stream, 1e-9);
+    EXPECT_NEAR(m.ratio, 5000.0 / 4500, 1e-12);
+    EXPECT_NEAR(m.excess_share, 1, 1e-12);
+  }
+}
+
+// A planned stream without recordings stays at its plan: the main stream
+// alone, at its plan, keeps the plan's factor.
+TEST(Forecast, APlannedStreamNotRecordedStaysAtItsPlan) {
+  const DualStream site("", "");
+  const auto f = ForecastRecordings(site.project, site.plan, Recorded({{"main", 4000}}));
+  ASSERT_TRUE(f) << f.error().message;
+  const MeasuredGroup& m = f->groups.at(0);
+  ASSERT_EQ(m.streams_measured, StreamsMeasured::kPerStream);
+  ASSERT_EQ(m.streams.size(), 2u);
+  EXPECT_EQ(m.streams[1].recorded, "");
+  EXPECT_NEAR(m.streams[1].ratio, 1, 1e-12);
+  EXPECT_NEAR(f->factor_median, site.plan.factor, 1e-9);
 }
 
 TEST(Confidence, TheEstimatesQuantiles) {

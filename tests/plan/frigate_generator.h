@@ -34,13 +34,20 @@ inline constexpr const char* kFrigateSchema =
     "ALTER TABLE \"recordings\" ADD COLUMN \"dBFS\" INTEGER;"
     "ALTER TABLE \"recordings\" ADD COLUMN \"regions\" INTEGER;";
 
+// The column of the newer schema that names the stream a row records
+// ("main", "sub").
+inline constexpr const char* kFrigateStreamTypeColumn =
+    "ALTER TABLE \"recordings\" ADD COLUMN \"stream_type\" VARCHAR(20);";
+
 // Writes `o`'s rows into a new database at `path` (which must not exist);
-// the truth in `truth`. A recorder's database holds UTC times, so the truth's
+// the truth in `truth`. With `stream_type`, the table has the newer schema's
+// stream_type column, filled with each row's stream. A recorder's database holds UTC times, so the truth's
 // days are UTC days only when o.utc_offset_s is 0. Returns SQLite's message
 // on failure, else an empty text.
 inline std::string WriteGeneratedFrigateDatabase(const std::filesystem::path& path,
                                                  const GeneratorOptions& o,
-                                                 GeneratedTruth* truth = nullptr) {
+                                                 GeneratedTruth* truth = nullptr,
+                                                 bool stream_type = false) {
   sqlite3* db = nullptr;
   std::string error;
   const auto failed = [&]() {
@@ -51,11 +58,17 @@ inline std::string WriteGeneratedFrigateDatabase(const std::filesystem::path& pa
   sqlite3_stmt* insert = nullptr;
   if (sqlite3_open(path.string().c_str(), &db) != SQLITE_OK ||
       sqlite3_exec(db, kFrigateSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
+      (stream_type &&
+       sqlite3_exec(db, kFrigateStreamTypeColumn, nullptr, nullptr, nullptr) != SQLITE_OK) ||
       sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
       sqlite3_prepare_v2(db,
-                         "INSERT INTO recordings (id, camera, path, start_time, end_time, "
-                         "duration, motion, objects, segment_size, dBFS, regions) "
-                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)",
+                         stream_type
+                             ? "INSERT INTO recordings (id, camera, path, start_time, end_time, "
+                               "duration, motion, objects, segment_size, dBFS, regions, "
+                               "stream_type) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"
+                             : "INSERT INTO recordings (id, camera, path, start_time, end_time, "
+                               "duration, motion, objects, segment_size, dBFS, regions) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)",
                          -1, &insert, nullptr) != SQLITE_OK) {
     failed();
   }
@@ -84,6 +97,10 @@ inline std::string WriteGeneratedFrigateDatabase(const std::filesystem::path& pa
     // A whole number of bytes over 2^20 is exact in a double.
     sqlite3_bind_double(insert, 9, static_cast<double>(s.bytes) / 1048576.0);
     sqlite3_bind_int(insert, 10, s.event ? 4 : 0);
+    if (stream_type) {
+      const std::string stream(s.stream);
+      sqlite3_bind_text(insert, 11, stream.c_str(), -1, SQLITE_TRANSIENT);
+    }
     if (sqlite3_step(insert) != SQLITE_DONE || sqlite3_reset(insert) != SQLITE_OK)
       failed();
   });

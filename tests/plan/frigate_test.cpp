@@ -252,19 +252,21 @@ TEST_F(FrigateDatabaseTest, GeneratedDatabaseGivesTheGeneratorsTruth) {
     std::int64_t segment_s;
     double duplicates;
     int step_day;
+    bool stream_type;  // the newer schema's column that names each row's stream
   };
   for (const Case& c :
-       {Case{"ten minutes", 600, 0, -1}, Case{"five minutes, duplicated", 300, 0.05, 4},
-        Case{"hours", 3600, 0.1, 9}}) {
+       {Case{"ten minutes", 600, 0, -1, false}, Case{"five minutes, duplicated", 300, 0.05, 4, true},
+        Case{"hours", 3600, 0.1, 9, false}, Case{"hours, streams named", 3600, 0, -1, true}}) {
     SCOPED_TRACE(c.name);
     gen::GeneratorOptions o;
     o.segment_s = c.segment_s;
     o.duplicate_chance = c.duplicates;
     o.step_day = c.step_day;
     o.seed = static_cast<std::uint64_t>(c.segment_s);
-    const fs::path path = dir_ / (std::to_string(c.segment_s) + ".db");
+    const fs::path path =
+        dir_ / (std::to_string(c.segment_s) + (c.stream_type ? "-streams.db" : ".db"));
     gen::GeneratedTruth truth;
-    ASSERT_EQ(gen::WriteGeneratedFrigateDatabase(path, o, &truth), "");
+    ASSERT_EQ(gen::WriteGeneratedFrigateDatabase(path, o, &truth, c.stream_type), "");
     const auto read = ReadFrigateDatabase(path);
     ASSERT_TRUE(read) << read.error().message;
     EXPECT_EQ(read->rows, truth.rows);
@@ -278,6 +280,17 @@ TEST_F(FrigateDatabaseTest, GeneratedDatabaseGivesTheGeneratorsTruth) {
       EXPECT_EQ(got.bytes_by_day, truth.bytes_by_day[i]);  // exactly
       EXPECT_EQ(got.bytes, truth.bytes[i]);
       EXPECT_EQ(got.event_seconds, truth.event_seconds[i]);
+      // Each row's stream when the table names it (the generator's are all
+      // "main"), else none.
+      if (c.stream_type) {
+        ASSERT_EQ(got.streams.size(), 1u);
+        EXPECT_EQ(got.streams[0].name, "main");
+        EXPECT_EQ(got.streams[0].bytes_by_day, truth.bytes_by_day[i]);
+        EXPECT_EQ(got.unnamed_bytes, 0);
+      } else {
+        EXPECT_TRUE(got.streams.empty());
+        EXPECT_EQ(got.unnamed_bytes, truth.bytes[i]);
+      }
       for (std::size_t h = 0; h < truth.bytes_by_hour[i].size(); ++h) {
         EXPECT_NEAR(got.bytes_by_hour[h], truth.bytes_by_hour[i][h],
                     0.01 * truth.bytes_by_hour[i][h])

@@ -171,6 +171,13 @@ TEST(ProjectFile, RefusesBadInputWithOneClearMessage) {
          "streams": [{"bitrate_kbps": 1, "retention_days": 1}]}],
          "storage": {"disk_tb": 1, "raid": "none"}})",
        "groups[0].uplink_mbps: must be more than 0"},
+      {"stream names twice", R"({"format": 1, "groups": [{"name": "A", "cameras": 1,
+         "streams": [{"name": "main", "bitrate_kbps": 1, "retention_days": 1},
+                     {"name": "main", "bitrate_kbps": 1, "retention_days": 1}]}],
+         "storage": {"disk_tb": 1, "raid": "none"}})",
+       "groups[0].streams[1].name: must differ from the group's other streams' names"},
+      {"empty stream name", ProjectWith(R"({"name": "", "bitrate_kbps": 1, "retention_days": 1})"),
+       "groups[1].streams[0].name: must not be empty"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -255,7 +262,7 @@ TEST(ProjectFile, ReadsEveryFeature) {
     "time_zone": "Europe/Berlin",
     "customer": "Trust", "site": "Mill Lane", "prepared_by": "Sam", "notes": "One.\nTwo.",
     "groups": [{"name": "G", "cameras": 3, "streams": [
-      {"bitrate_mbps": 1.5, "audio_kbps": 64, "recording": {"mode": "schedule",
+      {"name": "main", "bitrate_mbps": 1.5, "audio_kbps": 64, "recording": {"mode": "schedule",
        "week_hours": [10, 10, 10, 10, 10, 0, 0]}, "retention_days": 14},
       {"resolution": "2688x1520", "fps": 12.5, "codec": "h265", "smart_factor": 0.5,
        "scene_activity": "low", "estimate": "low", "recording": {"mode": "event",
@@ -271,10 +278,12 @@ TEST(ProjectFile, ReadsEveryFeature) {
   EXPECT_EQ(p.time_zone, "Europe/Berlin");
   EXPECT_EQ(p.details, (ProjectDetails{"Trust", "Mill Lane", "Sam", "One.\nTwo."}));
   const Stream& main = p.groups[0].streams[0];
+  EXPECT_EQ(main.name, "main");
   EXPECT_EQ(main.bitrate_kbps, 1500.0);
   EXPECT_EQ(main.audio_kbps, 64.0);
   EXPECT_EQ(main.recording.week_hours->at(0), 10.0);
   const Stream& sub = p.groups[0].streams[1];
+  EXPECT_EQ(sub.name, "");
   ASSERT_TRUE(sub.estimate);
   EXPECT_EQ(sub.estimate->width, 2688);
   EXPECT_EQ(sub.estimate->height, 1520);

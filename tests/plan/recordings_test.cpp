@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -293,6 +294,31 @@ TEST(RecordingsBuilder, CountsEachStreamsTimeOnce) {
   EXPECT_EQ(r.cameras[1].segments, 1);
   EXPECT_EQ(r.cameras[0].first_s, kMar1At14);
   EXPECT_EQ(r.cameras[0].last_s, kMar1At14 + 65 * 600);
+}
+
+// Each named stream's bytes are summed by day as the camera's are (a
+// segment across midnight shared out by its time); rows that name no
+// stream count in the camera's unnamed bytes only; duplicates count in
+// neither.
+TEST(RecordingsBuilder, SumsEachNamedStreamByDay) {
+  const Recordings r = ReadOk(
+      "camera,stream,start,end,bytes\n"
+      "a,main,2026-03-01T23:00:00Z,2026-03-02T01:00:00Z,800\n"
+      "a,sub,2026-03-01T23:00:00Z,2026-03-02T01:00:00Z,100\n"
+      "a,sub,2026-03-01T23:00:00Z,2026-03-02T01:00:00Z,100\n"
+      "a,,2026-03-02T02:00:00Z,2026-03-02T03:00:00Z,40\n"
+      "a,main,2026-03-02T05:00:00Z,2026-03-02T06:00:00Z,7\n");
+  ASSERT_EQ(r.cameras.size(), 1u);
+  const CameraRecordings& a = r.cameras[0];
+  ASSERT_EQ(a.streams.size(), 2u);
+  EXPECT_EQ(a.streams[0].name, "main");
+  EXPECT_EQ(a.streams[0].bytes_by_day,
+            (std::map<std::int64_t, double>{{kMar1, 400}, {kMar1 + 1, 407}}));
+  EXPECT_EQ(a.streams[1].name, "sub");
+  EXPECT_EQ(a.streams[1].bytes_by_day,
+            (std::map<std::int64_t, double>{{kMar1, 50}, {kMar1 + 1, 50}}));
+  EXPECT_EQ(a.unnamed_bytes, 40);
+  EXPECT_EQ(a.bytes_by_day, (std::map<std::int64_t, double>{{kMar1, 450}, {kMar1 + 1, 497}}));
 }
 
 // The same export given twice, or concatenated, is counted once.
