@@ -286,6 +286,52 @@ void BM_AssignCameras(benchmark::State& state) {
 }
 BENCHMARK(BM_AssignCameras)->Unit(benchmark::kMillisecond);
 
+// Groups that fit side by side only when split and mixed: 6,000 groups,
+// in turn 20 cameras of 2 Mbps (most of a recorder's cameras) and 9 of
+// 15 Mbps (most of its ingest), on recorders of 32 cameras and 200 Mbps.
+// Kept whole, each group takes a recorder of its own; split, the first
+// fit spreads them (a site too large for the search).
+void BM_AssignCamerasSplit(benchmark::State& state) {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n;
+    for (int g = 0; g < 6000; ++g) {
+      n.push_back("Group " + std::to_string(g));
+    }
+    return n;
+  }();
+  std::vector<GroupLoad> groups;
+  std::int64_t cameras = 0;
+  for (int g = 0; g < 6000; ++g) {
+    GroupLoad load;
+    load.name = names[static_cast<std::size_t>(g)];
+    load.cameras = g % 2 == 0 ? 20 : 9;
+    load.peak_bps = g % 2 == 0 ? 2e6 : 15e6;
+    load.average_bps = load.peak_bps;
+    load.stored_bytes = load.average_bps / 8 * 86400 * 30;
+    cameras += load.cameras;
+    groups.push_back(load);
+  }
+  RecorderLimits limits;
+  limits.max_cameras = 32;
+  limits.max_ingest_bps = 200e6;
+  std::size_t recorders = 0;
+  std::int64_t lower_bound = 0;
+  for (auto _ : state) {
+    auto assignment = AssignCameras(groups, limits);
+    if (!assignment) {
+      state.SkipWithError(assignment.error().message.c_str());
+      break;
+    }
+    recorders = assignment->recorders.size();
+    lower_bound = assignment->lower_bound;
+    benchmark::DoNotOptimize(assignment);
+  }
+  state.counters["cameras"] = static_cast<double>(cameras);
+  state.counters["recorders"] = static_cast<double>(recorders);
+  state.counters["lower_bound"] = static_cast<double>(lower_bound);
+}
+BENCHMARK(BM_AssignCamerasSplit)->Unit(benchmark::kMillisecond);
+
 // The peak resident memory of the process so far, in bytes (0 where unknown).
 double PeakMemory() {
 #if defined(__unix__)

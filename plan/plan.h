@@ -157,6 +157,11 @@ struct Recorders {
   double viewing_bps = 0;  // per recorder
   std::int64_t disks = 0;  // in all recorders
 };
+  // Whether no assignment has fewer recorders (Assignment::fewest_proven),
+  // and whether every group that one recorder takes was kept on one
+  // (recorder.keep_groups_whole), the fewest then counted among those.
+  bool fewest_proven = false;
+  bool groups_kept_whole = false;
 
 // A link of the site and its load at peak.
 enum class LinkKind { kRecorderNic, kGroupUplink };

@@ -159,6 +159,9 @@ struct Recorder {
   // viewing_kbps, carried by its network interface.
   double viewing_streams = 0;
   double viewing_kbps = 0;
+  // A group that one recorder takes stays on one recorder, even where
+  // splitting it would save a recorder.
+  bool keep_groups_whole = false;
 
   bool operator==(const Recorder&) const = default;
 };

@@ -480,7 +480,8 @@ Storage ReadStorage(const json& value, const std::string& path) {
 
 Recorder ReadRecorder(const json& value, const std::string& path, const Storage& storage) {
   const Object o(value, path,
-                 {"max_cameras", "max_ingest_mbps", "bays", "nic_mbps", "hot_spares", "viewing"});
+                 {"max_cameras", "max_ingest_mbps", "bays", "nic_mbps", "hot_spares", "viewing",
+                  "keep_groups_whole"});
   Recorder r;
   if (const json* v = o.Find("max_cameras")) {
     r.max_cameras = Whole(*v, o.PathOf("max_cameras"), 1, 1'000'000);
@@ -519,6 +520,12 @@ Recorder ReadRecorder(const json& value, const std::string& path, const Storage&
     r.viewing_streams =
         static_cast<double>(Whole(w.Need("streams"), w.PathOf("streams"), 0, 10000));
     r.viewing_kbps = Ranged(w.Need("kbps"), w.PathOf("kbps"), 0, true, 1e6);
+  }
+  if (const json* v = o.Find("keep_groups_whole")) {
+    if (!v->is_boolean()) {
+      Fail(o.PathOf("keep_groups_whole"), "must be true or false");
+    }
+    r.keep_groups_whole = v->get<bool>();
   }
   return r;
 }
@@ -798,6 +805,9 @@ std::string WriteProject(const Project& project) {
     }
     if (r.viewing_streams != 0 || r.viewing_kbps != 0) {
       recorder["viewing"] = {{"streams", r.viewing_streams}, {"kbps", r.viewing_kbps}};
+    }
+    if (r.keep_groups_whole) {
+      recorder["keep_groups_whole"] = true;
     }
     root["recorder"] = std::move(recorder);
   }

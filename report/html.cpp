@@ -605,9 +605,9 @@ std::vector<std::string> PlainAssumptions(const Plan& plan, Sources& sources) {
   }
   if (plan.recorders) {
     lines.push_back(
-        "Recorders: the cameras go to the fewest recorders that stay within a recorder's "
-        "limits, a group kept on one recorder where it fits; each recorder keeps its own "
-        "cameras' recordings on its own disks.");
+        "Recorders: the cameras go to the fewest recorders the search finds that stay within "
+        "a recorder's limits, a group kept on one recorder where it fits unless splitting it "
+        "saves a recorder; each recorder keeps its own cameras' recordings on its own disks.");
   }
   if (!plan.links.empty()) {
     std::string line = "Network links: loaded at peak to at most ";

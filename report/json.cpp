@@ -58,11 +58,33 @@ ordered Finite(double value) {
   return std::isfinite(value) ? ordered(value) : ordered(nullptr);
 }
 
+// The groups on more than one recorder, in the groups' order, each with
+// its cameras on each recorder (numbered from 1).
+ordered SplitGroupsJson(const Plan& plan) {
+  std::vector<ordered> parts(plan.groups.size(), ordered::array());
+  const std::vector<RecorderResult>& list = plan.recorders->list;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    for (const RecorderResult::Share& share : list[i].shares) {
+      parts[share.group].push_back({{"recorder", i + 1}, {"cameras", share.cameras}});
+    }
+  }
+  ordered split = ordered::array();
+  for (std::size_t g = 0; g < parts.size(); ++g) {
+    if (parts[g].size() > 1) {
+      split.push_back({{"group", plan.groups[g].name}, {"parts", std::move(parts[g])}});
+    }
+  }
+  return split;
+}
+
 ordered RecordersJson(const Plan& plan, const SizeUnits& u) {
   const Recorders& rs = *plan.recorders;
   ordered j;
   j["count"] = rs.list.size();
   j["lower_bound"] = rs.lower_bound;
+  j["fewest_proven"] =
+      rs.fewest_proven || static_cast<std::int64_t>(rs.list.size()) == rs.lower_bound;
+  j["split_groups"] = SplitGroupsJson(plan);
   ordered limits = ordered::object();
   if (rs.max_cameras) {
     limits["max_cameras"] = *rs.max_cameras;

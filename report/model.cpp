@@ -529,9 +529,12 @@ std::vector<std::string> Assumptions(const Plan& plan) {
   }
   if (plan.recorders) {
     lines.push_back(
-        "Recorders: whole cameras to the fewest recorders, groups in decreasing order of their "
-        "largest share of a recorder's limits, each group on one recorder where it fits; every "
-        "recorder keeps its own cameras' recordings, its arrays never span recorders.");
+        "Recorders: whole cameras to the fewest recorders the search finds within its work "
+        "(a first fit beyond it), groups in decreasing order of their largest share of a "
+        "recorder's limits, each group on one recorder where it fits unless splitting it saves "
+        "a recorder; every recorder keeps its own cameras' recordings, its arrays never span "
+        "recorders.");
+    lines.push_back(RecorderStorageAssumption(plan));
   }
   if (!plan.links.empty()) {
     lines.push_back(

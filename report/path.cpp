@@ -69,6 +69,31 @@ std::string SharesText(const Plan& plan, const RecorderResult& r) {
   return text;
 }
 
+// "Split across recorders: Yard (12 in recorder 1, 8 in recorder 2)." for
+// the groups on more than one recorder, in the groups' order; empty when
+// none is.
+std::string SplitGroupsNote(const Plan& plan) {
+  std::vector<std::string> parts(plan.groups.size());
+  std::vector<int> recorders(plan.groups.size(), 0);
+  const std::vector<RecorderResult>& list = plan.recorders->list;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    for (const RecorderResult::Share& share : list[i].shares) {
+      std::string& text = parts[share.group];
+      text += text.empty() ? "" : ", ";
+      text += std::to_string(share.cameras) + " in recorder " + std::to_string(i + 1);
+      ++recorders[share.group];
+    }
+  }
+  std::string note;
+  for (std::size_t g = 0; g < parts.size(); ++g) {
+    if (recorders[g] > 1) {
+      note += note.empty() ? "Split across recorders: " : "; ";
+      note += plan.groups[g].name + " (" + parts[g] + ")";
+    }
+  }
+  return note.empty() ? note : note + ".";
+}
+
 Section RecordersSection(const Plan& plan, const SizeUnits& u) {
   const Recorders& rs = *plan.recorders;
   Section s;
@@ -115,8 +140,15 @@ Section RecordersSection(const Plan& plan, const SizeUnits& u) {
   bound += " (the largest of the site's total over each limit); ";
   bound += used == rs.lower_bound ? std::string("the plan meets it.")
                                   : "the plan uses " + std::to_string(used) + ", " +
-                                        std::to_string(used - rs.lower_bound) + " above it.";
+                                        std::to_string(used - rs.lower_bound) + " above it, " +
+                                        (!rs.fewest_proven ? "and fewer may suffice."
+                                         : rs.groups_kept_whole
+                                             ? "the fewest that keep the groups whole."
+                                             : "the fewest that keep every limit.");
   s.notes.push_back(bound);
+  if (std::string split = SplitGroupsNote(plan); !split.empty()) {
+    s.notes.push_back(std::move(split));
+  }
   if (rs.viewing_bps > 0) {
     s.notes.push_back("Network: each recorder's peak ingress plus " + Sig6(rs.viewing_bps / 1e6) +
                       " Mbps of live viewing.");

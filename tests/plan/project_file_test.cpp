@@ -152,6 +152,8 @@ TEST(ProjectFile, RefusesBadInputWithOneClearMessage) {
                       "recorder": {"hot_spares": 1})"),
        "recorder.hot_spares: must not be given with storage.hot_spares (spares per recorder, or "
        "for the site)"},
+      {"groups kept whole, not a boolean", WithRoot(R"("recorder": {"keep_groups_whole": 1})"),
+       "recorder.keep_groups_whole: must be true or false"},
       {"viewing without its bitrate", WithRoot(R"("recorder": {"viewing": {"streams": 4}})"),
        "recorder.viewing.kbps: is missing"},
       {"recorder bays below the smallest array",
@@ -300,6 +302,26 @@ TEST(ProjectFile, ReadsEveryFeature) {
   const auto again = ReadProject(WriteProject(p));
   ASSERT_TRUE(again) << again.error().message;
   EXPECT_EQ(*again, p);
+}
+
+// Groups kept whole: false unless given, written only when true.
+TEST(ProjectFile, ReadsAndWritesKeepGroupsWhole) {
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep);
+    const std::string given = keep ? R"(, "keep_groups_whole": true)" : "";
+    const auto project = ReadProject(
+        ProjectWith(R"({"bitrate_kbps": 1, "retention_days": 1})",
+                    R"({"disk_tb": 8, "raid": "none"}, "recorder": {"max_cameras": 8)" + given +
+                        "}"));
+    ASSERT_TRUE(project) << project.error().message;
+    ASSERT_TRUE(project->recorder);
+    EXPECT_EQ(project->recorder->keep_groups_whole, keep);
+    const std::string written = WriteProject(*project);
+    EXPECT_EQ(written.find("keep_groups_whole") != std::string::npos, keep);
+    const auto again = ReadProject(written);
+    ASSERT_TRUE(again) << again.error().message;
+    EXPECT_EQ(*again, *project);
+  }
 }
 
 TEST(ProjectFile, WritesNumbersThatReadBackExactly) {
