@@ -11,6 +11,7 @@
 #include "plan/estimate.h"
 #include "plan/names.h"
 #include "plan/path.h"
+#include "plan/recorder_site.h"
 #include "plan/recorders.h"
 #include "plan/storage.h"
 #include "text/quoting.h"
@@ -177,8 +178,11 @@ Expected<double> Capacity(const StorageChoice& choice, Plan& plan) {
 }
 
 // Refuses a storage choice that does not fit `question`.
-std::optional<Error> CheckStorageChoice(Question question, const StorageChoice& storage) {
+std::optional<Error> CheckStorageChoice(const Project& project, Question question,
+                                        const StorageChoice& storage) {
   const bool given = storage.disks || storage.usable_bytes;
+  // An existing site's disks, stated recorder by recorder, are a storage.
+  const bool stated = project.recorder && !project.recorder->disks.empty();
   const std::string name(KeyOf(question));
   if (storage.disks && storage.usable_bytes) {
     return Error{"give a number of disks or a usable size, not both", ErrorKind::kStorageChoice};
@@ -192,7 +196,7 @@ std::optional<Error> CheckStorageChoice(Question question, const StorageChoice& 
       }
       break;
     case StorageUse::kRequired:
-      if (!given) {
+      if (!given && !stated) {
         return Error{name + " needs the storage: give a number of disks or a usable size",
                      ErrorKind::kStorageChoice};
       }
@@ -238,7 +242,7 @@ std::optional<Error> ScaleBitrates(const Project& project, Plan& plan) {
 }
 
 // Check: each measured group's streams at the measured share of their
-// plan, then the retention on the capacity.
+// plan; needed_bytes their need at the targets.
 std::optional<Error> ApplyMeasurements(const Project& project, Plan& plan) {
   std::vector<double> planned_bps(plan.groups.size());
   for (const StreamResult& r : plan.streams) {
@@ -280,9 +284,76 @@ std::optional<Error> ApplyMeasurements(const Project& project, Plan& plan) {
     r.peak_bps = std::max(r.peak_bps, r.average_bps);
     plan.needed_bytes += r.daily_bytes * r.retention_days;
   }
-  plan.factor = plan.capacity_bytes / plan.needed_bytes;
-  ScaleRetention(plan);
   return std::nullopt;
+}
+
+// The site's storage and answer without a recorder model.
+std::optional<Error> AnswerForSite(const Project& project, const StorageChoice& storage,
+                                   Plan& plan) {
+  if (storage.disks || storage.usable_bytes) {
+    const auto capacity = Capacity(storage, plan);
+    if (!capacity) {
+      return capacity.error();
+    }
+    plan.capacity_bytes = *capacity;
+    if (storage.usable_bytes) {
+      // The fewest disks that hold it, for the disks' workload, risk and
+      // cost; none when no layout can.
+      plan.usable_given = true;
+      if (auto layout = LayoutForNeed(plan.storage, *storage.usable_bytes)) {
+        plan.layout = *layout;
+      }
+    }
+  } else {
+    // The need at the targets: for check, before the measured rates.
+    auto layout = LayoutForNeed(plan.storage, plan.needed_bytes);
+    if (!layout) {
+      return layout.error();
+    }
+    plan.layout = *layout;
+    plan.capacity_bytes = layout->usable_bytes;
+  }
+  // The recorders that the disks fill, counted before any is built.
+  if (plan.layout && plan.layout->recorders > kMaxRecorders) {
+    return TooManyRecorders();
+  }
+  if (plan.question == Question::kCheck) {
+    if (auto error = ApplyMeasurements(project, plan)) {
+      return error;
+    }
+  }
+  plan.factor = plan.capacity_bytes / plan.needed_bytes;
+  switch (plan.question) {
+    case Question::kSize:
+      return std::nullopt;
+    case Question::kTime:
+    case Question::kCheck:
+      ScaleRetention(plan);
+      return std::nullopt;
+    case Question::kBitrate:
+      return ScaleBitrates(project, plan);
+  }
+  return std::nullopt;
+}
+
+// The answer recorder by recorder: cameras assigned at the targets, then
+// (check) the measured rates, then each recorder's storage and answer.
+std::optional<Error> AnswerForRecorders(const Project& project, const StorageChoice& storage,
+                                        Plan& plan) {
+  auto at_targets = Total(std::move(plan));
+  if (!at_targets) {
+    return at_targets.error();
+  }
+  plan = std::move(at_targets).value();
+  if (auto error = AssignRecorders(project, plan)) {
+    return error;
+  }
+  if (plan.question == Question::kCheck) {
+    if (auto error = ApplyMeasurements(project, plan)) {
+      return error;
+    }
+  }
+  return AnswerByRecorder(project, storage, plan);
 }
 
 }  // namespace
@@ -315,7 +386,7 @@ double RecordedShare(const Recording& recording) {
 
 Expected<Plan> Ask(const Project& project, Question question, const StorageChoice& storage,
                    const AskOptions& options) {
-  if (auto refused = CheckStorageChoice(question, storage)) {
+  if (auto refused = CheckStorageChoice(project, question, storage)) {
     return *refused;
   }
   if (options.confidence_percent) {
@@ -333,40 +404,11 @@ Expected<Plan> Ask(const Project& project, Question question, const StorageChoic
   }
   Plan plan = std::move(base).value();
   plan.confidence_percent = options.confidence_percent;
-  if (storage.disks || storage.usable_bytes) {
-    const auto capacity = Capacity(storage, plan);
-    if (!capacity) {
-      return capacity.error();
-    }
-    plan.capacity_bytes = *capacity;
-  } else {
-    auto layout = LayoutForNeed(plan.storage, plan.needed_bytes);
-    if (!layout) {
-      return layout.error();
-    }
-    plan.layout = *layout;
-    plan.capacity_bytes = layout->usable_bytes;
-    plan.storage_from_size_plan = question == Question::kCheck;
-  }
-  // The recorders that the disks fill, counted before any is built.
-  if (plan.layout && plan.layout->recorders > kMaxRecorders) {
-    return TooManyRecorders();
-  }
-  plan.factor = plan.capacity_bytes / plan.needed_bytes;
-  std::optional<Error> error;
-  switch (question) {
-    case Question::kSize:
-      break;
-    case Question::kTime:
-      ScaleRetention(plan);
-      break;
-    case Question::kBitrate:
-      error = ScaleBitrates(project, plan);
-      break;
-    case Question::kCheck:
-      error = ApplyMeasurements(project, plan);
-      break;
-  }
+  plan.storage_from_size_plan = question == Question::kCheck && !storage.disks &&
+                                !storage.usable_bytes &&
+                                (!project.recorder || project.recorder->disks.empty());
+  const auto error = project.recorder ? AnswerForRecorders(project, storage, plan)
+                                      : AnswerForSite(project, storage, plan);
   if (error) {
     return *error;
   }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,142 +17,6 @@ namespace dravelin::plan {
 namespace {
 
 constexpr double kSecondsPerYear = kHoursPerYear * 3600;
-
-// `value` to 6 significant digits.
-std::string Short(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.6g", value);
-  return buffer;
-}
-
-// The storage one recorder's bays hold: the project's, with the recorder's
-// bays and its own hot spares.
-Storage RecorderStorage(const Project& project) {
-  Storage s = project.storage;
-  if (project.recorder->bays) {
-    s.bays_per_recorder = project.recorder->bays;
-  }
-  s.hot_spares = project.recorder->hot_spares;
-  return s;
-}
-
-// The cameras' assignment to recorders and each recorder's disks. `layouts`
-// gets each recorder's own layout when the plan sizes the storage.
-std::optional<Error> AddRecorders(const Project& project, Plan& plan,
-                                  std::vector<Layout>& layouts) {
-  const Recorder& model = *project.recorder;
-  const Storage storage = RecorderStorage(project);
-  Recorders result;
-  result.max_cameras = model.max_cameras;
-  if (model.max_ingest_mbps) {
-    result.max_ingest_bps = *model.max_ingest_mbps * 1e6;
-  }
-  result.bays = storage.bays_per_recorder;
-  if (model.nic_mbps) {
-    result.nic_bps = *model.nic_mbps * 1e6;
-  }
-  result.viewing_bps = model.viewing_streams * model.viewing_kbps * 1000;
-
-  RecorderLimits limits;
-  limits.max_cameras = result.max_cameras;
-  limits.max_ingest_bps = result.max_ingest_bps;
-  if (result.nic_bps) {
-    const double room = *result.nic_bps * project.max_link_percent / 100 - result.viewing_bps;
-    if (!(room > 0)) {
-      std::string message = "recorder.viewing: live viewing (";
-      message += Short(result.viewing_bps / 1e6);
-      message += " Mbps) leaves no room for cameras on a ";
-      message += Short(*result.nic_bps / 1e6);
-      message += " Mbps network interface used to at most ";
-      message += Short(project.max_link_percent);
-      message += "%";
-      return Error{message};
-    }
-    limits.max_link_bps = room;
-  }
-  const bool sizing = plan.question == Question::kSize;
-  if (sizing && storage.bays_per_recorder) {
-    const auto full = LayoutForDisks(storage, *storage.bays_per_recorder);
-    if (!full) {
-      std::string message = "recorder.bays: ";
-      message += std::to_string(*storage.bays_per_recorder);
-      message += " bays hold no ";
-      message += TitleOf(storage.raid);
-      message += " array with ";
-      message += std::to_string(storage.hot_spares);
-      message += storage.hot_spares == 1 ? " hot spare" : " hot spares";
-      return Error{message};
-    }
-    limits.max_stored_bytes = full->usable_bytes;
-  }
-
-  std::vector<GroupLoad> loads;
-  loads.reserve(plan.groups.size());
-  for (const GroupResult& g : plan.groups) {
-    const double cameras = static_cast<double>(g.cameras);
-    loads.push_back({g.name, g.cameras, g.average_bps / cameras, g.peak_bps / cameras,
-                     g.stored_bytes / cameras});
-  }
-  auto assignment = AssignCameras(loads, limits);
-  if (!assignment) {
-    return assignment.error();
-  }
-  result.lower_bound = assignment->lower_bound;
-  for (const RecorderLoad& load : assignment->recorders) {
-    RecorderResult r;
-    for (const RecorderShare& share : load.shares) {
-      r.shares.push_back({share.group, share.cameras});
-    }
-    r.cameras = load.cameras;
-    r.average_bps = load.average_bps;
-    r.peak_bps = load.peak_bps;
-    r.stored_bytes = load.stored_bytes;
-    r.nic_bps = r.peak_bps + result.viewing_bps;
-    result.list.push_back(std::move(r));
-  }
-
-  if (sizing) {
-    for (RecorderResult& r : result.list) {
-      auto layout = LayoutForNeed(storage, r.stored_bytes);
-      if (!layout) {
-        return layout.error();
-      }
-      r.disks = layout->total_disks;
-      r.arrays = layout->arrays;
-      r.hot_spares = layout->hot_spares;
-      r.usable_bytes = layout->usable_bytes;
-      layouts.push_back(*layout);
-    }
-  } else if (plan.layout && storage.bays_per_recorder) {
-    // The given disks fill the recorders' bays as the layout packs them;
-    // recorders that only hold disks follow those with cameras.
-    const Layout& l = *plan.layout;
-    std::size_t next = 0;
-    for (const RecorderBays& bays : RecorderContents(l, *storage.bays_per_recorder)) {
-      for (std::int64_t i = 0; i < bays.count; ++i, ++next) {
-        if (next == result.list.size()) {
-          result.list.emplace_back();
-          result.list.back().nic_bps = result.viewing_bps;
-        }
-        RecorderResult& r = result.list[next];
-        r.arrays = bays.larger + bays.smaller;
-        r.hot_spares = bays.spares;
-        const std::int64_t data =
-            bays.larger *
-                ArrayDataDisks(storage.raid, l.larger_array_disks, storage.raid_set_size) +
-            bays.smaller * ArrayDataDisks(storage.raid, l.disks_per_array, storage.raid_set_size);
-        r.disks =
-            bays.larger * l.larger_array_disks + bays.smaller * l.disks_per_array + bays.spares;
-        r.usable_bytes = UsableBytes(storage, data);
-      }
-    }
-  }
-  for (const RecorderResult& r : result.list) {
-    result.disks += r.disks;
-  }
-  plan.recorders = std::move(result);
-  return std::nullopt;
-}
 
 void AddLinks(const Project& project, Plan& plan) {
   plan.max_link_percent = project.max_link_percent;
@@ -182,60 +45,114 @@ void AddLinks(const Project& project, Plan& plan) {
   }
 }
 
-// Adds the arrays of `layout` to `shapes` (disks per array, arrays).
-void CollectArrays(const Layout& layout,
-                   std::vector<std::pair<std::int64_t, std::int64_t>>& shapes) {
-  const auto add = [&](std::int64_t disks, std::int64_t count) {
-    if (count <= 0 || disks <= 0) {
-      return;
-    }
-    for (auto& [d, c] : shapes) {
-      if (d == disks) {
-        c += count;
-        return;
-      }
-    }
-    shapes.emplace_back(disks, count);
-  };
-  add(layout.larger_array_disks, layout.larger_arrays);
-  add(layout.disks_per_array, layout.arrays - layout.larger_arrays);
-}
+// One storage whose disks work together: a recorder's, or the site's
+// without a recorder model.
+struct DiskStore {
+  std::optional<std::size_t> recorder;
+  const Layout* layout = nullptr;
+  double average_bps = 0;  // what its cameras write
+};
 
-void AddDisks(const Project& project, Plan& plan, const std::vector<Layout>& layouts) {
-  const Storage& storage = project.storage;
-  std::vector<std::pair<std::int64_t, std::int64_t>> shapes;  // disks per array, arrays
-  std::int64_t data_disks = 0;
-  for (const Layout& l : layouts) {
-    CollectArrays(l, shapes);
-    data_disks += l.data_disks;
-  }
-  if (data_disks <= 0) {
+// Arrays of one size that hot spares cover alike: `count` arrays of
+// `disks` disks, `covered` failed disks at a time in each.
+struct ArraySize {
+  std::int64_t disks = 0;
+  std::int64_t count = 0;
+  int covered = 0;
+};
+
+// Adds `count` arrays of `disks` disks with `covered` to `sizes`.
+void AddArrays(std::vector<ArraySize>& sizes, std::int64_t disks, std::int64_t count,
+               int covered) {
+  if (count <= 0 || disks <= 0) {
     return;
   }
-  std::sort(shapes.begin(), shapes.end());
-
-  Workload w;
-  w.written_bytes_per_year = plan.average_bps / 8 * kSecondsPerYear;
-  w.read_bytes_per_year = w.written_bytes_per_year * storage.playback_percent / 100;
-  w.data_disks = data_disks;
-  w.per_disk_bytes_per_year =
-      (w.written_bytes_per_year + w.read_bytes_per_year) / static_cast<double>(data_disks);
-  if (storage.workload_tb_per_year) {
-    w.rating_bytes_per_year = *storage.workload_tb_per_year * 1e12;
-    w.percent = w.per_disk_bytes_per_year / *w.rating_bytes_per_year * 100;
-    if (!AtMost(w.per_disk_bytes_per_year, *w.rating_bytes_per_year)) {
-      Warning warning;
-      warning.kind = WarningKind::kWorkload;
-      warning.figure = w.per_disk_bytes_per_year;
-      warning.limit = *w.rating_bytes_per_year;
-      warning.clears_at = w.per_disk_bytes_per_year;
-      plan.warnings.push_back(warning);
+  for (ArraySize& a : sizes) {
+    if (a.disks == disks && a.covered == covered) {
+      a.count += count;
+      return;
     }
   }
+  sizes.push_back({disks, count, covered});
+}
+
+// The arrays of a store's layout. Its hot spares serve its arrays alike;
+// without a recorder model but with bays, each recorder's spares serve the
+// arrays in that recorder only.
+std::vector<ArraySize> ArraySizes(const Storage& storage, const DiskStore& store) {
+  const Layout& l = *store.layout;
+  std::vector<ArraySize> sizes;
+  if (!store.recorder && storage.bays_per_recorder && l.recorders > 0) {
+    for (const RecorderBays& b : RecorderContents(l, *storage.bays_per_recorder)) {
+      const int covered = SpareCoveredFailures(b.spares, b.larger + b.smaller);
+      AddArrays(sizes, l.larger_array_disks, b.count * b.larger, covered);
+      AddArrays(sizes, l.disks_per_array, b.count * b.smaller, covered);
+    }
+  } else {
+    const int covered = SpareCoveredFailures(l.hot_spares, l.arrays);
+    AddArrays(sizes, l.larger_array_disks, l.larger_arrays, covered);
+    AddArrays(sizes, l.disks_per_array, l.arrays - l.larger_arrays, covered);
+  }
+  std::sort(sizes.begin(), sizes.end(), [](const ArraySize& a, const ArraySize& b) {
+    return a.disks != b.disks ? a.disks < b.disks : a.covered < b.covered;
+  });
+  return sizes;
+}
+
+void AddDisks(Plan& plan) {
+  const Storage& storage = plan.storage;
+  std::vector<DiskStore> stores;
+  if (plan.recorders) {
+    for (std::size_t i = 0; i < plan.recorders->list.size(); ++i) {
+      const RecorderResult& r = plan.recorders->list[i];
+      if (r.layout.data_disks > 0) {
+        stores.push_back({i, &r.layout, r.average_bps});
+      }
+    }
+  } else if (plan.layout && plan.layout->data_disks > 0) {
+    stores.push_back({std::nullopt, &*plan.layout, plan.average_bps});
+  }
+  if (stores.empty()) {
+    return;
+  }
+
+  Workload w;
+  if (storage.workload_tb_per_year) {
+    w.rating_bytes_per_year = *storage.workload_tb_per_year * 1e12;
+  }
+  for (const DiskStore& store : stores) {
+    DiskLoad load;
+    load.recorder = store.recorder;
+    load.written_bytes_per_year = store.average_bps / 8 * kSecondsPerYear;
+    load.read_bytes_per_year = load.written_bytes_per_year * storage.playback_percent / 100;
+    load.data_disks = store.layout->data_disks;
+    load.per_disk_bytes_per_year = (load.written_bytes_per_year + load.read_bytes_per_year) /
+                                   static_cast<double>(load.data_disks);
+    if (w.rating_bytes_per_year) {
+      load.percent = load.per_disk_bytes_per_year / *w.rating_bytes_per_year * 100;
+      if (!AtMost(load.per_disk_bytes_per_year, *w.rating_bytes_per_year)) {
+        Warning warning;
+        warning.kind = WarningKind::kWorkload;
+        warning.index = w.loads.size();
+        warning.figure = load.per_disk_bytes_per_year;
+        warning.limit = *w.rating_bytes_per_year;
+        warning.clears_at = load.per_disk_bytes_per_year;
+        plan.warnings.push_back(warning);
+      }
+    }
+    w.written_bytes_per_year += load.written_bytes_per_year;
+    w.read_bytes_per_year += load.read_bytes_per_year;
+    w.data_disks += load.data_disks;
+    if (w.loads.empty() ||
+        load.per_disk_bytes_per_year > w.loads[w.busiest].per_disk_bytes_per_year) {
+      w.busiest = w.loads.size();
+    }
+    w.loads.push_back(load);
+  }
+  w.per_disk_bytes_per_year = w.loads[w.busiest].per_disk_bytes_per_year;
+  w.percent = w.loads[w.busiest].percent;
   plan.workload = w;
 
-  const DiskReliability reliability{storage.afr_percent, storage.ure_per_bit,
-                                    storage.rebuild_mb_per_s, storage.replace_hours};
   std::int64_t cameras = 0;
   for (const GroupResult& g : plan.groups) {
     cameras += g.cameras;
@@ -244,17 +161,24 @@ void AddDisks(const Project& project, Plan& plan, const std::vector<Layout>& lay
   DiskRisk risk;
   std::vector<ArrayRisk> risks;
   std::vector<std::int64_t> counts;
-  for (const auto& [disks, count] : shapes) {
-    ArrayRiskResult a;
-    a.shape = {storage.raid, disks, storage.raid_set_size, storage.DiskBytes()};
-    a.count = count;
-    a.risk = RiskOf(a.shape, reliability);
-    a.usable_bytes =
-        UsableBytes(storage, ArrayDataDisks(storage.raid, disks, storage.raid_set_size));
-    a.camera_hours = camera_bytes_per_hour > 0 ? a.usable_bytes / camera_bytes_per_hour : 0;
-    risks.push_back(a.risk);
-    counts.push_back(count);
-    risk.arrays.push_back(a);
+  for (const DiskStore& store : stores) {
+    for (const ArraySize& size : ArraySizes(storage, store)) {
+      DiskReliability reliability{storage.afr_percent, storage.ure_per_bit,
+                                  storage.rebuild_mb_per_s, storage.replace_hours};
+      reliability.spare_covered_failures = size.covered;
+      ArrayRiskResult a;
+      a.recorder = store.recorder;
+      a.shape = {storage.raid, size.disks, storage.raid_set_size, storage.DiskBytes()};
+      a.spare_covered_failures = size.covered;
+      a.count = size.count;
+      a.risk = RiskOf(a.shape, reliability);
+      a.usable_bytes =
+          UsableBytes(storage, ArrayDataDisks(storage.raid, size.disks, storage.raid_set_size));
+      a.camera_hours = camera_bytes_per_hour > 0 ? a.usable_bytes / camera_bytes_per_hour : 0;
+      risks.push_back(a.risk);
+      counts.push_back(size.count);
+      risk.arrays.push_back(a);
+    }
   }
   risk.site = CombinedRisk(risks, counts);
   plan.risk = std::move(risk);
@@ -291,23 +215,15 @@ void AddCost(const Project& project, Plan& plan, std::int64_t disks) {
 }  // namespace
 
 std::optional<Error> AddPath(const Project& project, Plan& plan) {
-  std::vector<Layout> layouts;
-  if (project.recorder) {
-    if (auto error = AddRecorders(project, plan, layouts)) {
-      return error;
-    }
-  }
   AddLinks(project, plan);
-  if (layouts.empty() && plan.layout) {
-    layouts.push_back(*plan.layout);
-  }
-  AddDisks(project, plan, layouts);
+  AddDisks(plan);
   std::int64_t disks = 0;
-  if (plan.recorders && plan.question == Question::kSize) {
-    // Each recorder's own disks, and the site's spares on the shelf.
-    disks = plan.recorders->disks + project.storage.hot_spares;
-  } else if (plan.layout) {
+  if (plan.layout) {
     disks = plan.layout->total_disks;
+  }
+  if (plan.recorders && disks > 0) {
+    // The site's spares on the shelf besides the recorders' own.
+    disks += plan.recorders->shelf_spares;
   }
   if (project.cost && disks > 0) {
     AddCost(project, plan, disks);

@@ -12,11 +12,13 @@
 
 namespace dravelin::plan {
 
-// Fills plan.recorders, links, workload, risk, cost and warnings from
-// `project` and the answer already in `plan` (its groups' rates and
-// retention, its layout). Errors: a recorder model too small for one camera
-// of a group, bays that hold no array, live viewing that fills a recorder's
-// network interface.
+// Fills plan's links, workload, risk, cost and warnings from `project` and
+// the answer already in `plan` (its groups' rates and retention, its layout
+// and, with a recorder model, its recorders and theirs). Workload and risk
+// are each storage's own: each recorder's with a recorder model, a hot
+// spare covering failures in the arrays of its own storage (its recorder's,
+// or with bays but no recorder model the recorder it sits in). The cost
+// counts the disks of plan.layout and the site's spares on the shelf.
 std::optional<Error> AddPath(const Project& project, Plan& plan);
 
 }  // namespace dravelin::plan

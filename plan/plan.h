@@ -136,12 +136,19 @@ struct RecorderResult {
   double average_bps = 0;
   double peak_bps = 0;
   double stored_bytes = 0;  // its cameras' recordings at the answer's retention
-  // Its disks: its own layout when the plan sizes the storage, else its
-  // share of the given layout's arrays and spares.
-  std::int64_t disks = 0;
-  std::int64_t arrays = 0;
-  std::int64_t hot_spares = 0;
-  double usable_bytes = 0;
+  // Its disks: the layout that size recommends for its need, the disks of
+  // a given total placed in it (PlaceDisks), or the fewest that hold its
+  // share of a given usable size; total_disks 0 when it has none.
+  Layout layout;
+  std::int64_t disks = 0;       // layout.total_disks
+  std::int64_t arrays = 0;      // layout.arrays
+  std::int64_t hot_spares = 0;  // layout.hot_spares
+  double usable_bytes = 0;      // what its storage holds for recordings
+  // What its cameras need at their targets (check: at the measured rates).
+  double need_bytes = 0;
+  // Its own answer: size, usable over need; time and check, the factor of
+  // its cameras' retentions; bitrate, the factor of their video bitrates.
+  double factor = 0;
   double nic_bps = 0;  // peak ingress plus live viewing
 };
 
@@ -150,18 +157,25 @@ struct Recorders {
   // The fewest recorders any assignment needs: the largest of the totals
   // over each limit, rounded up.
   std::int64_t lower_bound = 0;
+  // Whether no assignment has fewer recorders (Assignment::fewest_proven),
+  // and whether every group that one recorder takes was kept on one
+  // (recorder.keep_groups_whole), the fewest then counted among those.
+  bool fewest_proven = false;
+  bool groups_kept_whole = false;
   std::optional<std::int64_t> max_cameras;
   std::optional<double> max_ingest_bps;
   std::optional<int> bays;
   std::optional<double> nic_bps;
   double viewing_bps = 0;  // per recorder
   std::int64_t disks = 0;  // in all recorders
+  std::int64_t hot_spares = 0;  // the model's, in each recorder with disks
+  // Disks kept on the shelf for the whole site (storage.hot_spares), in no
+  // recorder.
+  std::int64_t shelf_spares = 0;
+  // The recorder whose factor is the site's (the smallest; the first of
+  // equals).
+  std::size_t factor_recorder = 0;
 };
-  // Whether no assignment has fewer recorders (Assignment::fewest_proven),
-  // and whether every group that one recorder takes was kept on one
-  // (recorder.keep_groups_whole), the fewest then counted among those.
-  bool fewest_proven = false;
-  bool groups_kept_whole = false;
 
 // A link of the site and its load at peak.
 enum class LinkKind { kRecorderNic, kGroupUplink };
@@ -173,20 +187,37 @@ struct LinkResult {
   double percent = 0;  // load / capacity, in percent
 };
 
-// What each disk writes and reads a year: every disk of an array writes
-// the array's data over its data disks (parity and mirror copies included).
+// What each disk of one storage writes and reads a year: every disk of an
+// array writes the array's data over its data disks (parity and mirror
+// copies included), and a storage's recordings spread over its arrays in
+// proportion to what they hold, so that all its disks work alike.
+struct DiskLoad {
+  std::optional<std::size_t> recorder;  // the recorder's disks; unset: the site's
+  double written_bytes_per_year = 0;
+  double read_bytes_per_year = 0;
+  std::int64_t data_disks = 0;
+  double per_disk_bytes_per_year = 0;  // written and read
+  double percent = 0;                  // of the rating, 0 without one
+};
+
+// The disks' workload: each storage's own (each recorder's with a recorder
+// model, else the site's one), and the busiest of them.
 struct Workload {
   double written_bytes_per_year = 0;  // the whole site's recordings
   double read_bytes_per_year = 0;     // played back
-  std::int64_t data_disks = 0;
-  double per_disk_bytes_per_year = 0;  // written and read
+  std::int64_t data_disks = 0;        // in all storages
+  std::vector<DiskLoad> loads;        // in the recorders' order
+  std::size_t busiest = 0;            // into loads: the highest per-disk figure, first of equals
+  double per_disk_bytes_per_year = 0;  // the busiest's
   std::optional<double> rating_bytes_per_year;
-  double percent = 0;  // of the rating, 0 without one
+  double percent = 0;  // the busiest's, of the rating; 0 without one
 };
 
 // One kind of array (all arrays of the same shape), with its risk.
 struct ArrayRiskResult {
+  std::optional<std::size_t> recorder;  // with a recorder model: whose arrays
   ArrayShape shape;
+  int spare_covered_failures = 0;  // failed disks at a time that its hot spares cover
   std::int64_t count = 0;  // arrays of this shape
   ArrayRisk risk;
   double usable_bytes = 0;  // what one such array holds for recordings
@@ -220,7 +251,7 @@ enum class WarningKind {
 };
 struct Warning {
   WarningKind kind = WarningKind::kLink;
-  std::size_t index = 0;  // kLink: into Plan::links
+  std::size_t index = 0;  // kLink: into Plan::links; kWorkload: into Workload::loads
   double figure = 0;
   double limit = 0;
   double clears_at = 0;  // the setting that clears it (a link's Mbps, a rating in bytes/yr)
@@ -330,13 +361,19 @@ struct Plan {
   std::string project_name;
   ProjectDetails details;
   Storage storage;
-  std::optional<Layout> layout;  // absent when a usable size was given
+  // The disks: the site's; with a recorder model the sum of the recorders'
+  // (their arrays may differ in size: see Recorders). With a usable size
+  // given, the fewest disks that hold it.
+  std::optional<Layout> layout;
+  bool usable_given = false;  // capacity_bytes is a given usable size
   std::vector<GroupResult> groups;
   std::vector<StreamResult> streams;  // group by group
   double needed_bytes = 0;    // usable storage the targets need (check: at the measured rates)
   double capacity_bytes = 0;  // usable storage of the answer
   // Capacity over need: for time the retention factor, for bitrate the
   // video bitrate factor; at least 1 when the storage holds the targets.
+  // With a recorder model, for time, bitrate and check the smallest of the
+  // recorders' own (Recorders::factor_recorder); for size the site's.
   double factor = 1;
   double average_bps = 0;
   double peak_bps = 0;

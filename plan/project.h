@@ -162,6 +162,9 @@ struct Recorder {
   // A group that one recorder takes stays on one recorder, even where
   // splitting it would save a recorder.
   bool keep_groups_whole = false;
+  // An existing site's disks, recorder by recorder in the order the plan
+  // numbers its recorders (hot spares included); empty: not stated.
+  std::vector<std::int64_t> disks;
 
   bool operator==(const Recorder&) const = default;
 };

@@ -1,4 +1,5 @@
 #include "plan/project_file.h"
+#include "plan/recorders.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -481,7 +482,7 @@ Storage ReadStorage(const json& value, const std::string& path) {
 Recorder ReadRecorder(const json& value, const std::string& path, const Storage& storage) {
   const Object o(value, path,
                  {"max_cameras", "max_ingest_mbps", "bays", "nic_mbps", "hot_spares", "viewing",
-                  "keep_groups_whole"});
+                  "keep_groups_whole", "disks"});
   Recorder r;
   if (const json* v = o.Find("max_cameras")) {
     r.max_cameras = Whole(*v, o.PathOf("max_cameras"), 1, 1'000'000);
@@ -526,6 +527,19 @@ Recorder ReadRecorder(const json& value, const std::string& path, const Storage&
       Fail(o.PathOf("keep_groups_whole"), "must be true or false");
     }
     r.keep_groups_whole = v->get<bool>();
+  }
+  if (const json* v = o.Find("disks")) {
+    const std::string at = o.PathOf("disks");
+    if (!v->is_array() || v->empty() || v->size() > static_cast<std::size_t>(kMaxRecorders)) {
+      Fail(at, "must be a list of 1 to " + std::to_string(kMaxRecorders) +
+                   " numbers of disks, one for each recorder");
+    }
+    const std::int64_t most = r.bays                       ? *r.bays
+                              : storage.bays_per_recorder ? *storage.bays_per_recorder
+                                                          : 1024;
+    for (std::size_t i = 0; i < v->size(); ++i) {
+      r.disks.push_back(Whole((*v)[i], at + "[" + std::to_string(i) + "]", 1, most));
+    }
   }
   return r;
 }
@@ -808,6 +822,9 @@ std::string WriteProject(const Project& project) {
     }
     if (r.keep_groups_whole) {
       recorder["keep_groups_whole"] = true;
+    }
+    if (!r.disks.empty()) {
+      recorder["disks"] = r.disks;
     }
     root["recorder"] = std::move(recorder);
   }

@@ -108,8 +108,15 @@ std::string CsvReport(const Plan& plan, const ReportOptions& options) {
     if (plan.storage.bays_per_recorder) {
       storage.push_back({"recorders", count(l.recorders)});
     }
+    if (plan.recorders) {
+      storage.push_back({"shelf_spares", count(plan.recorders->shelf_spares)});
+    }
   }
   storage.push_back({"factor", plan.factor});
+  if (plan.recorders) {
+    storage.push_back(
+        {"factor_recorder", static_cast<double>(plan.recorders->factor_recorder + 1)});
+  }
   if (plan.question == Question::kSize) {
     storage.push_back({"headroom_percent", (plan.factor - 1) * 100});
   }

@@ -302,16 +302,6 @@ std::string Money(double value) {
 // disks, or with a recorder model the recorders' own.
 std::string DisksWords(const Plan& plan, Layout l) {
   const Storage& st = plan.storage;
-  if (plan.recorders) {
-    l.total_disks = plan.recorders->disks;
-    l.arrays = 0;
-    l.hot_spares = 0;
-    l.unused_disks = 0;
-    for (const RecorderResult& r : plan.recorders->list) {
-      l.arrays += r.arrays;
-      l.hot_spares += r.hot_spares;
-    }
-  }
   const std::int64_t recorders =
       plan.recorders ? static_cast<std::int64_t>(plan.recorders->list.size()) : l.recorders;
   std::string text = Grouped(l.total_disks);
@@ -382,6 +372,8 @@ std::string SummarySentence(const Plan& plan, const SizeUnits& u) {
   text += " ";
   text += u.store;
   text += " usable";
+  // With recorders, each its own factor: the site's is the smallest.
+  const bool by_recorder = plan.recorders && plan.recorders->list.size() > 1;
   switch (plan.question) {
     case Question::kSize:
       text += ", ";
@@ -408,7 +400,7 @@ std::string SummarySentence(const Plan& plan, const SizeUnits& u) {
         text += plan.question == Question::kCheck ? ", which at the measured rates keep "
                                                   : ", which keep ";
         text += DaysRange(low, high);
-        text += ", every retention ";
+        text += by_recorder ? ", every retention at least " : ", every retention ";
         text += Sig3(plan.factor);
         text += " times its target";
         text += plan.factor < 1 ? ", short of the targets" : "";
@@ -416,7 +408,8 @@ std::string SummarySentence(const Plan& plan, const SizeUnits& u) {
       break;
     }
     case Question::kBitrate:
-      text += ", room for every video bitrate ";
+      text += by_recorder ? ", room for every video bitrate at least "
+                          : ", room for every video bitrate ";
       text += Sig3(plan.factor);
       text += " times the planned one";
       break;

@@ -37,6 +37,13 @@ ordered StorageResultJson(const Plan& plan, const SizeUnits& u) {
     if (plan.storage.bays_per_recorder) {
       j["recorders"] = l.recorders;
     }
+    if (plan.recorders) {
+      j["shelf_spares"] = plan.recorders->shelf_spares;
+    }
+    j["usable_given"] = plan.usable_given;
+  }
+  if (plan.recorders) {
+    j["factor_recorder"] = plan.recorders->factor_recorder + 1;
   }
   return j;
 }
@@ -117,6 +124,16 @@ ordered RecordersJson(const Plan& plan, const SizeUnits& u) {
     one["arrays"] = r.arrays;
     one["hot_spares"] = r.hot_spares;
     one[std::string("usable_") + u.store_key] = r.usable_bytes / u.store_divisor;
+    one[std::string("need_") + u.store_key] = r.need_bytes / u.store_divisor;
+    one["factor"] = r.factor;
+    const Layout& l = r.layout;
+    one["layout"] = {{"arrays", l.arrays},
+                     {"disks_per_array", l.disks_per_array},
+                     {"larger_arrays", l.larger_arrays},
+                     {"larger_array_disks", l.larger_array_disks},
+                     {"hot_spare_disks", l.hot_spares},
+                     {"unused_disks", l.unused_disks},
+                     {"data_disks", l.data_disks}};
     one["network_mbps"] = r.nic_bps / 1e6;
     list.push_back(std::move(one));
   }
@@ -137,13 +154,34 @@ ordered DisksJson(const Plan& plan, const SizeUnits& u) {
       workload["rating_tb_per_year"] = *w.rating_bytes_per_year / 1e12;
       workload["rating_percent"] = w.percent;
     }
+    if (plan.recorders) {
+      // Each recorder's disks, the busiest's figures above.
+      ordered loads = ordered::array();
+      for (const DiskLoad& l : w.loads) {
+        ordered one;
+        one["recorder"] = l.recorder.value_or(0) + 1;
+        one["written_tb_per_year"] = l.written_bytes_per_year / 1e12;
+        one["read_tb_per_year"] = l.read_bytes_per_year / 1e12;
+        one["data_disks"] = l.data_disks;
+        one["per_disk_tb_per_year"] = l.per_disk_bytes_per_year / 1e12;
+        if (w.rating_bytes_per_year) {
+          one["rating_percent"] = l.percent;
+        }
+        loads.push_back(std::move(one));
+      }
+      workload["recorders"] = std::move(loads);
+    }
     j["workload"] = std::move(workload);
   }
   ordered arrays = ordered::array();
   for (const ArrayRiskResult& a : plan.risk->arrays) {
     ordered one;
+    if (a.recorder) {
+      one["recorder"] = *a.recorder + 1;
+    }
     one["arrays"] = a.count;
     one["disks_each"] = a.shape.disks;
+    one["spare_covered_failures"] = a.spare_covered_failures;
     one[std::string("usable_each_") + u.store_key] = a.usable_bytes / u.store_divisor;
     one["camera_hours_each"] = a.camera_hours;
     one["rebuild_hours"] = a.risk.rebuild_hours;

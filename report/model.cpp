@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "plan/ask.h"
 #include "plan/names.h"
@@ -26,8 +27,15 @@ std::string StorageLine(const Plan& plan) {
   if (st.raid != RaidLevel::kNone && st.raid != RaidLevel::kRaid1) {
     line += ", at most " + Plural(st.max_disks_per_array, "disk", "disks") + " per array";
   }
-  line += ", " + Plural(st.hot_spares, "hot spare", "hot spares") + ", " +
-          Sig6(st.reserve_percent) + "% reserve";
+  if (plan.recorders) {
+    line += ", " + Plural(plan.recorders->hot_spares, "hot spare", "hot spares") + " per recorder";
+    if (plan.recorders->shelf_spares > 0) {
+      line += " and " + std::to_string(plan.recorders->shelf_spares) + " on the shelf";
+    }
+  } else {
+    line += ", " + Plural(st.hot_spares, "hot spare", "hot spares");
+  }
+  line += ", " + Sig6(st.reserve_percent) + "% reserve";
   if (st.fill_target_percent) {
     line += ", fill to " + Sig6(*st.fill_target_percent) + "%";
   }
@@ -43,6 +51,22 @@ std::string ArraysText(const Plan& plan, const Layout& l) {
     text = Plural(l.array_disks, "single disk", "single disks");
   } else if (plan.storage.raid == RaidLevel::kRaid1) {
     text = Plural(l.arrays, "mirrored pair", "mirrored pairs");
+  } else if (plan.recorders && l.arrays > 0 && l.disks_per_array == 0) {
+    // Arrays of more sizes than two one unit apart: each size and its count.
+    std::map<std::int64_t, std::int64_t> sizes;
+    for (const RecorderResult& r : plan.recorders->list) {
+      const Layout& rl = r.layout;
+      if (rl.arrays - rl.larger_arrays > 0) {
+        sizes[rl.disks_per_array] += rl.arrays - rl.larger_arrays;
+      }
+      if (rl.larger_arrays > 0) {
+        sizes[rl.larger_array_disks] += rl.larger_arrays;
+      }
+    }
+    for (const auto& [disks, count] : sizes) {
+      text += (text.empty() ? "" : ", ") + Plural(count, "array", "arrays") + " of " +
+              std::to_string(disks) + " disks";
+    }
   } else {
     const std::int64_t smaller = l.arrays - l.larger_arrays;
     if (smaller > 0) {
@@ -392,28 +416,40 @@ std::vector<std::pair<std::string, std::string>> Summary(const Plan& plan, const
     const Layout& l = *plan.layout;
     lines.push_back({"Disks", std::to_string(l.total_disks) + " = " + ArraysText(plan, l) + " (" +
                                   Plural(l.data_disks, "data disk", "data disks") + ")"});
+    if (plan.usable_given) {
+      lines.back().second += ", the fewest that hold the usable size";
+    }
     if (plan.recorders) {
-      lines.push_back({"Recorders", std::to_string(plan.recorders->list.size()) + " (below)"});
-      if (plan.question == Question::kSize) {
-        lines.push_back({"In the recorders", std::to_string(plan.recorders->disks) +
-                                                 " disks, each recorder its own arrays (below)"});
-      }
+      lines.push_back({"Recorders", std::to_string(plan.recorders->list.size()) +
+                                        ", each with its own disks (below)"});
     } else if (l.recorders > 0) {
       lines.push_back({"Recorders", std::to_string(l.recorders)});
     }
     lines.push_back({"Raw", Sig6(l.raw_bytes / u.store_divisor) + " " + store});
   }
   lines.push_back({"Usable", Sig6(plan.capacity_bytes / u.store_divisor) + " " + store});
+  // With recorders, each its own factor: the site's is the smallest.
+  const bool by_recorder = plan.recorders && plan.recorders->list.size() > 1;
+  const std::string smallest =
+      by_recorder ? " (the smallest, of recorder " +
+                        std::to_string(plan.recorders->factor_recorder + 1) +
+                        "; each recorder its own, below)"
+                  : std::string();
   switch (plan.question) {
     case Question::kSize:
-      lines.push_back({"Headroom", Sig6((plan.factor - 1) * 100) + "% above the need"});
+      lines.push_back({"Headroom", Sig6((plan.factor - 1) * 100) + "% above the need" +
+                                       (by_recorder ? " (each recorder its own, below)" : "")});
       break;
     case Question::kTime:
     case Question::kCheck:
-      lines.push_back({"Retention factor", Sig6(plan.factor) + " (every retention times this)"});
+      lines.push_back({"Retention factor",
+                       Sig6(plan.factor) +
+                           (by_recorder ? smallest : " (every retention times this)")});
       break;
     case Question::kBitrate:
-      lines.push_back({"Bitrate factor", Sig6(plan.factor) + " (every video bitrate times this)"});
+      lines.push_back({"Bitrate factor",
+                       Sig6(plan.factor) +
+                           (by_recorder ? smallest : " (every video bitrate times this)")});
       break;
   }
   lines.push_back({"Ingress", Sig6(plan.average_bps / 1e6) + " Mbps average, " +
@@ -453,6 +489,32 @@ std::string Scientific(double value) {
   std::snprintf(buffer, sizeof buffer, "%g", value);
   return buffer;
 }
+
+namespace {
+
+// How the recorders' storage was found, in one sentence.
+std::string RecorderStorageAssumption(const Plan& plan) {
+  std::string text = "Recorder storage: ";
+  if (plan.usable_given) {
+    text +=
+        "the usable size shared in proportion to each recorder's need at the targets, each "
+        "share held by the fewest disks in its bays";
+  } else if (plan.question == Question::kSize || plan.storage_from_size_plan) {
+    text += "each recorder the fewest disks that hold its own cameras' need";
+  } else {
+    text +=
+        "each recorder first the fewest disks for one array and its hot spares, then each "
+        "further disk to the recorder with the least usable storage for its need, within its "
+        "bays";
+  }
+  text += plan.question == Question::kSize
+              ? "; the site's figures are the recorders' sums."
+              : "; each recorder answers for its own cameras, and the site's factor is the "
+                "smallest of theirs.";
+  return text;
+}
+
+}  // namespace
 
 std::vector<std::string> Assumptions(const Plan& plan) {
   std::vector<std::string> lines;

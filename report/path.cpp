@@ -112,6 +112,15 @@ Section RecordersSection(const Plan& plan, const SizeUnits& u) {
             "hot_spares",      std::string("usable_") + u.store_key,
             "cameras_percent", "ingest_percent",
             "bays_percent",    "network_mbps"};
+  // Each recorder's own answer after its usable storage: its need and its
+  // headroom or factor.
+  const bool size = plan.question == Question::kSize;
+  const std::string factor_heading = size                                  ? "Headroom (%)"
+                                     : plan.question == Question::kBitrate ? "Bitrate factor"
+                                                                           : "Retention factor";
+  s.headings.insert(s.headings.begin() + 10, {"Need (" + store + ")", factor_heading});
+  s.keys.insert(s.keys.begin() + 10, {std::string("need_") + u.store_key,
+                                      size ? "headroom_percent" : "factor"});
   for (std::size_t i = 0; i < rs.list.size(); ++i) {
     const RecorderResult& r = rs.list[i];
     s.rows.push_back({
@@ -125,6 +134,8 @@ Section RecordersSection(const Plan& plan, const SizeUnits& u) {
         Whole(r.arrays),
         Whole(r.hot_spares),
         Number(r.usable_bytes / u.store_divisor),
+        Number(r.need_bytes / u.store_divisor),
+        Number(size ? (r.factor - 1) * 100 : r.factor),
         Load(static_cast<double>(r.cameras),
              rs.max_cameras ? std::optional<double>(static_cast<double>(*rs.max_cameras))
                             : std::nullopt),
@@ -226,12 +237,39 @@ Section DisksSection(const Plan& plan, const SizeUnits& u) {
             "read_error_no_redundancy_percent",
             "loss_chance_year_percent",
             "mttdl_years"};
+  // With recorders, each recorder's arrays with its disks' workload.
+  const bool by_recorder = plan.recorders.has_value();
+  if (by_recorder) {
+    s.left = 1;
+    s.headings.insert(s.headings.begin(), "Recorder");
+    s.keys.insert(s.keys.begin(), "recorder");
+    s.headings.insert(s.headings.begin() + 5, "Workload each disk (TB/yr)");
+    s.keys.insert(s.keys.begin() + 5, "workload_per_disk_tb_per_year");
+  }
   for (const ArrayRiskResult& a : plan.risk->arrays) {
-    s.rows.push_back({Whole(a.count), Whole(a.shape.disks),
-                      Number(a.usable_bytes / u.store_divisor), Number(a.camera_hours),
-                      Number(a.risk.rebuild_hours), Chance(a.risk.read_error_one_failed),
-                      Chance(a.risk.read_error_no_redundancy), Chance(a.risk.loss_chance_year),
-                      Years(a.risk.mttdl_hours)});
+    std::vector<Cell> row = {Whole(a.count),
+                             Whole(a.shape.disks),
+                             Number(a.usable_bytes / u.store_divisor),
+                             Number(a.camera_hours),
+                             Number(a.risk.rebuild_hours),
+                             Chance(a.risk.read_error_one_failed),
+                             Chance(a.risk.read_error_no_redundancy),
+                             Chance(a.risk.loss_chance_year),
+                             Years(a.risk.mttdl_hours)};
+    if (by_recorder) {
+      const std::size_t r = a.recorder.value_or(0);
+      Cell load;
+      if (plan.workload) {
+        for (const DiskLoad& l : plan.workload->loads) {
+          if (l.recorder == a.recorder) {
+            load = Number(l.per_disk_bytes_per_year / 1e12);
+          }
+        }
+      }
+      row.insert(row.begin(), Whole(static_cast<std::int64_t>(r + 1)));
+      row.insert(row.begin() + 5, load);
+    }
+    s.rows.push_back(std::move(row));
   }
   if (plan.workload) {
     const Workload& w = *plan.workload;
@@ -240,11 +278,22 @@ Section DisksSection(const Plan& plan, const SizeUnits& u) {
     if (w.read_bytes_per_year > 0) {
       line += " and reads back " + Sig6(w.read_bytes_per_year / 1e12) + " TB";
     }
-    line += "; each disk works " + Sig6(w.per_disk_bytes_per_year / 1e12) + " TB/yr (over " +
-            Plural(w.data_disks, "data disk", "data disks") + ")";
-    if (w.rating_bytes_per_year) {
-      line += ", " + Sig6(w.percent) + "% of its " + Sig6(*w.rating_bytes_per_year / 1e12) +
-              " TB/yr rating";
+    const DiskLoad& busiest = w.loads[w.busiest];
+    if (busiest.recorder) {
+      line += "; the busiest disks, recorder " + std::to_string(*busiest.recorder + 1) +
+              "'s, work " + Sig6(w.per_disk_bytes_per_year / 1e12) + " TB/yr each (over " +
+              Plural(busiest.data_disks, "data disk", "data disks") + ")";
+      if (w.rating_bytes_per_year) {
+        line += ", " + Sig6(w.percent) + "% of their " + Sig6(*w.rating_bytes_per_year / 1e12) +
+                " TB/yr rating";
+      }
+    } else {
+      line += "; each disk works " + Sig6(w.per_disk_bytes_per_year / 1e12) + " TB/yr (over " +
+              Plural(w.data_disks, "data disk", "data disks") + ")";
+      if (w.rating_bytes_per_year) {
+        line += ", " + Sig6(w.percent) + "% of its " + Sig6(*w.rating_bytes_per_year / 1e12) +
+                " TB/yr rating";
+      }
     }
     s.notes.push_back(line + ".");
   }
@@ -495,12 +544,17 @@ std::vector<std::string> WarningTexts(const Plan& plan) {
                         " Mbps clears it.");
         break;
       }
-      case WarningKind::kWorkload:
-        lines.push_back("Disk workload: each disk works " + Sig6(w.figure / 1e12) +
+      case WarningKind::kWorkload: {
+        const DiskLoad& load = plan.workload->loads[w.index];
+        std::string whose =
+            load.recorder ? "Recorder " + std::to_string(*load.recorder + 1) + " disk workload"
+                          : std::string("Disk workload");
+        lines.push_back(whose + ": each disk works " + Sig6(w.figure / 1e12) +
                         " TB/yr, above its " + Sig6(w.limit / 1e12) +
                         " TB/yr rating; disks rated for at least " + Sig6(w.clears_at / 1e12) +
                         " TB/yr, or more data disks, clear it.");
         break;
+      }
     }
   }
   return lines;

@@ -173,27 +173,36 @@ TEST(Path, CostOverTheYears) {
 }
 
 // On a given number of disks the recorders take the cameras by their
-// limits and the layout's arrays fill their bays; a usable size has no
-// disks to weigh or price.
+// limits and the disks go into their bays; a usable size is shared by the
+// recorders and held by the fewest disks in each, which the workload, the
+// risk and the cost count.
 TEST(Path, GivenStorage) {
   const Project p = Example("school-recorders.json");
-  const Plan on_disks = Answer(p, Question::kTime, 24);
+  const Plan on_disks = Answer(p, Question::kTime, 16);
   ASSERT_TRUE(on_disks.recorders);
   std::int64_t disks = 0;
   for (const RecorderResult& r : on_disks.recorders->list) {
     EXPECT_LE(r.disks, *p.recorder->bays);
     disks += r.disks;
   }
-  EXPECT_EQ(disks, on_disks.layout->total_disks - on_disks.layout->unused_disks);
+  EXPECT_EQ(disks, 16);
+  EXPECT_EQ(disks, on_disks.layout->total_disks);
   ASSERT_TRUE(on_disks.risk);
 
   StorageChoice usable;
   usable.usable_bytes = 100e12;
   const auto on_size = Ask(p, Question::kTime, usable);
   ASSERT_TRUE(on_size) << on_size.error().message;
-  EXPECT_FALSE(on_size->risk);
-  EXPECT_FALSE(on_size->cost);
   EXPECT_TRUE(on_size->recorders);
+  EXPECT_TRUE(on_size->risk);
+  ASSERT_TRUE(on_size->cost);
+  EXPECT_EQ(on_size->cost->disks, on_size->layout->total_disks);
+  double shares = 0;
+  for (const RecorderResult& r : on_size->recorders->list) {
+    shares += r.usable_bytes;
+    EXPECT_GE(r.layout.usable_bytes, r.usable_bytes);
+  }
+  EXPECT_DOUBLE_EQ(shares, 100e12);
 }
 
 // A recorder that cannot take one camera is one clear error, never a plan

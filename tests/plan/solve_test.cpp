@@ -451,8 +451,11 @@ TEST(Questions, StorageChoiceFitsTheQuestion) {
     }
     ASSERT_TRUE(plan) << plan.error().message;
     EXPECT_EQ(plan->question, c.question);
-    // The storage answered on: the given one, or the size plan's 6 disks.
-    EXPECT_EQ(plan->layout.has_value(), !c.storage.usable_bytes);
+    // The storage answered on: the given one, or the size plan's 6 disks;
+    // a usable size with the fewest disks that hold it.
+    ASSERT_TRUE(plan->layout);
+    EXPECT_EQ(plan->usable_given, c.storage.usable_bytes.has_value());
+    EXPECT_GE(plan->layout->usable_bytes, plan->capacity_bytes);
     EXPECT_EQ(plan->capacity_bytes, c.storage.usable_bytes.value_or(22.8e12));
     EXPECT_EQ(plan->storage_from_size_plan,
               c.question == Question::kCheck && !c.storage.disks && !c.storage.usable_bytes);
@@ -485,7 +488,12 @@ TEST(Questions, UsableSizeLimits) {
       if (c.accepted) {
         ASSERT_TRUE(plan) << plan.error().message;
         EXPECT_EQ(plan->capacity_bytes, c.bytes);
-        EXPECT_FALSE(plan->layout);
+        EXPECT_TRUE(plan->usable_given);
+        // The fewest disks that hold it, where any number of disks can.
+        EXPECT_EQ(plan->layout.has_value(), c.bytes < kMaxUsableBytes);
+        if (plan->layout) {
+          EXPECT_GE(plan->layout->usable_bytes, c.bytes);
+        }
       } else {
         ASSERT_FALSE(plan);
         EXPECT_EQ(plan.error().message, refusal);
@@ -495,7 +503,7 @@ TEST(Questions, UsableSizeLimits) {
   }
 }
 
-// A check on a usable size: no layout, the capacity is that size, and every
+// A check on a usable size: the capacity is that size, and every
 // retention scales by the size over the need at the measured rates. A
 // measured group's bytes spread over its streams at their planned shares,
 // and a stream whose measured average passes its configured bitrate peaks
@@ -527,7 +535,7 @@ TEST(Check, OnAUsableSizeStreamsKeepTheirShares) {
   const double need = 864e9 + 432e9;
   const auto plan = Ask(p, Question::kCheck, Usable(2 * need));
   ASSERT_TRUE(plan) << plan.error().message;
-  EXPECT_FALSE(plan->layout);
+  EXPECT_TRUE(plan->usable_given);
   EXPECT_FALSE(plan->storage_from_size_plan);
   EXPECT_EQ(plan->capacity_bytes, 2 * need);
   EXPECT_DOUBLE_EQ(plan->needed_bytes, need);
@@ -622,11 +630,12 @@ Project RecorderSite(int groups, std::int64_t cameras, const std::string& more) 
 }
 
 // A plan has at most kMaxRecorders recorders, counted before they are
-// built: the cameras' recorders of a recorder model (size), the recorders
-// that a given number of disks fills (time, bitrate, check), and the
-// recorders of bays_per_recorder without a model. At the limit, one below,
-// one above, and the counts of a hostile file (8 groups of 100,000 cameras,
-// one camera a recorder; ten million disks, one a recorder).
+// built: the cameras' recorders of a recorder model, and the recorders of
+// bays_per_recorder without a model that a given number of disks fills. At
+// the limit, one below, one above, and the counts of a hostile file (8
+// groups of 100,000 cameras, one camera a recorder; ten million disks, one
+// a recorder). With a model, disks go only into the cameras' recorders:
+// more than their bays hold is refused.
 TEST(Questions, RecorderLimit) {
   const std::string refusal = "the plan needs more than 10000 recorders";
   const std::string one_camera = R"(}, "recorder": {"max_cameras": 1}})";
@@ -647,18 +656,20 @@ TEST(Questions, RecorderLimit) {
        kMaxRecorders},
       {"cameras: one above", RecorderSite(1, kMaxRecorders + 1, one_camera), Question::kSize, 0, 0},
       {"cameras: 8 groups of 100,000", RecorderSite(8, 100'000, one_camera), Question::kSize, 0, 0},
-      {"disks: one below", four, Question::kTime, kMaxRecorders - 1, kMaxRecorders - 1},
-      {"disks: at the limit", four, Question::kTime, kMaxRecorders, kMaxRecorders},
-      {"disks: one above", four, Question::kTime, kMaxRecorders + 1, 0},
-      {"disks: the most disks", four, Question::kTime, kMaxDisks, 0},
-      {"disks: bitrate at the limit", four, Question::kBitrate, kMaxRecorders, kMaxRecorders},
-      {"disks: bitrate one above", four, Question::kBitrate, kMaxRecorders + 1, 0},
-      {"disks: check at the limit", four, Question::kCheck, kMaxRecorders, kMaxRecorders},
-      {"disks: check one above", four, Question::kCheck, kMaxRecorders + 1, 0},
+      {"disks: in the bays", four, Question::kTime, 1, 1},
+      {"disks: bitrate in the bays", four, Question::kBitrate, 1, 1},
+      {"disks: check in the bays", four, Question::kCheck, 1, 1},
       {"bays only: at the limit", four_in_bays, Question::kTime, kMaxRecorders, kMaxRecorders},
       {"bays only: one above", four_in_bays, Question::kTime, kMaxRecorders + 1, 0},
       {"bays only: the most disks", four_in_bays, Question::kTime, kMaxDisks, 0},
   };
+  for (const std::int64_t disks : {std::int64_t{2}, kMaxRecorders + 1, kMaxDisks}) {
+    SCOPED_TRACE("disks beyond the bays: " + std::to_string(disks));
+    const auto plan = Ask(four, Question::kTime, Disks(disks));
+    ASSERT_FALSE(plan);
+    EXPECT_EQ(plan.error().message, "disks: " + std::to_string(disks) +
+                                        " disks are more than the 1 recorder's 1 bays each hold (1)");
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto plan = Ask(c.project, c.question, c.disks > 0 ? Disks(c.disks) : StorageChoice{});
