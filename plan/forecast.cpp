@@ -563,10 +563,10 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
         recorded_streams.emplace_back(*planned, &stream);
       }
     }
-    m.streams_measured = !named                         ? StreamsMeasured::kWholeCameras
-                         : unnamed                      ? StreamsMeasured::kPartlyNamed
+    m.streams_measured = !named                        ? StreamsMeasured::kWholeCameras
+                         : unnamed                     ? StreamsMeasured::kPartlyNamed
                          : !m.unmatched_stream.empty() ? StreamsMeasured::kUnmatched
-                                                        : StreamsMeasured::kPerStream;
+                                                       : StreamsMeasured::kPerStream;
     if (m.streams_measured != StreamsMeasured::kUnmatched) {
       m.unmatched_stream.clear();
     }
@@ -607,9 +607,8 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
           ms.measured_bps = stream_mean * 8 / kSecondsPerDay;
           ms.ratio = stream_daily[g][i] > 0 ? stream_mean / stream_daily[g][i] : 0;
           for (std::size_t d = 0; d < days; ++d) {
-            need[d] += stream_daily[g][i] > 0
-                           ? stream_needed[g][i] * daily[d] / stream_daily[g][i]
-                           : 0;
+            need[d] +=
+                stream_daily[g][i] > 0 ? stream_needed[g][i] * daily[d] / stream_daily[g][i] : 0;
           }
         }
         m.streams.push_back(std::move(ms));

@@ -297,8 +297,8 @@ bool TakeRow(sqlite3_stmt* stmt, int first, bool with_stream, RecordingsBuilder&
       sqlite3_column_int64(stmt, first + 4) > 0 || sqlite3_column_int64(stmt, first + 5) > 0;
   if (with_stream) {
     if (const auto* stream = reinterpret_cast<const char*>(sqlite3_column_text(stmt, first + 6))) {
-      segment.stream = std::string_view(
-          stream, static_cast<std::size_t>(sqlite3_column_bytes(stmt, first + 6)));
+      segment.stream =
+          std::string_view(stream, static_cast<std::size_t>(sqlite3_column_bytes(stmt, first + 6)));
     }
   }
   builder.Add(segment);
@@ -429,8 +429,8 @@ Expected<std::int64_t> AddFrigateDatabase(const std::filesystem::path& path,
   if (!row_id.empty() &&
       sqlite3_table_column_metadata(db.get(), nullptr, "recordings", row_id.c_str(), nullptr,
                                     nullptr, nullptr, nullptr, nullptr) == SQLITE_OK) {
-    std::string batched = "SELECT " + row_id + ", " + columns + " FROM recordings WHERE " +
-                          row_id + " >= ?1 ORDER BY " + row_id + " LIMIT " +
+    std::string batched = "SELECT " + row_id + ", " + columns + " FROM recordings WHERE " + row_id +
+                          " >= ?1 ORDER BY " + row_id + " LIMIT " +
                           std::to_string(kFrigateRowsPerBatch);
     rc = sqlite3_prepare_v2(db.get(), batched.c_str(), -1, select.out(), nullptr);
     if (rc != SQLITE_OK && (rc & 0xFF) != SQLITE_ERROR)

@@ -62,8 +62,7 @@ struct ArraySize {
 };
 
 // Adds `count` arrays of `disks` disks with `covered` to `sizes`.
-void AddArrays(std::vector<ArraySize>& sizes, std::int64_t disks, std::int64_t count,
-               int covered) {
+void AddArrays(std::vector<ArraySize>& sizes, std::int64_t disks, std::int64_t count, int covered) {
   if (count <= 0 || disks <= 0) {
     return;
   }

@@ -166,8 +166,8 @@ struct Recorders {
   std::optional<double> max_ingest_bps;
   std::optional<int> bays;
   std::optional<double> nic_bps;
-  double viewing_bps = 0;  // per recorder
-  std::int64_t disks = 0;  // in all recorders
+  double viewing_bps = 0;       // per recorder
+  std::int64_t disks = 0;       // in all recorders
   std::int64_t hot_spares = 0;  // the model's, in each recorder with disks
   // Disks kept on the shelf for the whole site (storage.hot_spares), in no
   // recorder.
@@ -203,11 +203,11 @@ struct DiskLoad {
 // The disks' workload: each storage's own (each recorder's with a recorder
 // model, else the site's one), and the busiest of them.
 struct Workload {
-  double written_bytes_per_year = 0;  // the whole site's recordings
-  double read_bytes_per_year = 0;     // played back
-  std::int64_t data_disks = 0;        // in all storages
-  std::vector<DiskLoad> loads;        // in the recorders' order
-  std::size_t busiest = 0;            // into loads: the highest per-disk figure, first of equals
+  double written_bytes_per_year = 0;   // the whole site's recordings
+  double read_bytes_per_year = 0;      // played back
+  std::int64_t data_disks = 0;         // in all storages
+  std::vector<DiskLoad> loads;         // in the recorders' order
+  std::size_t busiest = 0;             // into loads: the highest per-disk figure, first of equals
   double per_disk_bytes_per_year = 0;  // the busiest's
   std::optional<double> rating_bytes_per_year;
   double percent = 0;  // the busiest's, of the rating; 0 without one
@@ -218,7 +218,7 @@ struct ArrayRiskResult {
   std::optional<std::size_t> recorder;  // with a recorder model: whose arrays
   ArrayShape shape;
   int spare_covered_failures = 0;  // failed disks at a time that its hot spares cover
-  std::int64_t count = 0;  // arrays of this shape
+  std::int64_t count = 0;          // arrays of this shape
   ArrayRisk risk;
   double usable_bytes = 0;  // what one such array holds for recordings
   double camera_hours = 0;  // hours of one camera's video at the site's average bitrate
@@ -269,8 +269,8 @@ enum class StreamsMeasured {
 // One planned stream of a group measured on its own: all the group's
 // cameras, scaled as the group's.
 struct MeasuredStream {
-  std::size_t stream = 0;  // into the group's streams
-  std::string recorded;    // the recorded stream's name; empty: none recorded, kept at its plan
+  std::size_t stream = 0;   // into the group's streams
+  std::string recorded;     // the recorded stream's name; empty: none recorded, kept at its plan
   double measured_bps = 0;  // average over the whole days (the plan's when none recorded)
   double planned_bps = 0;
   double ratio = 0;  // measured / planned

@@ -259,11 +259,10 @@ Recording ReadRecording(const json& value, const std::string& path) {
 }
 
 Stream ReadStream(const json& value, const std::string& path) {
-  const Object o(
-      value, path,
-      {"bitrate_kbps", "bitrate_mbps", "bitrate_spread_percent", "resolution", "fps", "codec",
-       "smart_factor", "scene_activity", "estimate", "audio_kbps", "recording", "retention_days",
-       "name"});
+  const Object o(value, path,
+                 {"bitrate_kbps", "bitrate_mbps", "bitrate_spread_percent", "resolution", "fps",
+                  "codec", "smart_factor", "scene_activity", "estimate", "audio_kbps", "recording",
+                  "retention_days", "name"});
   Stream s;
   if (const json* v = o.Find("name")) {
     s.name = Name(*v, o.PathOf("name"));
@@ -534,7 +533,7 @@ Recorder ReadRecorder(const json& value, const std::string& path, const Storage&
       Fail(at, "must be a list of 1 to " + std::to_string(kMaxRecorders) +
                    " numbers of disks, one for each recorder");
     }
-    const std::int64_t most = r.bays                       ? *r.bays
+    const std::int64_t most = r.bays                      ? *r.bays
                               : storage.bays_per_recorder ? *storage.bays_per_recorder
                                                           : 1024;
     for (std::size_t i = 0; i < v->size(); ++i) {

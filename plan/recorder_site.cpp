@@ -111,12 +111,12 @@ Expected<std::vector<RecorderStore>> Stores(const Storage& storage, const Storag
     return Error{"usable size: must be more than 0 and at most 1000000000 TB"};
   }
   for (std::size_t r = 0; r < needs.size(); ++r) {
-    const double held = choice.usable_bytes ? *choice.usable_bytes * (needs[r] / total_need)
-                                            : needs[r];
+    const double held =
+        choice.usable_bytes ? *choice.usable_bytes * (needs[r] / total_need) : needs[r];
     auto layout = LayoutForNeed(storage, held);
     if (!layout || layout->recorders > 1) {
-      std::string message = "usable size: " + RecorderName(r) + "'s share, " +
-                             Short(held / 1e12) + " TB, is more than its ";
+      std::string message = "usable size: " + RecorderName(r) + "'s share, " + Short(held / 1e12) +
+                            " TB, is more than its ";
       message += recorders.bays ? std::to_string(*recorders.bays) + " bays hold"
                                 : std::string("disks can hold");
       if (!choice.usable_bytes) {
@@ -262,8 +262,8 @@ Expected<std::vector<Layout>> PlaceDisks(const Storage& storage, const std::vect
   if (disks / count < least) {
     return Error{"disks: " + DisksText(disks) + " are too few for " + std::to_string(count) +
                  (count == 1 ? " recorder" : " recorders") + ": each needs at least " +
-                 DisksText(least) + " (one " + std::string(TitleOf(storage.raid)) +
-                 " array and " + std::to_string(storage.hot_spares) +
+                 DisksText(least) + " (one " + std::string(TitleOf(storage.raid)) + " array and " +
+                 std::to_string(storage.hot_spares) +
                  (storage.hot_spares == 1 ? " hot spare)" : " hot spares)")};
   }
   if (bays > 0 && disks > count * bays) {

@@ -64,9 +64,8 @@ std::optional<Error> AssignRecorders(const Project& project, Plan& plan);
 // capacity over its need; else the smallest recorder's, named by
 // Recorders::factor_recorder) and the streams' results. Errors: as
 // PlaceDisks; recorder.disks for another number of recorders, or a count
-// that holds no array with the hot spares; a recorder's share of a usable size more than its bays hold;
-// a recorder whose audio alone fills its storage (bitrate); a recorder's
-// layout out of range.
+// that holds no array with the hot spares; a recorder's share of a usable size more than its bays
+// hold; a recorder whose audio alone fills its storage (bitrate); a recorder's layout out of range.
 std::optional<Error> AnswerByRecorder(const Project& project, const StorageChoice& storage,
                                       Plan& plan);
 

@@ -426,8 +426,8 @@ Expected<std::vector<RecorderLoad>> FirstFitDecreasing(const Site& site, bool sp
     if (split && opened > 0) {
       room.clear();
       std::int64_t taken = 0;
-      for (std::size_t r = first_fit.Find(each, opened); r < opened && taken < cameras &&
-                                                          room.size() < kSpreadRecorders;
+      for (std::size_t r = first_fit.Find(each, opened);
+           r < opened && taken < cameras && room.size() < kSpreadRecorders;
            r = first_fit.Find(each, opened, r + 1)) {
         const std::int64_t n = MostAdded(figures_of(r), cameras - taken, each, bounds);
         room.emplace_back(r, n);
@@ -625,14 +625,14 @@ class Search {
   std::int64_t& work_;
   bool out_of_work_ = false;
   std::size_t k_ = 0;
-  std::vector<Figures> rest_;                       // the groups' totals from each place on
-  std::vector<Figures> least_;                      // the least camera's figures from each place on
-  std::vector<std::int64_t> cameras_left_;          // cameras from each place on
-  std::vector<Figures> load_;                       // by recorder
-  std::vector<std::vector<std::int64_t>> counts_;   // [place][recorder]
-  std::vector<std::vector<std::int64_t>> room_;     // [place][recorder]: cameras it takes
-  std::vector<std::vector<std::int64_t>> after_;    // [place][recorder]: room of those after
-  std::vector<std::vector<char>> same_;             // [place][recorder]: load equal to the one before
+  std::vector<Figures> rest_;                      // the groups' totals from each place on
+  std::vector<Figures> least_;                     // the least camera's figures from each place on
+  std::vector<std::int64_t> cameras_left_;         // cameras from each place on
+  std::vector<Figures> load_;                      // by recorder
+  std::vector<std::vector<std::int64_t>> counts_;  // [place][recorder]
+  std::vector<std::vector<std::int64_t>> room_;    // [place][recorder]: cameras it takes
+  std::vector<std::vector<std::int64_t>> after_;   // [place][recorder]: room of those after
+  std::vector<std::vector<char>> same_;  // [place][recorder]: load equal to the one before
 };
 
 }  // namespace
@@ -733,7 +733,8 @@ Expected<Assignment> AssignCameras(const std::vector<GroupLoad>& groups,
     if (limits.keep_groups_whole) {
       for (std::size_t i = 0; i < site.order.size(); ++i) {
         const std::size_t g = site.order[i];
-        whole[i] = MostAdded(Figures{}, groups[g].cameras, site.each[g], bounds) == groups[g].cameras;
+        whole[i] =
+            MostAdded(Figures{}, groups[g].cameras, site.each[g], bounds) == groups[g].cameras;
       }
     }
     std::int64_t work = kSearchWork;

@@ -224,9 +224,9 @@ void RecordingsBuilder::Add(const Segment& segment) {
   if (segment.stream.empty()) {
     camera.unnamed_bytes += bytes;
   } else {
-    const auto named = std::find_if(
-        camera.streams.begin(), camera.streams.end(),
-        [&](const CameraRecordings::Stream& s) { return s.name == segment.stream; });
+    const auto named =
+        std::find_if(camera.streams.begin(), camera.streams.end(),
+                     [&](const CameraRecordings::Stream& s) { return s.name == segment.stream; });
     stream_ = static_cast<std::size_t>(named - camera.streams.begin());
     if (named == camera.streams.end()) {
       camera.streams.push_back({std::string(segment.stream), {}});

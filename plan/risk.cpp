@@ -129,7 +129,9 @@ struct Transitions {
 // The diagonal entry of a state that has left with chance `left`: 1 less it
 // while that keeps its relative precision (left at most 1/2), else the
 // entry computed directly, a sum of non-negative terms.
-double Stay(double left, double direct) { return left <= 0.5 ? 1 - left : direct; }
+double Stay(double left, double direct) {
+  return left <= 0.5 ? 1 - left : direct;
+}
 
 // P(2h) = P(h)^2: every entry a sum of non-negative products.
 Transitions Square(const Transitions& p, int size) {

@@ -370,17 +370,16 @@ std::string JsonReport(const Plan& plan, const ReportOptions& options) {
       const double cameras =
           static_cast<double>(std::max<std::int64_t>(1, plan.groups[m.group].cameras));
       for (const MeasuredStream& ms : m.streams) {
-        streams.push_back(
-            ordered{{"stream", ms.stream + 1},
-                    {"recorded_stream", ms.recorded.empty() ? ordered(nullptr)
-                                                            : ordered(ms.recorded)},
-                    {"measured_kbps_per_camera", ms.measured_bps / 1e3 / cameras},
-                    {"planned_kbps_per_camera", ms.planned_bps / 1e3 / cameras},
-                    {"ratio", ms.ratio},
-                    {"target_days", ms.target_days},
-                    {"kept_median_days", ms.kept_median_days},
-                    {"kept_p90_days", ms.kept_p90_days},
-                    {"kept_p95_days", ms.kept_p95_days}});
+        streams.push_back(ordered{
+            {"stream", ms.stream + 1},
+            {"recorded_stream", ms.recorded.empty() ? ordered(nullptr) : ordered(ms.recorded)},
+            {"measured_kbps_per_camera", ms.measured_bps / 1e3 / cameras},
+            {"planned_kbps_per_camera", ms.planned_bps / 1e3 / cameras},
+            {"ratio", ms.ratio},
+            {"target_days", ms.target_days},
+            {"kept_median_days", ms.kept_median_days},
+            {"kept_p90_days", ms.kept_p90_days},
+            {"kept_p95_days", ms.kept_p95_days}});
       }
       g["streams"] = std::move(streams);
       ordered daily = ordered::array();

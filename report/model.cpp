@@ -430,11 +430,11 @@ std::vector<std::pair<std::string, std::string>> Summary(const Plan& plan, const
   lines.push_back({"Usable", Sig6(plan.capacity_bytes / u.store_divisor) + " " + store});
   // With recorders, each its own factor: the site's is the smallest.
   const bool by_recorder = plan.recorders && plan.recorders->list.size() > 1;
-  const std::string smallest =
-      by_recorder ? " (the smallest, of recorder " +
-                        std::to_string(plan.recorders->factor_recorder + 1) +
-                        "; each recorder its own, below)"
-                  : std::string();
+  const std::string smallest = by_recorder
+                                   ? " (the smallest, of recorder " +
+                                         std::to_string(plan.recorders->factor_recorder + 1) +
+                                         "; each recorder its own, below)"
+                                   : std::string();
   switch (plan.question) {
     case Question::kSize:
       lines.push_back({"Headroom", Sig6((plan.factor - 1) * 100) + "% above the need" +
@@ -442,14 +442,14 @@ std::vector<std::pair<std::string, std::string>> Summary(const Plan& plan, const
       break;
     case Question::kTime:
     case Question::kCheck:
-      lines.push_back({"Retention factor",
-                       Sig6(plan.factor) +
-                           (by_recorder ? smallest : " (every retention times this)")});
+      lines.push_back(
+          {"Retention factor",
+           Sig6(plan.factor) + (by_recorder ? smallest : " (every retention times this)")});
       break;
     case Question::kBitrate:
-      lines.push_back({"Bitrate factor",
-                       Sig6(plan.factor) +
-                           (by_recorder ? smallest : " (every video bitrate times this)")});
+      lines.push_back(
+          {"Bitrate factor",
+           Sig6(plan.factor) + (by_recorder ? smallest : " (every video bitrate times this)")});
       break;
   }
   lines.push_back({"Ingress", Sig6(plan.average_bps / 1e6) + " Mbps average, " +

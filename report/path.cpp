@@ -119,8 +119,8 @@ Section RecordersSection(const Plan& plan, const SizeUnits& u) {
                                      : plan.question == Question::kBitrate ? "Bitrate factor"
                                                                            : "Retention factor";
   s.headings.insert(s.headings.begin() + 10, {"Need (" + store + ")", factor_heading});
-  s.keys.insert(s.keys.begin() + 10, {std::string("need_") + u.store_key,
-                                      size ? "headroom_percent" : "factor"});
+  s.keys.insert(s.keys.begin() + 10,
+                {std::string("need_") + u.store_key, size ? "headroom_percent" : "factor"});
   for (std::size_t i = 0; i < rs.list.size(); ++i) {
     const RecorderResult& r = rs.list[i];
     s.rows.push_back({
@@ -149,12 +149,12 @@ Section RecordersSection(const Plan& plan, const SizeUnits& u) {
   std::string bound = "Lower bound: ";
   bound += Plural(rs.lower_bound, "recorder", "recorders");
   bound += " (the largest of the site's total over each limit); ";
-  bound += used == rs.lower_bound ? std::string("the plan meets it.")
-                                  : "the plan uses " + std::to_string(used) + ", " +
-                                        std::to_string(used - rs.lower_bound) + " above it, " +
-                                        (!rs.fewest_proven ? "and fewer may suffice."
-                                         : rs.groups_kept_whole
-                                             ? "the fewest that keep the groups whole."
+  bound += used == rs.lower_bound
+               ? std::string("the plan meets it.")
+               : "the plan uses " + std::to_string(used) + ", " +
+                     std::to_string(used - rs.lower_bound) + " above it, " +
+                     (!rs.fewest_proven      ? "and fewer may suffice."
+                      : rs.groups_kept_whole ? "the fewest that keep the groups whole."
                                              : "the fewest that keep every limit.");
   s.notes.push_back(bound);
   if (std::string split = SplitGroupsNote(plan); !split.empty()) {
@@ -425,8 +425,9 @@ Section MeasuredSection(const Plan& plan) {
     switch (m.streams_measured) {
       case StreamsMeasured::kWholeCameras:
         if (!all_whole) {
-          s.notes.push_back(group.name + ": measured as whole cameras (its recordings name no "
-                                         "streams).");
+          s.notes.push_back(group.name +
+                            ": measured as whole cameras (its recordings name no "
+                            "streams).");
         }
         break;
       case StreamsMeasured::kUnmatched:
@@ -446,8 +447,7 @@ Section MeasuredSection(const Plan& plan) {
           text += "stream " + std::to_string(ms.stream + 1);
           if (!ms.recorded.empty()) {
             text += " (" + ms.recorded + ") " + Sig6(ms.measured_bps / 1e3 / cameras) +
-                    " kbps a camera against " + Sig6(ms.planned_bps / 1e3 / cameras) +
-                    " planned";
+                    " kbps a camera against " + Sig6(ms.planned_bps / 1e3 / cameras) + " planned";
           } else {
             text += " not recorded, at its plan of " + Sig6(ms.planned_bps / 1e3 / cameras) +
                     " kbps a camera";

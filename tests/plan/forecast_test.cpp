@@ -487,8 +487,8 @@ TEST(Forecast, AfterAChangeTheBandCoversTheNewLevel) {
   RecordProperty("covered95", covered95);
   RecordProperty("whole90", whole90);
   RecordProperty("whole95", whole95);
-  std::printf("after the change: P90 %d, P95 %d of %d; over all days: P90 %d, P95 %d\n",
-              covered90, covered95, kSeeds, whole90, whole95);
+  std::printf("after the change: P90 %d, P95 %d of %d; over all days: P90 %d, P95 %d\n", covered90,
+              covered95, kSeeds, whole90, whole95);
 }
 
 // A step in the generated rates is found on its day, and steady data has
@@ -571,17 +571,42 @@ TEST(Forecast, EachRecordedStreamIsMeasuredAgainstItsPlannedStream) {
     double factor;
     const char* unmatched;
   } cases[] = {
-      {"main and sub", "", "", {{"main", 4000}, {"sub", 1000}}, StreamsMeasured::kPerStream,
-       per_stream, ""},
-      {"named in the project", "hd", "low", {{"low", 1000}, {"hd", 4000}},
-       StreamsMeasured::kPerStream, per_stream, ""},
+      {"main and sub",
+       "",
+       "",
+       {{"main", 4000}, {"sub", 1000}},
+       StreamsMeasured::kPerStream,
+       per_stream,
+       ""},
+      {"named in the project",
+       "hd",
+       "low",
+       {{"low", 1000}, {"hd", 4000}},
+       StreamsMeasured::kPerStream,
+       per_stream,
+       ""},
       {"no stream names", "", "", {{"", 5000}}, StreamsMeasured::kWholeCameras, whole, ""},
-      {"a stream of no plan", "", "", {{"main", 4000}, {"third", 1000}},
-       StreamsMeasured::kUnmatched, whole, "third"},
-      {"the project's names unmatched", "hd", "low", {{"main", 4000}, {"sub", 1000}},
-       StreamsMeasured::kUnmatched, whole, "main"},
-      {"partly named", "", "", {{"main", 4000}, {"", 1000}}, StreamsMeasured::kPartlyNamed,
-       whole, ""},
+      {"a stream of no plan",
+       "",
+       "",
+       {{"main", 4000}, {"third", 1000}},
+       StreamsMeasured::kUnmatched,
+       whole,
+       "third"},
+      {"the project's names unmatched",
+       "hd",
+       "low",
+       {{"main", 4000}, {"sub", 1000}},
+       StreamsMeasured::kUnmatched,
+       whole,
+       "main"},
+      {"partly named",
+       "",
+       "",
+       {{"main", 4000}, {"", 1000}},
+       StreamsMeasured::kPartlyNamed,
+       whole,
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -41,9 +41,9 @@ inline constexpr const char* kFrigateStreamTypeColumn =
 
 // Writes `o`'s rows into a new database at `path` (which must not exist);
 // the truth in `truth`. With `stream_type`, the table has the newer schema's
-// stream_type column, filled with each row's stream. A recorder's database holds UTC times, so the truth's
-// days are UTC days only when o.utc_offset_s is 0. Returns SQLite's message
-// on failure, else an empty text.
+// stream_type column, filled with each row's stream. A recorder's database holds UTC times, so the
+// truth's days are UTC days only when o.utc_offset_s is 0. Returns SQLite's message on failure,
+// else an empty text.
 inline std::string WriteGeneratedFrigateDatabase(const std::filesystem::path& path,
                                                  const GeneratorOptions& o,
                                                  GeneratedTruth* truth = nullptr,

@@ -255,8 +255,9 @@ TEST_F(FrigateDatabaseTest, GeneratedDatabaseGivesTheGeneratorsTruth) {
     bool stream_type;  // the newer schema's column that names each row's stream
   };
   for (const Case& c :
-       {Case{"ten minutes", 600, 0, -1, false}, Case{"five minutes, duplicated", 300, 0.05, 4, true},
-        Case{"hours", 3600, 0.1, 9, false}, Case{"hours, streams named", 3600, 0, -1, true}}) {
+       {Case{"ten minutes", 600, 0, -1, false},
+        Case{"five minutes, duplicated", 300, 0.05, 4, true}, Case{"hours", 3600, 0.1, 9, false},
+        Case{"hours, streams named", 3600, 0, -1, true}}) {
     SCOPED_TRACE(c.name);
     gen::GeneratorOptions o;
     o.segment_s = c.segment_s;

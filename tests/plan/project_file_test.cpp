@@ -309,10 +309,9 @@ TEST(ProjectFile, ReadsAndWritesKeepGroupsWhole) {
   for (const bool keep : {false, true}) {
     SCOPED_TRACE(keep);
     const std::string given = keep ? R"(, "keep_groups_whole": true)" : "";
-    const auto project = ReadProject(
-        ProjectWith(R"({"bitrate_kbps": 1, "retention_days": 1})",
-                    R"({"disk_tb": 8, "raid": "none"}, "recorder": {"max_cameras": 8)" + given +
-                        "}"));
+    const auto project = ReadProject(ProjectWith(
+        R"({"bitrate_kbps": 1, "retention_days": 1})",
+        R"({"disk_tb": 8, "raid": "none"}, "recorder": {"max_cameras": 8)" + given + "}"));
     ASSERT_TRUE(project) << project.error().message;
     ASSERT_TRUE(project->recorder);
     EXPECT_EQ(project->recorder->keep_groups_whole, keep);

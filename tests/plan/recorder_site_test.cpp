@@ -173,10 +173,18 @@ TEST(RecorderSite, PlaceDisks) {
       {"equal needs, the first of equals first", raid6, {1, 1}, 11, {6, 5}, ""},
       {"all bays", raid6, {4, 1}, 32, {16, 16}, ""},
       {"mirrors take pairs; the odd disk unused", mirrors, {1, 1}, 5, {3, 2}, ""},
-      {"too few", raid6, {4, 1}, 9, {},
+      {"too few",
+       raid6,
+       {4, 1},
+       9,
+       {},
        "disks: 9 disks are too few for 2 recorders: each needs at least 5 disks (one RAID 6 "
        "array and 1 hot spare)"},
-      {"more than the bays", raid6, {4, 1}, 33, {},
+      {"more than the bays",
+       raid6,
+       {4, 1},
+       33,
+       {},
        "disks: 33 disks are more than the 2 recorders' 16 bays each hold (32)"},
   };
   for (const auto& c : cases) {
@@ -257,8 +265,7 @@ TEST(RecorderSite, UsableSizeSharedByNeed) {
   EXPECT_EQ(DisksOf(*plan), (std::vector<std::int64_t>{6, 5}));
   ASSERT_TRUE(plan->cost);
   // Every retention scales alike when the usable size follows the needs.
-  EXPECT_NEAR(plan->streams[0].result_retention_days, plan->streams[1].result_retention_days,
-              1e-9);
+  EXPECT_NEAR(plan->streams[0].result_retention_days, plan->streams[1].result_retention_days, 1e-9);
 }
 
 // Random small sites: the figures agree on every question, and no recorder

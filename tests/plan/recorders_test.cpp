@@ -221,14 +221,22 @@ TEST(AssignCameras, SplitsAGroupWhereThatSavesARecorder) {
     std::size_t recorders;
     Shares shares;  // (group, cameras) of each recorder; empty: not checked
   } cases[] = {
-      {"20, 20 and 16 on 32: the 16 split", twenty, MostCameras(32), 2,
+      {"20, 20 and 16 on 32: the 16 split",
+       twenty,
+       MostCameras(32),
+       2,
        {{{0, 20}, {2, 12}}, {{1, 20}, {2, 4}}}},
-      {"20, 20 and 16 kept whole", twenty, KeptWhole(MostCameras(32)), 3,
+      {"20, 20 and 16 kept whole",
+       twenty,
+       KeptWhole(MostCameras(32)),
+       3,
        {{{0, 20}}, {{1, 20}}, {{2, 16}}}},
       {"side by side only when mixed", side_by_side, mixed, 2, {}},
       {"side by side only when mixed, kept whole", side_by_side, KeptWhole(mixed), 3, {}},
       {"a split that saves nothing is not made",
-       {Cameras("Yard", 3, 1), Cameras("Gate", 4, 1), Cameras("Dock", 2, 1)}, MostCameras(6), 2,
+       {Cameras("Yard", 3, 1), Cameras("Gate", 4, 1), Cameras("Dock", 2, 1)},
+       MostCameras(6),
+       2,
        {{{1, 4}, {2, 2}}, {{0, 3}}}},
   };
   for (const auto& c : cases) {

@@ -330,8 +330,12 @@ Wide operator+(Wide a, Wide b) {
   return QuickSum(s.hi, s.lo + t.lo);
 }
 
-Wide operator-(Wide a) { return {-a.hi, -a.lo}; }
-Wide operator-(Wide a, Wide b) { return a + -b; }
+Wide operator-(Wide a) {
+  return {-a.hi, -a.lo};
+}
+Wide operator-(Wide a, Wide b) {
+  return a + -b;
+}
 
 Wide operator*(Wide a, Wide b) {
   const Wide p = TwoProduct(a.hi, b.hi);

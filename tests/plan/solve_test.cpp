@@ -667,8 +667,9 @@ TEST(Questions, RecorderLimit) {
     SCOPED_TRACE("disks beyond the bays: " + std::to_string(disks));
     const auto plan = Ask(four, Question::kTime, Disks(disks));
     ASSERT_FALSE(plan);
-    EXPECT_EQ(plan.error().message, "disks: " + std::to_string(disks) +
-                                        " disks are more than the 1 recorder's 1 bays each hold (1)");
+    EXPECT_EQ(plan.error().message,
+              "disks: " + std::to_string(disks) +
+                  " disks are more than the 1 recorder's 1 bays each hold (1)");
   }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
