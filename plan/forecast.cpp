@@ -267,17 +267,37 @@ std::optional<std::size_t> PlannedStreamOf(const Group& group, std::string_view 
   return std::nullopt;
 }
 
+// The storages that fill on their own: each recorder's with a recorder
+// model (its usable storage, and each day's need of its share of every
+// group's cameras), else the site's one.
+struct Stores {
+  std::vector<double> capacity;
+  std::vector<std::vector<double>> need;  // by store, then by day
+};
+
+// The factor of the stores at their mean needs: the smallest capacity over
+// need; a store that needs nothing sets no limit (+infinity).
+double SmallestFactor(const Stores& stores, const std::vector<double>& mean_need) {
+  double factor = INFINITY;
+  for (std::size_t s = 0; s < stores.capacity.size(); ++s) {
+    if (mean_need[s] > 0) {
+      factor = std::min(factor, stores.capacity[s] / mean_need[s]);
+    }
+  }
+  return factor;
+}
+
 // The sorted factors (capacity over need) of kResamples resamples of
-// `window` days from `days` (indices into `site_need`, whose first is a day
+// `window` days from `days` (indices into the stores' days, the first a day
 // of weekday `first_weekday`, Monday 0): each resampled day drawn from the
 // days of its own kind, a weekday from the weekdays and a Saturday or
 // Sunday from the weekend days, following the calendar from the day after
-// the data (`next_weekday`); with no day of a kind, from all of `days`. A
-// resample whose days need no storage has the factor +infinity.
-std::vector<double> ResampledFactors(const std::vector<double>& site_need,
-                                     const std::vector<std::size_t>& days,
+// the data (`next_weekday`); with no day of a kind, from all of `days`.
+// Each resample's factor is the smallest of the stores' (SmallestFactor),
+// all at the same days: +infinity when its days need no storage.
+std::vector<double> ResampledFactors(const Stores& stores, const std::vector<std::size_t>& days,
                                      std::size_t first_weekday, std::size_t next_weekday,
-                                     std::int64_t window, double capacity) {
+                                     std::int64_t window) {
   const auto is_weekend = [](std::size_t weekday) { return weekday >= 5; };
   std::array<std::vector<std::size_t>, 2> of_kind;
   for (std::size_t d : days) {
@@ -291,16 +311,21 @@ std::vector<double> ResampledFactors(const std::vector<double>& site_need,
   Random random;
   std::vector<double> factors;
   factors.reserve(kResamples);
+  std::vector<double> need(stores.capacity.size());
   for (std::int64_t b = 0; b < kResamples; ++b) {
-    double need = 0;
+    std::fill(need.begin(), need.end(), 0.0);
     for (std::int64_t i = 0; i < window; ++i) {
       const std::vector<std::size_t>& from_pool =
           *pool[(next_weekday + static_cast<std::size_t>(i)) % 7];
-      need += site_need[from_pool[random.Below(from_pool.size())]];
+      const std::size_t day = from_pool[random.Below(from_pool.size())];
+      for (std::size_t s = 0; s < need.size(); ++s) {
+        need[s] += stores.need[s][day];
+      }
     }
-    need /= static_cast<double>(window);
-    // Days that need no storage set no limit.
-    factors.push_back(need > 0 ? capacity / need : INFINITY);
+    for (double& n : need) {
+      n /= static_cast<double>(window);
+    }
+    factors.push_back(SmallestFactor(stores, need));
   }
   std::sort(factors.begin(), factors.end());
   return factors;
@@ -625,6 +650,29 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
     f.groups.push_back(std::move(m));
   }
 
+  Stores stores;
+  if (plan.recorders && !plan.recorders->list.empty()) {
+    for (const RecorderResult& r : plan.recorders->list) {
+      stores.capacity.push_back(r.usable_bytes);
+      std::vector<double> need(days, 0.0);
+      for (const RecorderResult::Share& share : r.shares) {
+        const double part = static_cast<double>(share.cameras) /
+                            static_cast<double>(project.groups[share.group].cameras);
+        std::size_t i = 0;
+        while (i < f.groups.size() && f.groups[i].group != share.group) {
+          ++i;
+        }
+        for (std::size_t d = 0; d < days; ++d) {
+          need[d] += part * (i < f.groups.size() ? group_need[i][d] : needed[share.group]);
+        }
+      }
+      stores.need.push_back(std::move(need));
+    }
+  } else {
+    stores.capacity = {capacity};
+    stores.need = {site_need};
+  }
+
   // The band: resamples of whole days, as many as the longest target.
   double longest = 0;
   double shortest = 0;
@@ -641,7 +689,7 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
   std::vector<std::size_t> all_days(days);
   std::iota(all_days.begin(), all_days.end(), std::size_t{0});
   const std::vector<double> factors =
-      ResampledFactors(site_need, all_days, first_weekday, next_weekday, window, capacity);
+      ResampledFactors(stores, all_days, first_weekday, next_weekday, window);
   f.resamples = kResamples;
   f.factor_median = Quantile(factors, 0.5);
   f.factor_p90 = Quantile(factors, 0.1);
@@ -672,7 +720,7 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
     const std::vector<std::size_t> after(all_days.begin() + static_cast<std::ptrdiff_t>(since),
                                          all_days.end());
     const std::vector<double> after_factors =
-        ResampledFactors(site_need, after, first_weekday, next_weekday, window, capacity);
+        ResampledFactors(stores, after, first_weekday, next_weekday, window);
     f.forecast_first_day = *f.change_day;
     f.forecast_days = static_cast<std::int64_t>(after.size());
     f.factor_median = Quantile(after_factors, 0.5);
@@ -683,12 +731,14 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
     }
     f.miss_day.reset();
     if (f.factor_median < 1) {
-      double before_need = 0;
-      for (std::size_t d = 0; d < since; ++d) {
-        before_need += site_need[d];
+      std::vector<double> before_need(stores.capacity.size());
+      for (std::size_t s = 0; s < before_need.size(); ++s) {
+        for (std::size_t d = 0; d < since; ++d) {
+          before_need[s] += stores.need[s][d];
+        }
+        before_need[s] /= static_cast<double>(std::max<std::size_t>(since, 1));
       }
-      before_need /= static_cast<double>(std::max<std::size_t>(since, 1));
-      const double before = before_need > 0 ? capacity / before_need : INFINITY;
+      const double before = SmallestFactor(stores, before_need);
       f.miss_day = before < 1 ? first_day + static_cast<std::int64_t>(std::floor(shortest * before))
                               : MissDayAfterChange(first_day, *f.change_day, shortest, before,
                                                    f.factor_median);
@@ -725,15 +775,24 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
 Expected<Plan> CheckRecordings(const Project& project, StorageChoice storage,
                                const Recordings& recordings) {
   bool recommended = false;
-  if (!storage.disks && !storage.usable_bytes) {
+  Project on_storage = project;
+  const bool stated = project.recorder && !project.recorder->disks.empty();
+  if (!storage.disks && !storage.usable_bytes && !stated) {
     const auto size = Ask(project, Question::kSize, {});
     if (!size) {
       return size;
     }
-    storage.disks = size->layout->total_disks;
+    if (size->recorders) {
+      // Each recorder the disks that size recommends for it.
+      for (const RecorderResult& r : size->recorders->list) {
+        on_storage.recorder->disks.push_back(r.disks);
+      }
+    } else {
+      storage.disks = size->layout->total_disks;
+    }
     recommended = true;
   }
-  auto answer = Ask(project, Question::kTime, storage);
+  auto answer = Ask(on_storage, Question::kTime, storage);
   if (!answer) {
     return answer;
   }

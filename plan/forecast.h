@@ -41,8 +41,12 @@ bool IsCameraOf(const Group& group, std::string_view name);
 //
 // The band resamples whole days of all groups together (so that groups that
 // rise together stay together), each resample as many days as the longest
-// target, its mean the group's daily bytes. A resample whose days need no
-// storage sets no limit: its factor is +infinity, never 0.
+// target, its mean the group's daily bytes. With a recorder model each
+// recorder's storage fills with its own cameras' recordings: a resample's
+// factor is the smallest of the recorders' usable over their need at its
+// days (each recorder's need its share of each group's), else the site's.
+// A resample whose days need no storage sets no limit: its factor is
+// +infinity, never 0.
 //
 // Errors: no recorded camera maps to a group; matching the recorded
 // cameras' names against the groups' camera_match patterns would take more
@@ -51,9 +55,10 @@ bool IsCameraOf(const Group& group, std::string_view name);
 Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
                                       const Recordings& recordings);
 
-// Check with recordings: the plan on `storage` (or, when none is given, the
-// disks that size recommends) at the planned rates, as time answers it,
-// with the forecast of `recordings` in plan.forecast.
+// Check with recordings: the plan on `storage` (or, when none is given, an
+// existing site's recorder.disks, else the disks that size recommends, each
+// recorder its own) at the planned rates, as time answers it, with the
+// forecast of `recordings` in plan.forecast.
 Expected<Plan> CheckRecordings(const Project& project, StorageChoice storage,
                                const Recordings& recordings);
 

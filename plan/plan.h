@@ -172,6 +172,7 @@ struct Recorders {
   // Disks kept on the shelf for the whole site (storage.hot_spares), in no
   // recorder.
   std::int64_t shelf_spares = 0;
+  bool disks_stated = false;  // each recorder's disks as the project states them
   // The recorder whose factor is the site's (the smallest; the first of
   // equals).
   std::size_t factor_recorder = 0;

@@ -462,8 +462,10 @@ std::optional<Error> AnswerByRecorder(const Project& project, const StorageChoic
   // Size finds the storage; the other questions take an existing site's
   // disks where the project states them and no storage is given.
   const std::vector<std::int64_t> none;
-  auto stores = Stores(storage, choice, target_needs, recorders,
-                       plan.question == Question::kSize ? none : project.recorder->disks);
+  const std::vector<std::int64_t>& stated =
+      plan.question == Question::kSize ? none : project.recorder->disks;
+  recorders.disks_stated = !choice.disks && !choice.usable_bytes && !stated.empty();
+  auto stores = Stores(storage, choice, target_needs, recorders, stated);
   if (!stores) {
     return stores.error();
   }

@@ -499,6 +499,10 @@ std::string RecorderStorageAssumption(const Plan& plan) {
     text +=
         "the usable size shared in proportion to each recorder's need at the targets, each "
         "share held by the fewest disks in its bays";
+  } else if (plan.storage_from_size_plan && plan.recorders->disks_stated) {
+    text += "each recorder the disks that size recommends for its own cameras' need";
+  } else if (plan.recorders->disks_stated) {
+    text += "each recorder the disks the project states (recorder.disks)";
   } else if (plan.question == Question::kSize || plan.storage_from_size_plan) {
     text += "each recorder the fewest disks that hold its own cameras' need";
   } else {

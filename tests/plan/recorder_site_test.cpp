@@ -4,12 +4,15 @@
 
 #include <filesystem>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "plan/ask.h"
+#include "plan/forecast.h"
 #include "plan/limit.h"
 #include "plan/project_file.h"
+#include "plan/recordings.h"
 #include "plan/storage.h"
 
 namespace dravelin::plan {
@@ -266,6 +269,46 @@ TEST(RecorderSite, UsableSizeSharedByNeed) {
   ASSERT_TRUE(plan->cost);
   // Every retention scales alike when the usable size follows the needs.
   EXPECT_NEAR(plan->streams[0].result_retention_days, plan->streams[1].result_retention_days, 1e-9);
+}
+
+// The check of recordings on a recorder site: each recorder's storage fills
+// with its own cameras' recordings, so the site's factor is the smallest
+// recorder's. Halls record at 4 times their plan (8000 kbps): recorder 2's
+// 32 TB against 41.472 TB is 0.771605, where one storage for the site (80
+// TB against 82.944) would say 0.964506. Without a storage each recorder
+// has the disks that size recommends for it (6 and 5).
+TEST(RecorderSite, RecordingsForecastRecorderByRecorder) {
+  Project p = TwoRecorders();
+  p.groups[0].camera_names = {"gate1"};
+  p.groups[1].camera_names = {"hall1"};
+  std::ostringstream csv;
+  csv << "camera,start,end,bytes\n";
+  const std::int64_t first = 20514 * std::int64_t{86400};
+  for (int day = 0; day < 14; ++day) {
+    const std::int64_t start = first + day * std::int64_t{86400};
+    for (const char* camera : {"gate1", "hall1"}) {
+      csv << camera << "," << start << "," << start + 86400 << ",86400000000\n";
+    }
+  }
+  std::istringstream in(csv.str());
+  const auto recordings = ReadRecordingsCsv(in);
+  ASSERT_TRUE(recordings) << recordings.error().message;
+  const auto plan = CheckRecordings(p, {}, *recordings);
+  ASSERT_TRUE(plan) << plan.error().message;
+  EXPECT_EQ(DisksOf(*plan), (std::vector<std::int64_t>{6, 5}));
+  EXPECT_TRUE(plan->storage_from_size_plan);
+  ASSERT_TRUE(plan->forecast);
+  EXPECT_NEAR(plan->forecast->factor_median, 32 / 41.472, 1e-12);
+  EXPECT_NEAR(plan->forecast->factor_p95, 32 / 41.472, 1e-12);
+
+  // An existing site's stated disks are the storage instead.
+  p.recorder->disks = {6, 10};
+  const auto stated = CheckRecordings(p, {}, *recordings);
+  ASSERT_TRUE(stated) << stated.error().message;
+  EXPECT_EQ(DisksOf(*stated), (std::vector<std::int64_t>{6, 10}));
+  EXPECT_FALSE(stated->storage_from_size_plan);
+  // Recorder 2: a RAID 6 of 9 and a spare, 112 TB; recorder 1 the smaller.
+  EXPECT_NEAR(stated->forecast->factor_median, 48 / 41.472, 1e-12);
 }
 
 // Random small sites: the figures agree on every question, and no recorder
