@@ -682,7 +682,8 @@ TEST_F(PlanReportFile, GeneratedRecordingsAnswerAlikeFromCsvAndDatabase) {
   const fs::path csv = dir_ / "recordings.csv";
   const fs::path db = dir_ / "frigate.db";
   std::ofstream(csv, std::ios::binary) << gen::GenerateRecordingsCsv(o);
-  ASSERT_EQ(gen::WriteGeneratedFrigateDatabase(db, o), "");
+  // The database's rows name their stream as the CSV's do.
+  ASSERT_EQ(gen::WriteGeneratedFrigateDatabase(db, o, nullptr, true), "");
   // Planned at less than the cameras record, so that the target is missed.
   const fs::path project = dir_ / "site.json";
   std::ofstream(project, std::ios::binary)
