@@ -634,15 +634,22 @@ std::vector<std::string> PlainAssumptions(const Plan& plan, Sources& sources) {
     } else {
       line += " (as given)";
     }
-    line += "; one unreadable bit in ";
-    line += PowerOfTen(1 / st.ure_per_bit);
-    line += " bits read";
-    line += st.ure_per_bit == kDefaultUrePerBit ? sources.Cite(kUreSource) : " (as given)";
+    if (st.ure_per_bit > 0) {
+      line += "; one unreadable bit in ";
+      line += PowerOfTen(1 / st.ure_per_bit);
+      line += " bits read";
+      line += st.ure_per_bit == kDefaultUrePerBit ? sources.Cite(kUreSource) : " (as given)";
+    } else {
+      line += "; no unreadable bits (as given)";
+    }
     line += "; a rebuild runs at ";
     line += Sig3(st.rebuild_mb_per_s);
     line += " MB/s and starts ";
     line += Sig3(st.replace_hours);
     line += " hours after a failure";
+    if (SpareStartsRebuilds(plan)) {
+      line += ", at once where a hot spare stands in";
+    }
     line += st.rebuild_mb_per_s == kDefaultRebuildMbPerS && st.replace_hours == kDefaultReplaceHours
                 ? " (assumptions)"
                 : " (as given)";

@@ -520,6 +520,18 @@ std::string RecorderStorageAssumption(const Plan& plan) {
 
 }  // namespace
 
+bool SpareStartsRebuilds(const Plan& plan) {
+  if (!plan.risk) {
+    return false;
+  }
+  for (const ArrayRiskResult& a : plan.risk->arrays) {
+    if (a.spare_covered_failures > 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::vector<std::string> Assumptions(const Plan& plan) {
   std::vector<std::string> lines;
   lines.push_back(
@@ -622,12 +634,15 @@ std::vector<std::string> Assumptions(const Plan& plan) {
     lines.push_back(
         "Risk: annualised failure rate " + Sig6(st.afr_percent) + "%" +
         marked(st.afr_percent, kDefaultAfrPercent, kDefaultAfrSource) + ", " +
-        Scientific(st.ure_per_bit) + " unrecoverable read errors per bit read" +
-        marked(st.ure_per_bit, kDefaultUrePerBit, "a common datasheet rating") + ", rebuilds at " +
-        Sig6(st.rebuild_mb_per_s) + " MB/s" +
+        (st.ure_per_bit > 0
+             ? Scientific(st.ure_per_bit) + " unrecoverable read errors per bit read" +
+                   marked(st.ure_per_bit, kDefaultUrePerBit, "a common datasheet rating")
+             : std::string("no unrecoverable read errors (as given)")) +
+        ", rebuilds at " + Sig6(st.rebuild_mb_per_s) + " MB/s" +
         marked(st.rebuild_mb_per_s, kDefaultRebuildMbPerS, "an assumption") + " starting " +
         Sig6(st.replace_hours) + " h after a failure" +
         marked(st.replace_hours, kDefaultReplaceHours, "an assumption") +
+        (SpareStartsRebuilds(plan) ? ", at once where a hot spare stands in" : "") +
         "; losses from a Markov chain of failed disks per redundancy group, a read error in a "
         "rebuild without redundancy counted as a loss.");
   }

@@ -114,6 +114,10 @@ std::vector<std::pair<std::string, std::string>> Summary(const plan::Plan& plan,
 // How an estimate's values were found, with the assumptions named.
 std::string EstimateBasis(const plan::Estimate& estimate);
 
+// Whether a hot spare starts the rebuild of a failed disk at once in any
+// array of the plan's risk.
+bool SpareStartsRebuilds(const plan::Plan& plan);
+
 // What the answer assumes, one sentence each.
 std::vector<std::string> Assumptions(const plan::Plan& plan);
 

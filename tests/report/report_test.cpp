@@ -251,6 +251,42 @@ TEST(HtmlReport, SelfContainedWithChartsAndAssumptions) {
   EXPECT_NE(html.find("@media print"), std::string::npos);
 }
 
+// The risk's assumptions in words: no read errors where the rate is 0 (not
+// "one unreadable bit in inf"), and a hot spare's rebuild at once, in the
+// text and the HTML alike.
+TEST(Reports, RiskAssumptionsInWords) {
+  struct {
+    const char* name;
+    double ure_per_bit;
+    int hot_spares;
+    const char* text;  // in the text report's assumptions
+    const char* html;  // in the HTML report's
+    const char* neither;
+  } cases[] = {
+      {"no read errors", 0, 0, "no unrecoverable read errors (as given)",
+       "no unreadable bits (as given)", "inf"},
+      {"a rate", 1e-14, 0, "1e-14 unrecoverable read errors per bit read (as given)",
+       "one unreadable bit in 10\u00b9\u2074 bits read (as given)", "hot spare stands in"},
+      {"a hot spare", 1e-15, 1, "after a failure (an assumption), at once where a hot spare",
+       "after a failure, at once where a hot spare stands in", "no unreadable"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project p = Example("warehouse.json");
+    p.storage.ure_per_bit = c.ure_per_bit;
+    p.storage.hot_spares = c.hot_spares;
+    const auto plan = Ask(p, Question::kSize, {});
+    ASSERT_TRUE(plan) << plan.error().message;
+    const std::string text = TextReport(*plan);
+    const std::string html = HtmlReport(*plan);
+    EXPECT_NE(text.find(c.text), std::string::npos) << text;
+    EXPECT_NE(html.find(c.html), std::string::npos);
+    const std::size_t assumptions = html.find("<h2>Assumptions</h2>");
+    EXPECT_EQ(html.find(c.neither, assumptions), std::string::npos);
+    EXPECT_EQ(text.find(c.neither), std::string::npos);
+  }
+}
+
 // The HTML table ends with the total row, as the text, JSON and CSV reports
 // do, and the bandwidth chart draws each group's average and its peak.
 TEST(HtmlReport, TotalRowAndPeakBars) {
