@@ -238,6 +238,27 @@ void BM_ArrayRisk(benchmark::State& state) {
 }
 BENCHMARK(BM_ArrayRisk)->Arg(5)->Arg(6)->Arg(60)->Unit(benchmark::kMicrosecond);
 
+// Times AssignCameras on `groups` and reports the cameras, the recorders
+// and the lower bound beside the time.
+void TimeAssignment(benchmark::State& state, const std::vector<GroupLoad>& groups,
+                    const RecorderLimits& limits, std::int64_t cameras) {
+  std::size_t recorders = 0;
+  std::int64_t lower_bound = 0;
+  for (auto _ : state) {
+    auto assignment = AssignCameras(groups, limits);
+    if (!assignment) {
+      state.SkipWithError(assignment.error().message.c_str());
+      break;
+    }
+    recorders = assignment->recorders.size();
+    lower_bound = assignment->lower_bound;
+    benchmark::DoNotOptimize(assignment);
+  }
+  state.counters["cameras"] = static_cast<double>(cameras);
+  state.counters["recorders"] = static_cast<double>(recorders);
+  state.counters["lower_bound"] = static_cast<double>(lower_bound);
+}
+
 // 10,000 groups of 1 to 20 cameras (about 105,000), peaks of 1 to 12 Mbps,
 // averages of a third to all of the peak, 7 to 90 days kept; recorders of
 // 64 cameras, 320 Mbps of ingest, a 1 Gbps link and 100 TB.
@@ -268,21 +289,7 @@ void BM_AssignCameras(benchmark::State& state) {
   limits.max_ingest_bps = 320e6;
   limits.max_link_bps = 1e9;
   limits.max_stored_bytes = 100e12;
-  std::size_t recorders = 0;
-  std::int64_t lower_bound = 0;
-  for (auto _ : state) {
-    auto assignment = AssignCameras(groups, limits);
-    if (!assignment) {
-      state.SkipWithError(assignment.error().message.c_str());
-      break;
-    }
-    recorders = assignment->recorders.size();
-    lower_bound = assignment->lower_bound;
-    benchmark::DoNotOptimize(assignment);
-  }
-  state.counters["cameras"] = static_cast<double>(cameras);
-  state.counters["recorders"] = static_cast<double>(recorders);
-  state.counters["lower_bound"] = static_cast<double>(lower_bound);
+  TimeAssignment(state, groups, limits, cameras);
 }
 BENCHMARK(BM_AssignCameras)->Unit(benchmark::kMillisecond);
 
@@ -314,21 +321,7 @@ void BM_AssignCamerasSplit(benchmark::State& state) {
   RecorderLimits limits;
   limits.max_cameras = 32;
   limits.max_ingest_bps = 200e6;
-  std::size_t recorders = 0;
-  std::int64_t lower_bound = 0;
-  for (auto _ : state) {
-    auto assignment = AssignCameras(groups, limits);
-    if (!assignment) {
-      state.SkipWithError(assignment.error().message.c_str());
-      break;
-    }
-    recorders = assignment->recorders.size();
-    lower_bound = assignment->lower_bound;
-    benchmark::DoNotOptimize(assignment);
-  }
-  state.counters["cameras"] = static_cast<double>(cameras);
-  state.counters["recorders"] = static_cast<double>(recorders);
-  state.counters["lower_bound"] = static_cast<double>(lower_bound);
+  TimeAssignment(state, groups, limits, cameras);
 }
 BENCHMARK(BM_AssignCamerasSplit)->Unit(benchmark::kMillisecond);
 

@@ -89,8 +89,9 @@ std::vector<ArraySize> ArraySizes(const Storage& storage, const DiskStore& store
     }
   } else {
     const int covered = SpareCoveredFailures(l.hot_spares, l.arrays);
-    AddArrays(sizes, l.larger_array_disks, l.larger_arrays, covered);
-    AddArrays(sizes, l.disks_per_array, l.arrays - l.larger_arrays, covered);
+    for (const auto& [disks, arrays] : ArraysBySize(l)) {
+      AddArrays(sizes, disks, arrays, covered);
+    }
   }
   std::sort(sizes.begin(), sizes.end(), [](const ArraySize& a, const ArraySize& b) {
     return a.disks != b.disks ? a.disks < b.disks : a.covered < b.covered;

@@ -30,11 +30,6 @@ std::string RecorderName(std::size_t index) {
   return "recorder " + std::to_string(index + 1);
 }
 
-// The disks' text: "1 disk", "12 disks".
-std::string DisksText(std::int64_t n) {
-  return std::to_string(n) + (n == 1 ? " disk" : " disks");
-}
-
 // One group's cameras on one recorder, as a share of the group.
 struct Part {
   std::size_t recorder = 0;
@@ -52,6 +47,15 @@ std::vector<std::vector<Part>> PartsOf(const Plan& plan) {
     }
   }
   return parts;
+}
+
+// A part's peak ingress with its video at `factor` times the stream's
+// bitrate, and the bytes it keeps at that peak for the stream's target.
+double PartPeakBps(const StreamResult& s, const Part& p, double cameras, double factor) {
+  return p.share * cameras * ((s.video_kbps * factor + s.audio_kbps) * 1000);
+}
+double KeptAtPeak(const StreamResult& s, double peak_bps) {
+  return peak_bps * s.recorded_share * kSecondsPerDay / 8 * s.retention_days;
 }
 
 // Each recorder's need: its parts of the streams' bytes at their targets,
@@ -115,15 +119,14 @@ Expected<std::vector<RecorderStore>> Stores(const Storage& storage, const Storag
         choice.usable_bytes ? *choice.usable_bytes * (needs[r] / total_need) : needs[r];
     auto layout = LayoutForNeed(storage, held);
     if (!layout || layout->recorders > 1) {
-      std::string message = "usable size: " + RecorderName(r) + "'s share, " + Short(held / 1e12) +
-                            " TB, is more than its ";
-      message += recorders.bays ? std::to_string(*recorders.bays) + " bays hold"
-                                : std::string("disks can hold");
       if (!choice.usable_bytes) {
-        message = layout ? "the storage of " + RecorderName(r) + " does not fit its bays"
-                         : layout.error().message;
+        return layout ? Error{"the storage of " + RecorderName(r) + " does not fit its bays"}
+                      : layout.error();
       }
-      return Error{message};
+      return Error{"usable size: " + RecorderName(r) + "'s share, " + Short(held / 1e12) +
+                   " TB, is more than its " +
+                   (recorders.bays ? std::to_string(*recorders.bays) + " bays hold"
+                                   : std::string("disks can hold"))};
     }
     stores[r] = {*layout, choice.usable_bytes ? held : layout->usable_bytes};
   }
@@ -187,18 +190,14 @@ std::optional<Error> ScaleBitrates(Plan& plan, const std::vector<std::vector<Par
     const double cameras = static_cast<double>(plan.groups[s.group].cameras);
     s.result_video_kbps = s.video_kbps * smallest[s.group];
     s.peak_bps = 0;
+    s.stored_bytes = 0;
     for (const Part& p : parts[s.group]) {
-      const double f = list[p.recorder].factor;
-      s.peak_bps += p.share * cameras * ((s.video_kbps * f + s.audio_kbps) * 1000);
+      const double peak = PartPeakBps(s, p, cameras, list[p.recorder].factor);
+      s.peak_bps += peak;
+      s.stored_bytes += KeptAtPeak(s, peak);
     }
     s.average_bps = s.peak_bps * s.recorded_share;
     s.daily_bytes = s.average_bps * kSecondsPerDay / 8;
-    s.stored_bytes = 0;
-    for (const Part& p : parts[s.group]) {
-      const double f = list[p.recorder].factor;
-      const double part_bps = p.share * cameras * ((s.video_kbps * f + s.audio_kbps) * 1000);
-      s.stored_bytes += part_bps * s.recorded_share * kSecondsPerDay / 8 * s.retention_days;
-    }
   }
   return std::nullopt;
 }
@@ -215,10 +214,10 @@ void SumRecorders(Plan& plan, const std::vector<std::vector<Part>>& parts) {
     for (const Part& p : parts[s.group]) {
       RecorderResult& r = list[p.recorder];
       if (plan.question == Question::kBitrate) {
-        const double peak = p.share * cameras * ((s.video_kbps * r.factor + s.audio_kbps) * 1000);
+        const double peak = PartPeakBps(s, p, cameras, r.factor);
         r.peak_bps += peak;
         r.average_bps += peak * s.recorded_share;
-        r.stored_bytes += peak * s.recorded_share * kSecondsPerDay / 8 * s.retention_days;
+        r.stored_bytes += KeptAtPeak(s, peak);
       } else {
         const double kept = plan.question == Question::kSize ? 1 : r.factor;
         r.peak_bps += p.share * s.peak_bps;
@@ -350,11 +349,8 @@ Layout SumOfLayouts(const std::vector<Layout>& layouts, std::int64_t unit_disks)
     sum.recorders += l.total_disks > 0 ? 1 : 0;
     sum.raw_bytes += l.raw_bytes;
     sum.usable_bytes += l.usable_bytes;
-    if (l.arrays - l.larger_arrays > 0) {
-      sizes[l.disks_per_array] += l.arrays - l.larger_arrays;
-    }
-    if (l.larger_arrays > 0) {
-      sizes[l.larger_array_disks] += l.larger_arrays;
+    for (const auto& [disks, arrays] : ArraysBySize(l)) {
+      sizes[disks] += arrays;
     }
   }
   if (sizes.size() == 1) {

@@ -210,16 +210,26 @@ Layout Arrange(const Storage& storage, const ArrayRule& rule, std::int64_t units
   return l;
 }
 
-// "1 disk", "2 disks".
-std::string DisksText(std::int64_t n) {
-  return std::to_string(n) + (n == 1 ? " disk" : " disks");
-}
-
 Error StorageError(const char* key, const std::string& what) {
   return Error{std::string("storage.") + key + ": " + what};
 }
 
 }  // namespace
+
+std::string DisksText(std::int64_t n) {
+  return std::to_string(n) + (n == 1 ? " disk" : " disks");
+}
+
+std::vector<std::pair<std::int64_t, std::int64_t>> ArraysBySize(const Layout& layout) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> sizes;
+  if (layout.arrays - layout.larger_arrays > 0) {
+    sizes.emplace_back(layout.disks_per_array, layout.arrays - layout.larger_arrays);
+  }
+  if (layout.larger_arrays > 0) {
+    sizes.emplace_back(layout.larger_array_disks, layout.larger_arrays);
+  }
+  return sizes;
+}
 
 ArrayRule LevelRule(RaidLevel raid, int set_size) {
   ArrayRule rule;

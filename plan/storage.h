@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "plan/plan.h"
@@ -39,6 +41,13 @@ std::int64_t ArrayDataDisks(RaidLevel raid, std::int64_t disks, int set_size);
 // makes its arrays impossible (a largest array below the level's minimum, a
 // missing or too small set size).
 Expected<ArrayRule> RuleOf(const Storage& storage);
+
+// "1 disk", "12 disks".
+std::string DisksText(std::int64_t n);
+
+// The arrays of `layout` by size: pairs of disks per array and arrays of
+// that size, the smaller arrays first; a size without arrays left out.
+std::vector<std::pair<std::int64_t, std::int64_t>> ArraysBySize(const Layout& layout);
 
 // What `data_disks` disks' worth of data hold for recordings: their size
 // less the reserve, times the fill target.

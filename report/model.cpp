@@ -10,6 +10,7 @@
 #include "plan/ask.h"
 #include "plan/names.h"
 #include "plan/risk.h"
+#include "plan/storage.h"
 
 namespace dravelin::report {
 
@@ -55,12 +56,8 @@ std::string ArraysText(const Plan& plan, const Layout& l) {
     // Arrays of more sizes than two one unit apart: each size and its count.
     std::map<std::int64_t, std::int64_t> sizes;
     for (const RecorderResult& r : plan.recorders->list) {
-      const Layout& rl = r.layout;
-      if (rl.arrays - rl.larger_arrays > 0) {
-        sizes[rl.disks_per_array] += rl.arrays - rl.larger_arrays;
-      }
-      if (rl.larger_arrays > 0) {
-        sizes[rl.larger_array_disks] += rl.larger_arrays;
+      for (const auto& [disks, arrays] : ArraysBySize(r.layout)) {
+        sizes[disks] += arrays;
       }
     }
     for (const auto& [disks, count] : sizes) {
