@@ -21,7 +21,7 @@
 #if defined(DRAVELIN_HAVE_SQLITE) && DRAVELIN_HAVE_SQLITE
 #include <sqlite3.h>
 
-#include "tests/plan/frigate_generator.h"
+#include "tests/recordings/frigate_generator.h"
 #endif
 
 namespace {

@@ -21,13 +21,13 @@
 #endif
 
 #include "plan/ask.h"
-#include "plan/frigate.h"
-#include "plan/project_file.h"
+#include "recordings/frigate.h"
+#include "project/project_file.h"
 #include "plan/recorders.h"
-#include "plan/recordings.h"
+#include "recordings/recordings.h"
 #include "plan/risk.h"
 #include "report/report.h"
-#include "tests/plan/recordings_generator.h"
+#include "tests/recordings/recordings_generator.h"
 
 #if defined(__unix__)
 #include <sys/resource.h>

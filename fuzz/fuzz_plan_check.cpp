@@ -17,8 +17,8 @@
 #include <string_view>
 
 #include "plan/forecast.h"
-#include "plan/project_file.h"
-#include "plan/recordings.h"
+#include "project/project_file.h"
+#include "recordings/recordings.h"
 #include "report/report.h"
 
 namespace {

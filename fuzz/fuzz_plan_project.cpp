@@ -15,8 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include "plan/ask.h"
-#include "plan/json_syntax.h"
-#include "plan/project_file.h"
+#include "project/json_syntax.h"
+#include "project/project_file.h"
 #include "report/report.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "fuzz/recordings_checks.h"
-#include "plan/recordings.h"
+#include "recordings/recordings.h"
 
 using fuzz::Fail;
 

@@ -35,8 +35,8 @@
 #include <vector>
 
 #include "fuzz/recordings_checks.h"
-#include "plan/frigate.h"
-#include "plan/recordings.h"
+#include "recordings/frigate.h"
+#include "recordings/recordings.h"
 #include "text/quoting.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "plan/recordings.h"
+#include "recordings/recordings.h"
 
 namespace fuzz {
 

@@ -14,7 +14,7 @@
 
 #include "plan/plan.h"
 #include "plan/project.h"
-#include "plan/recordings.h"
+#include "plan/recorded.h"
 #include "plan/result.h"
 
 namespace dravelin::plan {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "plan/project.h"
-#include "plan/recordings.h"
+#include "plan/recorded.h"
 #include "plan/risk.h"
 
 namespace dravelin::plan {

@@ -5,7 +5,7 @@
 
 #include "plan/forecast.h"
 #include "plan/names.h"
-#include "plan/storage_json.h"
+#include "project/storage_json.h"
 #include "report/model.h"
 #include "report/report.h"
 

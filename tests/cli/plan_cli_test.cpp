@@ -21,7 +21,7 @@
 #include "plan/time_zone.h"
 
 #if defined(DRAVELIN_HAVE_SQLITE) && DRAVELIN_HAVE_SQLITE
-#include "../plan/frigate_generator.h"
+#include "tests/recordings/frigate_generator.h"
 #endif
 
 namespace {

@@ -12,8 +12,9 @@
 
 #include "plan/ask.h"
 #include "plan/estimate.h"
-#include "plan/project_file.h"
-#include "tests/plan/recordings_generator.h"
+#include "project/project_file.h"
+#include "recordings/recordings.h"
+#include "tests/recordings/recordings_generator.h"
 
 namespace dravelin::plan {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "plan/ask.h"
-#include "plan/project_file.h"
+#include "project/project_file.h"
 #include "plan/storage.h"
 
 namespace dravelin::plan {

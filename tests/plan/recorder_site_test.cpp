@@ -11,8 +11,8 @@
 #include "plan/ask.h"
 #include "plan/forecast.h"
 #include "plan/limit.h"
-#include "plan/project_file.h"
-#include "plan/recordings.h"
+#include "project/project_file.h"
+#include "recordings/recordings.h"
 #include "plan/storage.h"
 
 namespace dravelin::plan {

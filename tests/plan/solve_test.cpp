@@ -9,7 +9,7 @@
 
 #include "plan/estimate.h"
 #include "plan/names.h"
-#include "plan/project_file.h"
+#include "project/project_file.h"
 #include "plan/recorders.h"
 #include "plan/storage.h"
 

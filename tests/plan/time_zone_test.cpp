@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "plan/frigate.h"
-#include "plan/recordings.h"
-#include "tests/plan/recordings_generator.h"
+#include "recordings/frigate.h"
+#include "recordings/recordings.h"
+#include "tests/recordings/recordings_generator.h"
 #if defined(DRAVELIN_HAVE_SQLITE) && DRAVELIN_HAVE_SQLITE
-#include "tests/plan/frigate_generator.h"
+#include "tests/recordings/frigate_generator.h"
 #endif
 
 namespace dravelin::plan {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "plan/ask.h"
-#include "plan/project_file.h"
+#include "project/project_file.h"
 #include "report/model.h"
 #include "report/sha256.h"
 

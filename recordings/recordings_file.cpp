@@ -1,11 +1,11 @@
-#include "plan/recordings_file.h"
+#include "recordings/recordings_file.h"
 
 #include <array>
 #include <fstream>
 #include <string_view>
 #include <system_error>
 
-#include "plan/frigate.h"
+#include "recordings/frigate.h"
 
 namespace dravelin::plan {
 

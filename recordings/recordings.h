@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "plan/recorded.h"
 #include "plan/result.h"
 #include "plan/time_zone.h"
 
@@ -40,9 +41,6 @@ struct Segment {
   bool event = false;
 };
 
-// Hours of the week, Monday 00:00 to 01:00 first.
-inline constexpr int kHoursPerWeek = 168;
-
 // What every reader takes as one segment: it spans at most this many
 // seconds (366 days) and holds at most this many bytes, so that its share
 // of the days stays small and every sum stays finite. A longer or larger
@@ -57,48 +55,6 @@ inline constexpr std::size_t kMaxRecordedCameras = 10'000;
 
 // Whether `name` is longer than kMaxCameraNameCharacters characters.
 bool IsCameraNameTooLong(std::string_view name);
-
-// One camera's recordings, summed. A segment's bytes and seconds are shared
-// out over the days and hours it spans in proportion to its time in each
-// (a segment of zero length counts at its start).
-struct CameraRecordings {
-  std::string name;
-  // Local day number (days since 1970-01-01 in the segment's local time)
-  // to the bytes recorded that day.
-  std::map<std::int64_t, double> bytes_by_day;
-  // Local day number to the segments that start that day.
-  std::map<std::int64_t, std::int64_t> segments_by_day;
-  std::array<double, kHoursPerWeek> bytes_by_hour{};    // over all weeks
-  std::array<double, kHoursPerWeek> seconds_by_hour{};  // recorded, over all weeks
-  // The bytes of each stream the rows name, by local day as bytes_by_day,
-  // in the order first seen; rows that name no stream count in
-  // unnamed_bytes only.
-  struct Stream {
-    std::string name;
-    std::map<std::int64_t, double> bytes_by_day;
-  };
-  std::vector<Stream> streams;
-  double unnamed_bytes = 0;
-  double bytes = 0;
-  double recorded_seconds = 0;
-  double event_seconds = 0;
-  std::int64_t first_s = 0;  // the earliest start
-  std::int64_t last_s = 0;   // the latest end
-  std::int64_t segments = 0;
-  std::int64_t duplicates = 0;  // segments left out as duplicates of one taken
-  std::int64_t overlaps = 0;    // segments left out as overlapping time taken
-};
-
-struct Recordings {
-  std::vector<CameraRecordings> cameras;  // in the order first seen
-  std::int64_t rows = 0;                  // segments taken
-  std::int64_t skipped = 0;               // bad rows skipped (with skip_bad_rows)
-  std::int64_t duplicates = 0;            // rows equal to one already taken, left out
-  std::int64_t overlaps = 0;              // rows overlapping time already taken, left out
-  // The name of the site's time zone the days and hours are in; empty when
-  // none was given (each segment's own offset).
-  std::string time_zone;
-};
 
 // Sums segments as they come, each camera's time counted once:
 // - An exact duplicate of a segment already taken for the same camera and

@@ -7,7 +7,7 @@
 // rounded to 2 decimals), `motion` and `objects` counts of motion boxes and
 // active objects over the segment's frames; in newer schemas `stream_type`
 // the stream a row records ("main", "sub"), read when the table has it.
-#include "plan/frigate.h"
+#include "recordings/frigate.h"
 
 #if defined(DRAVELIN_HAVE_SQLITE) && DRAVELIN_HAVE_SQLITE
 

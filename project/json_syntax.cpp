@@ -1,4 +1,4 @@
-#include "plan/json_syntax.h"
+#include "project/json_syntax.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,7 +1,7 @@
 // Frigate's recordings table read into Recordings: the sums, the rows
 // skipped, the refusals, a locked database, and that the file is never
 // written or created.
-#include "plan/frigate.h"
+#include "recordings/frigate.h"
 
 #include <gtest/gtest.h>
 

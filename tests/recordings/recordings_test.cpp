@@ -1,4 +1,4 @@
-#include "plan/recordings.h"
+#include "recordings/recordings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/plan/recordings_generator.h"
+#include "tests/recordings/recordings_generator.h"
 
 namespace dravelin::plan {
 namespace {

@@ -1,4 +1,4 @@
-#include "plan/project_file.h"
+#include "project/project_file.h"
 #include "plan/recorders.h"
 
 #include <algorithm>
@@ -16,10 +16,10 @@
 
 #include "core/edit_distance.h"
 #include "plan/estimate.h"
-#include "plan/json_syntax.h"
+#include "project/json_syntax.h"
 #include "plan/names.h"
 #include "plan/storage.h"
-#include "plan/storage_json.h"
+#include "project/storage_json.h"
 #include "plan/time_zone.h"
 #include "text/quoting.h"
 

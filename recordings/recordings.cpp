@@ -1,4 +1,4 @@
-#include "plan/recordings.h"
+#include "recordings/recordings.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "plan/project_file.h"
+#include "project/project_file.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "plan/json_syntax.h"
+#include "project/json_syntax.h"
 
 namespace dravelin::plan {
 namespace {

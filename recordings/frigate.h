@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "plan/recordings.h"
+#include "recordings/recordings.h"
 #include "plan/result.h"
 
 namespace dravelin::plan {

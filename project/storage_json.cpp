@@ -1,4 +1,4 @@
-#include "plan/storage_json.h"
+#include "project/storage_json.h"
 
 #include "plan/names.h"
 
