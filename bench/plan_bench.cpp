@@ -21,11 +21,11 @@
 #endif
 
 #include "plan/ask.h"
-#include "recordings/frigate.h"
-#include "project/project_file.h"
 #include "plan/recorders.h"
-#include "recordings/recordings.h"
 #include "plan/risk.h"
+#include "project/project_file.h"
+#include "recordings/frigate.h"
+#include "recordings/recordings.h"
 #include "report/report.h"
 #include "tests/recordings/recordings_generator.h"
 

@@ -17,10 +17,10 @@
 #include "plan/ask.h"
 #include "plan/forecast.h"
 #include "plan/names.h"
+#include "plan/time_zone.h"
 #include "project/project_file.h"
 #include "recordings/recordings.h"
 #include "recordings/recordings_file.h"
-#include "plan/time_zone.h"
 #include "report/report.h"
 
 namespace cli {

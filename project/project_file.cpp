@@ -16,11 +16,11 @@
 
 #include "core/edit_distance.h"
 #include "plan/estimate.h"
-#include "project/json_syntax.h"
 #include "plan/names.h"
 #include "plan/storage.h"
-#include "project/storage_json.h"
 #include "plan/time_zone.h"
+#include "project/json_syntax.h"
+#include "project/storage_json.h"
 #include "text/quoting.h"
 
 namespace dravelin::plan {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "recordings/recordings.h"
 #include "plan/result.h"
+#include "recordings/recordings.h"
 
 namespace dravelin::plan {
 

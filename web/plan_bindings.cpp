@@ -15,9 +15,9 @@
 #include "plan/ask.h"
 #include "plan/forecast.h"
 #include "plan/names.h"
+#include "plan/time_zone.h"
 #include "project/project_file.h"
 #include "recordings/recordings.h"
-#include "plan/time_zone.h"
 #include "report/report.h"
 #include "text/quoting.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "plan/ask.h"
-#include "project/project_file.h"
 #include "plan/storage.h"
+#include "project/project_file.h"
 
 namespace dravelin::plan {
 namespace {

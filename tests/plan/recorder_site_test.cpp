@@ -11,9 +11,9 @@
 #include "plan/ask.h"
 #include "plan/forecast.h"
 #include "plan/limit.h"
+#include "plan/storage.h"
 #include "project/project_file.h"
 #include "recordings/recordings.h"
-#include "plan/storage.h"
 
 namespace dravelin::plan {
 namespace {

@@ -9,9 +9,9 @@
 
 #include "plan/estimate.h"
 #include "plan/names.h"
-#include "project/project_file.h"
 #include "plan/recorders.h"
 #include "plan/storage.h"
+#include "project/project_file.h"
 
 namespace dravelin::plan {
 namespace {
