@@ -7,9 +7,12 @@ import { fieldset, type ProjectForm } from "./plan-form";
 import { element, type JsonObject, type Path, setAt } from "./project-edit";
 
 export class ProjectSettings {
+  // `setSize` is the planner's set size for a RAID level on the project's
+  // largest array (PlanModule.raidSetSize).
   constructor(
     private readonly form: ProjectForm,
     private readonly names: PlanNames,
+    private readonly setSize: (level: string, maxDisksPerArray: unknown) => number,
   ) {}
 
   // The project-wide keys: the report's details, the storage, the disks'
@@ -23,6 +26,7 @@ export class ProjectSettings {
     const diskKey = storage.disk_tib !== undefined ? "disk_tib" : "disk_tb";
     const diskUnit = diskKey === "disk_tib" ? "TiB" : "TB";
     const raid = String(storage.raid ?? "none");
+    const sets = this.names.raid.find((r) => r.key === raid)?.sets;
     const report = fieldset(
       "Report",
       textField("Customer", ["customer"]),
@@ -55,13 +59,10 @@ export class ProjectSettings {
         "RAID",
         this.form.select(["storage", "raid"], "RAID", this.names.raid, {
           onChange: () => {
-            const level = String(storage.raid);
-            if (level === "raid50" || level === "raid60") {
-              // The largest common set, 5 or 6 disks, that fits twice in
-              // an array.
-              const most = typeof storage.max_disks_per_array === "number" ? storage.max_disks_per_array : 16;
-              const [least, wanted] = level === "raid50" ? [3, 5] : [4, 6];
-              storage.raid_set_size = Math.max(least, Math.min(wanted, Math.floor(most / 2)));
+            // A level that builds sets starts from the planner's set size.
+            const size = this.setSize(String(storage.raid), storage.max_disks_per_array);
+            if (size > 0) {
+              storage.raid_set_size = size;
             } else {
               delete storage.raid_set_size;
             }
@@ -69,7 +70,9 @@ export class ProjectSettings {
           },
         }),
       ),
-      ...(raid === "raid50" || raid === "raid60" ? [labelledField(`Disks per RAID ${raid === "raid50" ? 5 : 6} set`, ["storage", "raid_set_size"])] : []),
+      ...(sets !== undefined
+        ? [labelledField(`Disks per ${this.names.raid.find((r) => r.key === sets.inner)?.title ?? sets.inner} set`, ["storage", "raid_set_size"])]
+        : []),
       labelledField("Disks per array, at most", ["storage", "max_disks_per_array"], "16"),
       labelledField("Hot spares", ["storage", "hot_spares"], "0"),
       labelledField("Reserve (%)", ["storage", "reserve_percent"], "0"),

@@ -18,9 +18,6 @@ import { openButton, share, sharedProject } from "./plan-share";
 import { GroupsTable } from "./plan-table";
 import { download, element, type JsonObject } from "./project-edit";
 
-// The resolutions the project file knows by name.
-const resolutionNames = ["720p", "1080p", "2MP", "3MP", "4MP", "5MP", "6MP", "8MP", "4K", "12MP"];
-
 export class PlannerView {
   private project: JsonObject;
   private readonly names: PlanNames;
@@ -102,7 +99,7 @@ export class PlannerView {
         : null;
     this.form.clearControls();
     const groups = groupsOf(this.project);
-    const resolutions = element("datalist", { id: "plan-resolutions" }, ...resolutionNames.map((n) => element("option", { value: n })));
+    const resolutions = element("datalist", { id: "plan-resolutions" }, ...this.names.resolutions.map((n) => element("option", { value: n })));
     this.root.replaceChildren(
       element(
         "div",
@@ -139,7 +136,7 @@ export class PlannerView {
         groups.push(newGroup(`Group ${n}`));
       }),
       resolutions,
-      new ProjectSettings(this.form, this.names).element(this.question.element(this.recordings.element())),
+      new ProjectSettings(this.form, this.names, (level, most) => this.core.raidSetSize(level, most)).element(this.question.element(this.recordings.element())),
       element("p", { id: "plan-error", class: "plan-error", role: "alert", hidden: "" }),
       element("div", { id: "plan-charts", class: "plan-charts" }),
       element("pre", { id: "plan-report", class: "plan-report", tabindex: "0", "aria-label": "Report" }),
