@@ -12,6 +12,7 @@
 #include "plan/ask.h"
 #include "plan/names.h"
 #include "plan/time_zone.h"
+#include "plan/typed.h"
 #include "report/report.h"
 
 namespace cli {
@@ -130,20 +131,20 @@ namespace plan = dravelin::plan;
 // Reads a usable size, `text` in units of `unit` bytes, into `bytes`.
 std::string ReadUsableSize(std::string_view name, const std::string& text, double unit,
                            std::optional<double>& bytes) {
-  const PreciseReading reading = ReadPreciseNumber(text);
-  if (reading.problem != NumberProblem::None) {
-    return DescribeProblem(name, text, reading.problem);
+  const plan::TypedNumber size = plan::ReadUsableSize(text, unit);
+  switch (size.problem) {
+    case plan::TypedProblem::kNone:
+      bytes = size.value;
+      return {};
+    case plan::TypedProblem::kTooSmall:
+    case plan::TypedProblem::kTooLarge:
+      return std::string(name) + ": " + plan::UsableSizeError(text, size.problem);
+    case plan::TypedProblem::kNotANumber:
+    case plan::TypedProblem::kTooLong:
+    case plan::TypedProblem::kNegative:
+      break;
   }
-  const double value = reading.value * unit;
-  if (value == 0.0) {
-    return std::string(name) + ": " + Quoted(text) + " is not a size more than 0";
-  }
-  if (!(value <= plan::kMaxUsableBytes)) {
-    return std::string(name) + ": " + Quoted(text) + " is more than the largest usable size, " +
-           std::to_string(static_cast<std::int64_t>(plan::kMaxUsableBytes / 1e12)) + " TB";
-  }
-  bytes = value;
-  return {};
+  return DescribeProblem(name, text, ProblemOf(size.problem));
 }
 
 }  // namespace
@@ -271,13 +272,11 @@ std::string ParsePlanOptions(const std::vector<std::string>& args, PlanOptions& 
       Flag("--strict", options.strict),
       ValueOption("--confidence", "a percentage",
                   [&options](std::string_view name, const std::string& text) {
-                    const NumberReading reading = ReadNumber(text);
-                    if (reading.problem != NumberProblem::None || !(reading.value > 0) ||
-                        !(reading.value < 100)) {
-                      return std::string(name) + ": " + Quoted(text) +
-                             " is not a percentage more than 0 and less than 100";
+                    const plan::Expected<double> percent = plan::ReadConfidence(text);
+                    if (!percent) {
+                      return std::string(name) + ": " + percent.error().message;
                     }
-                    options.confidence = reading.value;
+                    options.confidence = *percent;
                     return std::string();
                   }),
       RepeatableOption("--recordings", "a recordings file",

@@ -10,28 +10,25 @@
 
 namespace cli {
 
-namespace {
-
-// What ReadNumber refuses in `text` before reading its value.
-NumberProblem TextProblem(std::string_view text) {
-  if (!dravelin::text::IsPlainNumber(text)) {
-    return NumberProblem::NotANumber;
-  }
-  // ParseValue looks at the first kFieldTextLimit units only; a longer text
-  // would be read as a different number than the one written.
-  if (text.size() > kFieldTextLimit) {
-    return NumberProblem::TooLong;
-  }
-  if (text.front() == '-') {
-    return NumberProblem::Negative;
+NumberProblem ProblemOf(dravelin::plan::TypedProblem problem) {
+  switch (problem) {
+    case dravelin::plan::TypedProblem::kNotANumber:
+      return NumberProblem::NotANumber;
+    case dravelin::plan::TypedProblem::kTooLong:
+      return NumberProblem::TooLong;
+    case dravelin::plan::TypedProblem::kNegative:
+      return NumberProblem::Negative;
+    case dravelin::plan::TypedProblem::kNone:
+    case dravelin::plan::TypedProblem::kTooSmall:
+    case dravelin::plan::TypedProblem::kTooLarge:
+      break;
   }
   return NumberProblem::None;
 }
 
-}  // namespace
-
 NumberReading ReadNumber(std::string_view text) {
-  if (const NumberProblem problem = TextProblem(text); problem != NumberProblem::None) {
+  if (const NumberProblem problem = ProblemOf(dravelin::plan::NumberTextProblem(text));
+      problem != NumberProblem::None) {
     return {problem};
   }
   // The text is ASCII by now, so each char is one UTF-16 unit.
@@ -48,12 +45,8 @@ NumberReading ReadNumber(std::string_view text) {
 }
 
 PreciseReading ReadPreciseNumber(std::string_view text) {
-  if (const NumberProblem problem = TextProblem(text); problem != NumberProblem::None) {
-    return {problem};
-  }
-  // The text is a number in the C locale's form by now: strtod reads it
-  // whole, to the nearest double, HUGE_VAL beyond the range.
-  return {NumberProblem::None, std::strtod(std::string(text).c_str(), nullptr)};
+  const dravelin::plan::TypedNumber number = dravelin::plan::ReadTypedNumber(text);
+  return {ProblemOf(number.problem), number.value};
 }
 
 std::string DescribeProblem(std::string_view name, std::string_view text, NumberProblem problem) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "plan/typed.h"
 #include "text/quoting.h"
 
 namespace cli {
@@ -33,10 +34,14 @@ struct PreciseReading {
 };
 
 // Reads a number text by ReadNumber's rules to double precision, for the
-// planner, which counts in doubles: the same texts are refused as NotANumber,
-// TooLong or Negative; a number beyond the range of a double reads as an
-// infinity, one below it as 0.
+// planner, which counts in doubles (plan::ReadTypedNumber): the same texts
+// are refused as NotANumber, TooLong or Negative; a number beyond the range
+// of a double reads as an infinity, one below it as 0.
 PreciseReading ReadPreciseNumber(std::string_view text);
+
+// The problem of a number text that the planner's reading refused
+// (NotANumber, TooLong or Negative; None for one of the amount's range).
+NumberProblem ProblemOf(dravelin::plan::TypedProblem problem);
 
 // One line describing a refused text: `<name>: "<text>" is not a number`,
 // and so on for the other problems. `name` is "--bitrate" or "bitrate".

@@ -1,10 +1,8 @@
 #include "plan/ask.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -394,7 +392,7 @@ Expected<Plan> Ask(const Project& project, Question question, const StorageChoic
     if (question != Question::kSize) {
       return Error{"a confidence is for size only"};
     }
-    if (!(c > 0 && c < 100)) {
+    if (!IsConfidence(c)) {
       return Error{"confidence: must be more than 0 and less than 100 (percent)"};
     }
   }
@@ -427,25 +425,6 @@ Expected<Plan> Ask(const Project& project, Question question, const StorageChoic
     return *path_error;
   }
   return total;
-}
-
-Expected<std::int64_t> ReadDiskCount(std::string_view text) {
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value <= 0) {
-    return Error{text::Quoted(text) + " is not a whole number of disks more than 0"};
-  }
-  return value;
-}
-
-Expected<double> ReadUsableSize(std::string_view text, double unit_bytes) {
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
-      !std::isfinite(value) || value <= 0) {
-    return Error{text::Quoted(text) + " is not a size more than 0"};
-  }
-  return value * unit_bytes;
 }
 
 }  // namespace dravelin::plan

@@ -18,6 +18,7 @@
 #include "plan/plan.h"
 #include "plan/project.h"
 #include "plan/result.h"
+#include "plan/typed.h"
 
 namespace dravelin::plan {
 
@@ -37,19 +38,5 @@ Expected<Plan> Ask(const Project& project, Question question, const StorageChoic
 // week's hours / 168; for events the activity share plus each event's pre-
 // and post-record time, at most 1.
 double RecordedShare(const Recording& recording);
-
-// A number of disks as typed: a whole decimal number more than 0 (digits
-// only, as int64). The error says `"2.5" is not a whole number of disks
-// more than 0`; a count above the plan's limit is refused by Ask.
-Expected<std::int64_t> ReadDiskCount(std::string_view text);
-
-// A usable size as typed, in units of `unit_bytes` (1e12 for TB, 2^40 for
-// TiB): a decimal number more than 0 ("12", "0.5", "1e3"). The error says
-// `"x" is not a size more than 0`; a size above kMaxUsableBytes is refused
-// by Ask.
-Expected<double> ReadUsableSize(std::string_view text, double unit_bytes);
-
-// The largest usable size Ask accepts, in bytes (10^9 TB).
-inline constexpr double kMaxUsableBytes = 1e21;
 
 }  // namespace dravelin::plan

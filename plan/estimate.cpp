@@ -107,16 +107,19 @@ double EstimateAt(const Estimate& estimate, EstimateLevel level) {
   return estimate.typical_kbps;
 }
 
+std::string ResolutionNameList() {
+  std::string list;
+  for (const NamedResolution& n : kResolutionNames) {
+    if (!list.empty()) {
+      list += ", ";
+    }
+    list += n.name;
+  }
+  return list;
+}
+
 std::optional<FrameSize> ParseResolution(std::string_view text) {
-  static constexpr struct {
-    std::string_view name;
-    int width, height;
-  } kNames[] = {
-      {"720p", 1280, 720}, {"1080p", 1920, 1080}, {"2MP", 1920, 1080}, {"3MP", 2048, 1536},
-      {"4MP", 2560, 1440}, {"5MP", 2592, 1944},   {"6MP", 3072, 2048}, {"8MP", 3840, 2160},
-      {"4K", 3840, 2160},  {"12MP", 4000, 3000},
-  };
-  for (const auto& n : kNames) {
+  for (const NamedResolution& n : kResolutionNames) {
     if (EqualsIgnoringCase(text, n.name)) {
       return FrameSize{n.width, n.height};
     }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "plan/plan.h"
@@ -51,9 +52,28 @@ double GivenAtConfidence(double kbps, double spread_percent, double confidence_p
 // the same quantile.
 double NormalQuantile(double p);
 
-// The frame size of a resolution name: "WxH" (also "W×H"), or one of 720p,
-// 1080p, 2MP, 3MP, 4MP, 5MP, 6MP, 8MP, 4K, 12MP (case-insensitive); empty
-// when the text is neither or a side is outside 16 to 16384.
+// A resolution that the project file knows by name, and its frame size.
+struct NamedResolution {
+  std::string_view name;
+  int width;
+  int height;
+};
+
+// clang-format off
+inline constexpr NamedResolution kResolutionNames[] = {
+    {"720p", 1280, 720}, {"1080p", 1920, 1080}, {"2MP", 1920, 1080}, {"3MP", 2048, 1536},
+    {"4MP", 2560, 1440}, {"5MP", 2592, 1944},   {"6MP", 3072, 2048}, {"8MP", 3840, 2160},
+    {"4K", 3840, 2160},  {"12MP", 4000, 3000},
+};
+// clang-format on
+
+// The names of kResolutionNames in their order, for a message: "720p,
+// 1080p, 2MP, ..., 12MP".
+std::string ResolutionNameList();
+
+// The frame size of a resolution name: "WxH" (also "W×H"), or a name of
+// kResolutionNames (case-insensitive); empty when the text is neither or a
+// side is outside 16 to 16384.
 struct FrameSize {
   int width = 0;
   int height = 0;

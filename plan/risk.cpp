@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "plan/storage.h"
+
 namespace dravelin::plan {
 
 namespace {
@@ -320,7 +322,7 @@ ArrayRisk RiskOf(const ArrayShape& array, const DiskReliability& disks) {
       break;
     case RaidLevel::kRaid50:
     case RaidLevel::kRaid60:
-      t = array.raid == RaidLevel::kRaid50 ? 1 : 2;
+      t = SetsOf(array.raid)->parity_disks;
       n = std::max(static_cast<double>(array.set_size), t + 1.0);
       groups = std::max(std::floor(array_disks / n), 1.0);
       break;

@@ -231,6 +231,28 @@ std::vector<std::pair<std::int64_t, std::int64_t>> ArraysBySize(const Layout& la
   return sizes;
 }
 
+std::optional<RaidSets> SetsOf(RaidLevel raid) {
+  switch (raid) {
+    case RaidLevel::kRaid50:
+      return RaidSets{
+          .inner = RaidLevel::kRaid5, .parity_disks = 1, .least_disks = 3, .common_disks = 5};
+    case RaidLevel::kRaid60:
+      return RaidSets{
+          .inner = RaidLevel::kRaid6, .parity_disks = 2, .least_disks = 4, .common_disks = 6};
+    default:
+      return std::nullopt;
+  }
+}
+
+int StartingSetSize(RaidLevel raid, int max_disks_per_array) {
+  const std::optional<RaidSets> sets = SetsOf(raid);
+  if (!sets) {
+    return 0;
+  }
+  return std::max(sets->least_disks,
+                  std::min(sets->common_disks, max_disks_per_array / sets->min_sets));
+}
+
 ArrayRule LevelRule(RaidLevel raid, int set_size) {
   ArrayRule rule;
   switch (raid) {
@@ -255,11 +277,13 @@ ArrayRule LevelRule(RaidLevel raid, int set_size) {
       rule.min_units = 2;
       break;
     case RaidLevel::kRaid50:
-    case RaidLevel::kRaid60:
+    case RaidLevel::kRaid60: {
+      const RaidSets sets = *SetsOf(raid);
       rule.unit_disks = set_size;
-      rule.data_per_unit = set_size - (raid == RaidLevel::kRaid50 ? 1 : 2);
-      rule.min_units = 2;
+      rule.data_per_unit = set_size - sets.parity_disks;
+      rule.min_units = sets.min_sets;
       break;
+    }
   }
   return rule;
 }
@@ -274,11 +298,10 @@ std::int64_t ArrayDataDisks(RaidLevel raid, std::int64_t disks, int set_size) {
 
 Expected<ArrayRule> RuleOf(const Storage& storage) {
   const int set = storage.raid_set_size;
-  if (storage.raid == RaidLevel::kRaid50 || storage.raid == RaidLevel::kRaid60) {
-    const int least = storage.raid == RaidLevel::kRaid50 ? 3 : 4;
-    if (set < least) {
-      return StorageError("raid_set_size", "must be at least " + std::to_string(least) + " for " +
-                                               std::string(KeyOf(storage.raid)));
+  if (const std::optional<RaidSets> sets = SetsOf(storage.raid)) {
+    if (set < sets->least_disks) {
+      return StorageError("raid_set_size", "must be at least " + std::to_string(sets->least_disks) +
+                                               " for " + std::string(KeyOf(storage.raid)));
     }
   }
   ArrayRule rule = LevelRule(storage.raid, set);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,26 @@ struct ArrayRule {
   int min_units = 1;
   int max_units = 1;  // from max_disks_per_array and bays_per_recorder
 };
+
+// The sets of a nested RAID level: raid50 stripes RAID 5 sets and raid60
+// RAID 6 sets, at least min_sets of them in an array.
+struct RaidSets {
+  RaidLevel inner = RaidLevel::kNone;  // kRaid5 or kRaid6
+  int parity_disks = 0;                // per set: 1 or 2
+  int least_disks = 0;                 // the fewest disks in a set: 3 or 4
+  int most_disks = 64;                 // the most disks in a set
+  int common_disks = 0;                // the set most often built: 5 or 6 disks
+  int min_sets = 2;                    // per array
+};
+
+// The sets of `raid`; nothing for a level that builds no sets.
+std::optional<RaidSets> SetsOf(RaidLevel raid);
+
+// The set size a project starts from when it turns to `raid` with arrays
+// of at most `max_disks_per_array` disks: the common set, or the largest
+// that fits min_sets times in an array, never below the least; 0 for a
+// level that builds no sets.
+int StartingSetSize(RaidLevel raid, int max_disks_per_array);
 
 // How arrays of `raid` are built, before any storage limit: the unit, its
 // data and the parity; max_units stays 1. For raid50 and raid60,

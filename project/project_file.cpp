@@ -297,8 +297,7 @@ Stream ReadStream(const json& value, const std::string& path) {
     const auto size = ParseResolution(e.resolution);
     if (!size) {
       Fail(o.PathOf("resolution"),
-           "must be WxH (16 to 16384 each) or one of 720p, 1080p, 2MP, 3MP, 4MP, 5MP, 6MP, 8MP, "
-           "4K, 12MP");
+           "must be WxH (16 to 16384 each) or one of " + ResolutionNameList());
     }
     e.width = size->width;
     e.height = size->height;
@@ -427,14 +426,14 @@ Storage ReadStorage(const json& value, const std::string& path) {
   s.disk_size = Ranged(tb != nullptr ? *tb : *tib, o.PathOf(tb != nullptr ? "disk_tb" : "disk_tib"),
                        0, false, 1000);
   s.raid = Choice<RaidLevel>(o.Need("raid"), o.PathOf("raid"));
-  const bool nested = s.raid == RaidLevel::kRaid50 || s.raid == RaidLevel::kRaid60;
+  const std::optional<RaidSets> sets = SetsOf(s.raid);
   const json* set = o.Find("raid_set_size");
-  if (nested) {
+  if (sets) {
     if (set == nullptr) {
       Fail(o.PathOf("raid_set_size"), "is missing (raid50 and raid60 need it)");
     }
     s.raid_set_size = static_cast<int>(
-        Whole(*set, o.PathOf("raid_set_size"), s.raid == RaidLevel::kRaid50 ? 3 : 4, 64));
+        Whole(*set, o.PathOf("raid_set_size"), sets->least_disks, sets->most_disks));
   } else if (set != nullptr) {
     Fail(o.PathOf("raid_set_size"), "is only for raid50 and raid60");
   }

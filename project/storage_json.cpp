@@ -1,6 +1,7 @@
 #include "project/storage_json.h"
 
 #include "plan/names.h"
+#include "plan/storage.h"
 
 namespace dravelin::plan {
 
@@ -8,7 +9,7 @@ nlohmann::ordered_json StorageJson(const Storage& storage) {
   nlohmann::ordered_json j;
   j[storage.disk_binary ? "disk_tib" : "disk_tb"] = storage.disk_size;
   j["raid"] = KeyOf(storage.raid);
-  if (storage.raid == RaidLevel::kRaid50 || storage.raid == RaidLevel::kRaid60) {
+  if (SetsOf(storage.raid)) {
     j["raid_set_size"] = storage.raid_set_size;
   }
   j["max_disks_per_array"] = storage.max_disks_per_array;

@@ -4,7 +4,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -13,9 +13,12 @@
 #include <string_view>
 
 #include "plan/ask.h"
+#include "plan/estimate.h"
 #include "plan/forecast.h"
 #include "plan/names.h"
+#include "plan/storage.h"
 #include "plan/time_zone.h"
+#include "plan/typed.h"
 #include "project/project_file.h"
 #include "recordings/recordings.h"
 #include "report/report.h"
@@ -42,11 +45,29 @@ val NameList() {
 }
 
 // The planner's names, from its tables: raid, recording, codec, activity
-// and estimate as [{key, title}]; questions as [{key, title, storage}],
-// storage "none", "required" or "optional".
+// and estimate as [{key, title}], a level that builds sets (raid50, raid60)
+// with its sets as {inner, least, most} (the inner level's key, the fewest
+// and the most disks in a set); questions as [{key, title, storage}],
+// storage "none", "required" or "optional"; resolutions, the names of
+// resolutions that the project file knows, in their order.
 val PlanNames() {
   val names = val::object();
-  names.set("raid", NameList<plan::RaidLevel>());
+  val raid = NameList<plan::RaidLevel>();
+  for (std::size_t i = 0; i < std::size(plan::kRaidNames); ++i) {
+    if (const std::optional<plan::RaidSets> sets = plan::SetsOf(plan::kRaidNames[i].value)) {
+      val item = val::object();
+      item.set("inner", std::string(plan::KeyOf(sets->inner)));
+      item.set("least", sets->least_disks);
+      item.set("most", sets->most_disks);
+      raid[i].set("sets", item);
+    }
+  }
+  names.set("raid", raid);
+  val resolutions = val::array();
+  for (const plan::NamedResolution& resolution : plan::kResolutionNames) {
+    resolutions.call<void>("push", std::string(resolution.name));
+  }
+  names.set("resolutions", resolutions);
   names.set("recording", NameList<plan::RecordingMode>());
   names.set("codec", NameList<plan::Codec>());
   names.set("activity", NameList<plan::SceneActivity>());
@@ -59,6 +80,23 @@ val PlanNames() {
   }
   names.set("questions", questions);
   return names;
+}
+
+// The set size a project starts from when it turns to the RAID level
+// `level` (a key of the RAID table), with `maxDisksPerArray` as the project
+// holds it: plan::StartingSetSize, the storage's default largest array when
+// it is no number; 0 for a level that builds no sets.
+int RaidSetSize(const std::string& level, val maxDisksPerArray) {
+  const std::optional<plan::RaidLevel> raid = plan::FromKey<plan::RaidLevel>(level);
+  if (!raid) {
+    return 0;
+  }
+  int most = plan::Storage{}.max_disks_per_array;
+  if (maxDisksPerArray.isNumber()) {
+    // Whole disks, in the range that an array can have.
+    most = static_cast<int>(std::clamp(std::floor(maxDisksPerArray.as<double>()), 0.0, 1e6));
+  }
+  return plan::StartingSetSize(*raid, most);
 }
 
 // The storage the page gives: `kind` "disks" (a number of disks), "tb" (a
@@ -77,32 +115,31 @@ plan::Expected<plan::StorageChoice> StorageFrom(const std::string& kind, const s
     }
     storage.disks = *disks;
   } else if (kind == "tb") {
-    const auto bytes = plan::ReadUsableSize(typed, 1e12);
-    if (!bytes) {
-      return bytes.error();
+    const plan::TypedNumber size = plan::ReadUsableSize(typed, 1e12);
+    // A size above the largest is Ask's to refuse, with its range.
+    if (size.problem != plan::TypedProblem::kNone &&
+        size.problem != plan::TypedProblem::kTooLarge) {
+      return plan::Error{plan::UsableSizeError(typed, size.problem)};
     }
-    storage.usable_bytes = *bytes;
+    storage.usable_bytes = size.value;
   } else {
     return plan::Error{"unknown storage kind " + dravelin::text::Quoted(kind)};
   }
   return storage;
 }
 
-// The confidence the page gives for size, as typed: a percentage more than 0
-// and less than 100; an empty text gives none.
+// The confidence the page gives for size, as typed (plan::ReadConfidence);
+// an empty text gives none.
 plan::Expected<std::optional<double>> ConfidenceFrom(const std::string& text) {
   const std::string_view typed = dravelin::text::Trimmed(text);
   if (typed.empty()) {
     return std::optional<double>();
   }
-  double value = 0;
-  const auto [end, error] = std::from_chars(typed.data(), typed.data() + typed.size(), value);
-  if (error != std::errc() || end != typed.data() + typed.size() || !std::isfinite(value) ||
-      !(value > 0) || !(value < 100)) {
-    return plan::Error{"confidence: " + dravelin::text::Quoted(typed) +
-                       " is not a percentage more than 0 and less than 100"};
+  const plan::Expected<double> percent = plan::ReadConfidence(typed);
+  if (!percent) {
+    return plan::Error{"confidence: " + percent.error().message};
   }
-  return std::optional<double>(value);
+  return std::optional<double>(*percent);
 }
 
 // The planner's answer to `question` (a key of the question table) about
@@ -196,4 +233,5 @@ val PlanProject(const std::string& text, const std::string& question,
 EMSCRIPTEN_BINDINGS(dravelin_plan) {
   emscripten::function("planNames", &PlanNames);
   emscripten::function("planProject", &PlanProject);
+  emscripten::function("raidSetSize", &RaidSetSize);
 }

@@ -11,7 +11,9 @@
 #include "plan/names.h"
 #include "plan/recorders.h"
 #include "plan/storage.h"
+#include "plan/typed.h"
 #include "project/project_file.h"
+#include "text/value_text.h"
 
 namespace dravelin::plan {
 namespace {
@@ -608,6 +610,75 @@ TEST(Questions, ReadDiskCount) {
       ASSERT_FALSE(disks);
       EXPECT_EQ(disks.error().message,
                 "\"" + std::string(c.text) + "\" is not a whole number of disks more than 0");
+    }
+  }
+}
+
+TEST(Questions, ReadUsableSize) {
+  // The text's problems, the range of a usable size, and the value in
+  // bytes (exact: the number read times the unit).
+  struct {
+    const char* text;
+    double unit;
+    TypedProblem problem;
+    double bytes;
+  } cases[] = {
+      {"80", 1e12, TypedProblem::kNone, 80e12},
+      {"+.5", 1e12, TypedProblem::kNone, 0.5e12},
+      {"2", 0x1p40, TypedProblem::kNone, 0x1p41},
+      {"1e9", 1e12, TypedProblem::kNone, kMaxUsableBytes},
+      {"2e9", 1e12, TypedProblem::kTooLarge, 2e21},
+      {"1e400", 1e12, TypedProblem::kTooLarge, std::numeric_limits<double>::infinity()},
+      {"0", 1e12, TypedProblem::kTooSmall, 0},
+      {"1e-400", 1e12, TypedProblem::kTooSmall, 0},
+      {"-5", 1e12, TypedProblem::kNegative, 0},
+      {"-0", 1e12, TypedProblem::kNegative, 0},
+      {"4,5", 1e12, TypedProblem::kNotANumber, 0},
+      {" 4", 1e12, TypedProblem::kNotANumber, 0},
+      {"", 1e12, TypedProblem::kNotANumber, 0},
+      {"inf", 1e12, TypedProblem::kNotANumber, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TypedNumber size = ReadUsableSize(c.text, c.unit);
+    EXPECT_EQ(size.problem, c.problem);
+    if (c.problem == TypedProblem::kNone || c.problem == TypedProblem::kTooLarge ||
+        c.problem == TypedProblem::kTooSmall) {
+      EXPECT_EQ(size.value, c.bytes);
+    }
+  }
+  EXPECT_EQ(ReadUsableSize(std::string(kFieldTextLimit, '1'), 1).problem, TypedProblem::kTooLarge);
+  EXPECT_EQ(ReadUsableSize(std::string(kFieldTextLimit + 1, '1'), 1).problem,
+            TypedProblem::kTooLong);
+  EXPECT_EQ(UsableSizeError("0", TypedProblem::kTooSmall), "\"0\" is not a size more than 0");
+  EXPECT_EQ(UsableSizeError("x", TypedProblem::kNotANumber), "\"x\" is not a size more than 0");
+  EXPECT_EQ(UsableSizeError("2e9", TypedProblem::kTooLarge),
+            "\"2e9\" is more than the largest usable size, 1000000000 TB");
+}
+
+TEST(Questions, ReadConfidence) {
+  // More than 0 and less than 100, to the nearest double; Ask takes every
+  // confidence that is read.
+  struct {
+    const char* text;
+    double percent;  // 0: refused
+  } cases[] = {
+      {"90", 90}, {"99.9", 99.9}, {"1e-3", 1e-3}, {"+50", 50}, {"99.99999999", 99.99999999},
+      {"0", 0},   {"100", 0},     {"-5", 0},      {"1e2", 0},  {"90%", 0},
+      {" 90", 0}, {"", 0},        {"nan", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Expected<double> percent = ReadConfidence(c.text);
+    if (c.percent > 0) {
+      ASSERT_TRUE(percent) << percent.error().message;
+      EXPECT_EQ(*percent, c.percent);
+      EXPECT_TRUE(IsConfidence(*percent));
+    } else {
+      ASSERT_FALSE(percent);
+      EXPECT_EQ(
+          percent.error().message,
+          "\"" + std::string(c.text) + "\" is not a percentage more than 0 and less than 100");
     }
   }
 }

@@ -84,6 +84,30 @@ TEST(RaidLayout, ArraysOnGivenDisks) {
   }
 }
 
+TEST(RaidLayout, StartingSetSize) {
+  // A nested level starts from its common set, or the largest set that
+  // fits twice in an array, never below its least; the storage takes it
+  // whenever two sets fit.
+  struct {
+    RaidLevel raid;
+    int max_disks;
+    int set;
+  } cases[] = {
+      {RaidLevel::kRaid50, 16, 5}, {RaidLevel::kRaid50, 9, 4},  {RaidLevel::kRaid50, 6, 3},
+      {RaidLevel::kRaid50, 4, 3},  {RaidLevel::kRaid60, 16, 6}, {RaidLevel::kRaid60, 11, 5},
+      {RaidLevel::kRaid60, 8, 4},  {RaidLevel::kRaid60, 1, 4},  {RaidLevel::kRaid5, 16, 0},
+      {RaidLevel::kRaid10, 16, 0}, {RaidLevel::kNone, 16, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(KeyOf(c.raid)) + " " + std::to_string(c.max_disks));
+    const int set = StartingSetSize(c.raid, c.max_disks);
+    EXPECT_EQ(set, c.set);
+    if (set > 0 && c.max_disks >= 2 * set) {
+      EXPECT_TRUE(RuleOf(Disks(c.raid, c.max_disks, 0, set)));
+    }
+  }
+}
+
 TEST(RaidLayout, Refusals) {
   Storage bays = Disks(RaidLevel::kRaid6, 8);
   bays.bays_per_recorder = 3;

@@ -79,22 +79,40 @@ declare module "dravelin-plan" {
     title: string;
   }
 
+  // The sets of a RAID level that builds them (raid50, raid60): the inner
+  // level's key, and the fewest and the most disks in a set.
+  export interface PlanRaidSets {
+    inner: string;
+    least: number;
+    most: number;
+  }
+
+  export interface PlanRaidName extends PlanName {
+    sets?: PlanRaidSets;
+  }
+
   export interface PlanQuestion extends PlanName {
     storage: "none" | "required" | "optional";
   }
 
   // The planner's names (web/plan_bindings.cpp, PlanNames).
   export interface PlanNames {
-    raid: PlanName[];
+    raid: PlanRaidName[];
     recording: PlanName[];
     codec: PlanName[];
     activity: PlanName[];
     estimate: PlanName[];
     questions: PlanQuestion[];
+    // The names of resolutions that the project file knows.
+    resolutions: string[];
   }
 
   export interface PlanModule {
     planNames(): PlanNames;
+    // The set size a project starts from when it turns to the RAID level
+    // `level` with arrays of at most `maxDisksPerArray` disks (the storage's
+    // default when no number); 0 for a level that builds no sets.
+    raidSetSize(level: string, maxDisksPerArray: unknown): number;
     // storageKind: "disks", "tb" (usable TB) or "" (none); storageText as typed.
     planProject(
       text: string,

@@ -161,6 +161,9 @@ test("the planner's names and its checks of the question and the storage typed o
     ["time", "disks", "20000000", "disks: must be at least 1 and at most 10000000"],
     ["time", "tb", "4,5", '"4,5" is not a size more than 0'],
     ["time", "tb", "2e12", "usable size: must be more than 0 and at most 1000000000 TB"],
+    ["time", "tb", "1e400", "usable size: must be more than 0 and at most 1000000000 TB"],
+    ["time", "tb", "0", '"0" is not a size more than 0'],
+    ["time", "tb", "-5", '"-5" is not a size more than 0'],
     ["time", "disks", "", "time needs the storage: give a number of disks or a usable size"],
     ["size", "disks", "6", "size finds the storage itself: a number of disks or a usable size does not apply"],
     ["sizes", "", "", 'unknown question "sizes"; the questions are size, time, bitrate and check'],
@@ -169,9 +172,41 @@ test("the planner's names and its checks of the question and the storage typed o
     ["size", "", "", 'confidence: "4,5" is not a percentage more than 0 and less than 100', "4,5"],
     ["size", "", "", 'confidence: "100" is not a percentage more than 0 and less than 100', "100"],
     ["size", "", "", 'confidence: "0" is not a percentage more than 0 and less than 100', "0"],
+    ["size", "", "", 'confidence: "-5" is not a percentage more than 0 and less than 100', "-5"],
   ];
   for (const [question, kind, text, error, confidence = ""] of cases) {
     const answer = plan.planProject(warehouse, question, kind, text, false, false, "", confidence);
     assert.equal(answer.error, error, `${question} ${kind} ${JSON.stringify(text)}`);
   }
+});
+
+test("the resolutions and RAID sets that the page offers are the planner's: the project reader takes each", () => {
+  const names = plan.planNames();
+  const warehouse = JSON.parse(readFileSync(resolve("docs/plan/examples/warehouse.json"), "utf8"));
+  const answer = (project) => plan.planProject(JSON.stringify(project), "size", "", "", false, false, "", "").error;
+  assert.ok(names.resolutions.includes("1080p"));
+  for (const resolution of names.resolutions) {
+    const project = structuredClone(warehouse);
+    const stream = project.groups[0].streams[0];
+    delete stream.bitrate_kbps;
+    Object.assign(stream, { resolution, fps: 15, codec: "h264" });
+    assert.equal(answer(project), "", resolution);
+  }
+  const nested = names.raid.filter((r) => r.sets !== undefined);
+  assert.deepEqual(nested.map((r) => [r.key, r.sets.inner]), [["raid50", "raid5"], ["raid60", "raid6"]]);
+  // The set size a level starts from is one that the planner takes on
+  // arrays of the project's largest size, given or the default.
+  for (const { key, sets } of nested) {
+    for (const most of [undefined, 24, 9, 8]) {
+      const project = structuredClone(warehouse);
+      const size = plan.raidSetSize(key, most);
+      assert.ok(size >= sets.least && size <= sets.most, `${key} ${most}`);
+      Object.assign(project.storage, { raid: key, raid_set_size: size, max_disks_per_array: most });
+      assert.equal(answer(project), "", `${key} ${most}`);
+    }
+    const tooSmall = structuredClone(warehouse);
+    Object.assign(tooSmall.storage, { raid: key, raid_set_size: sets.least - 1 });
+    assert.match(answer(tooSmall), /^storage\.raid_set_size: /, key);
+  }
+  assert.equal(plan.raidSetSize("raid6", 16), 0);
 });
