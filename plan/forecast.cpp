@@ -372,50 +372,77 @@ std::int64_t MissDayAfterChange(std::int64_t first, std::int64_t change, double 
   return change + static_cast<std::int64_t>(std::ceil(target));
 }
 
-}  // namespace
+// The recorded cameras of each group, in the order of the recordings, and
+// the bytes of every day they recorded.
+struct CamerasByGroup {
+  std::vector<std::vector<const CameraRecordings*>> cameras;  // by group
+  std::map<std::int64_t, double> recorded_days;               // day to bytes
+};
 
-Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
-                                      const Recordings& recordings) {
-  Forecast f;
-  f.time_zone = recordings.time_zone;
-  const std::size_t group_count = project.groups.size();
-  const Expected<std::vector<std::size_t>> group_of = GroupsOfCameras(project, recordings);
-  if (!group_of) {
-    return group_of.error();
-  }
-  // Each recorded camera's group, and the bytes of every day recorded.
-  std::vector<std::vector<const CameraRecordings*>> cameras(group_count);
-  std::map<std::int64_t, double> recorded_days;
+// Sorts the recorded cameras into their groups (`group_of`, the group count
+// for a camera of no group: its name goes to `unmapped`).
+CamerasByGroup SortCameras(const Recordings& recordings, const std::vector<std::size_t>& group_of,
+                           std::size_t group_count, std::vector<std::string>& unmapped) {
+  CamerasByGroup sorted;
+  sorted.cameras.resize(group_count);
   for (std::size_t i = 0; i < recordings.cameras.size(); ++i) {
     const CameraRecordings& c = recordings.cameras[i];
-    const std::size_t g = (*group_of)[i];
+    const std::size_t g = group_of[i];
     if (g == group_count) {
-      f.unmapped.push_back(c.name);
+      unmapped.push_back(c.name);
       continue;
     }
-    cameras[g].push_back(&c);
+    sorted.cameras[g].push_back(&c);
     for (const auto& [day, bytes] : c.bytes_by_day) {
-      recorded_days[day] += bytes;
+      sorted.recorded_days[day] += bytes;
     }
   }
-  if (recorded_days.empty()) {
-    return Error{
-        "recordings: no recorded camera belongs to a group (name the cameras with "
-        "camera_names or camera_match)"};
+  return sorted;
+}
+
+// The days forecast: the recorded period and its whole days.
+struct Period {
+  std::int64_t first_day = 0;  // the recorded period (RecordedPeriod)
+  std::int64_t last_day = 0;
+  std::int64_t from = 0;  // its first and last whole day
+  std::int64_t to = 0;
+  std::size_t days = 0;           // whole days, to - from + 1
+  std::size_t first_weekday = 0;  // the weekday of `from`, Monday 0
+};
+
+// The whole days of the recorded period `recorded` (first and last day):
+// the first and the last day are partial unless the period is two days or
+// shorter.
+Period WholeDaysOf(std::pair<std::int64_t, std::int64_t> recorded) {
+  Period period;
+  period.first_day = recorded.first;
+  period.last_day = recorded.second;
+  period.from = recorded.first;
+  period.to = recorded.second;
+  if (period.to - period.from + 1 > 2) {
+    ++period.from;
+    --period.to;
   }
-  const auto [first_day, last_day] = RecordedPeriod(recorded_days);
-  // What lies outside the period is set aside and counted; what was left
-  // out as it was read, counted too.
-  for (std::size_t g = 0; g < group_count; ++g) {
-    for (const CameraRecordings* c : cameras[g]) {
+  period.days = static_cast<std::size_t>(period.to - period.from + 1);
+  // 1970-01-01 was a Thursday.
+  period.first_weekday = static_cast<std::size_t>(((period.from + 3) % 7 + 7) % 7);
+  return period;
+}
+
+// Counts in `f` what lies outside the recorded period (set aside: its rows
+// and bytes) and, camera by camera, what was left out as it was read.
+void CountLeftOut(const std::vector<std::vector<const CameraRecordings*>>& cameras,
+                  const Period& period, Forecast& f) {
+  for (const std::vector<const CameraRecordings*>& of_group : cameras) {
+    for (const CameraRecordings* c : of_group) {
       CameraLeftOut left{c->name, c->duplicates, c->overlaps, 0};
       for (const auto& [day, rows] : c->segments_by_day) {
-        if (day < first_day || day > last_day) {
+        if (day < period.first_day || day > period.last_day) {
           left.set_aside += rows;
         }
       }
       for (const auto& [day, bytes] : c->bytes_by_day) {
-        if (day < first_day || day > last_day) {
+        if (day < period.first_day || day > period.last_day) {
           f.set_aside_bytes += bytes;
         }
       }
@@ -425,331 +452,448 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
       }
     }
   }
-  // Whole days: the first and the last day are partial unless the data is
-  // that short.
-  std::int64_t from = first_day;
-  std::int64_t to = last_day;
-  if (to - from + 1 > 2) {
-    ++from;
-    --to;
-  }
-  f.first_day = from;
-  f.days = to - from + 1;
-  for (auto day = recorded_days.lower_bound(from); day != recorded_days.end() && day->first <= to;
-       ++day) {
-    f.recorded_days += day->second > 0 ? 1 : 0;
-  }
-  const std::size_t days = static_cast<std::size_t>(f.days);
+}
 
-  // Each group's planned daily bytes and needed bytes at its targets.
-  std::vector<double> planned_daily(group_count, 0);
-  std::vector<double> needed(group_count, 0);
-  std::vector<double> share_weight(group_count, 0);
-  std::vector<double> share_sum(group_count, 0);
-  // Each planned stream's daily and needed bytes, by group.
-  std::vector<std::vector<double>> stream_daily(group_count);
-  std::vector<std::vector<double>> stream_needed(group_count);
-  std::vector<std::vector<double>> stream_target(group_count);
+// The whole days of `period` that hold any recording.
+std::int64_t CountRecordedDays(const std::map<std::int64_t, double>& recorded_days,
+                               const Period& period) {
+  std::int64_t count = 0;
+  for (auto day = recorded_days.lower_bound(period.from);
+       day != recorded_days.end() && day->first <= period.to; ++day) {
+    count += day->second > 0 ? 1 : 0;
+  }
+  return count;
+}
+
+// The plan's figures by group: the daily bytes at the planned rates, the
+// bytes needed at the targets, and the weights of the planned recorded
+// share; the same by planned stream.
+struct Planned {
+  std::vector<double> daily;  // by group
+  std::vector<double> needed;
+  std::vector<double> share_weight;               // the streams' peak bitrates
+  std::vector<double> share_sum;                  // the same, times their recorded shares
+  std::vector<std::vector<double>> stream_daily;  // by group, then stream
+  std::vector<std::vector<double>> stream_needed;
+  std::vector<std::vector<double>> stream_target;  // retention, days
+};
+
+Planned PlannedBytes(const Project& project, const Plan& plan) {
+  const std::size_t group_count = project.groups.size();
+  Planned p;
+  p.daily.assign(group_count, 0);
+  p.needed.assign(group_count, 0);
+  p.share_weight.assign(group_count, 0);
+  p.share_sum.assign(group_count, 0);
+  p.stream_daily.resize(group_count);
+  p.stream_needed.resize(group_count);
+  p.stream_target.resize(group_count);
   for (std::size_t g = 0; g < group_count; ++g) {
     const std::size_t streams = project.groups[g].streams.size();
-    stream_daily[g].assign(streams, 0);
-    stream_needed[g].assign(streams, 0);
-    stream_target[g].assign(streams, 0);
+    p.stream_daily[g].assign(streams, 0);
+    p.stream_needed[g].assign(streams, 0);
+    p.stream_target[g].assign(streams, 0);
   }
   for (const StreamResult& s : plan.streams) {
     const double daily = s.average_bps / 8 * kSecondsPerDay;
-    planned_daily[s.group] += daily;
-    needed[s.group] += daily * s.retention_days;
-    stream_daily[s.group][s.stream] += daily;
-    stream_needed[s.group][s.stream] += daily * s.retention_days;
-    stream_target[s.group][s.stream] = s.retention_days;
-    share_weight[s.group] += s.peak_bps;
-    share_sum[s.group] += s.peak_bps * s.recorded_share;
+    p.daily[s.group] += daily;
+    p.needed[s.group] += daily * s.retention_days;
+    p.stream_daily[s.group][s.stream] += daily;
+    p.stream_needed[s.group][s.stream] += daily * s.retention_days;
+    p.stream_target[s.group][s.stream] = s.retention_days;
+    p.share_weight[s.group] += s.peak_bps;
+    p.share_sum[s.group] += s.peak_bps * s.recorded_share;
   }
-  double capacity = plan.capacity_bytes;
-  double needed_unmeasured = 0;
-  for (std::size_t g = 0; g < group_count; ++g) {
+  return p;
+}
+
+// The bytes the groups without recordings need at their targets, at the
+// plan.
+double NeedOfUnmeasured(const Planned& planned,
+                        const std::vector<std::vector<const CameraRecordings*>>& cameras) {
+  double need = 0;
+  for (std::size_t g = 0; g < cameras.size(); ++g) {
     if (cameras[g].empty()) {
-      needed_unmeasured += needed[g];
+      need += planned.needed[g];
     }
   }
+  return need;
+}
 
-  // The weekday of the first whole day, Monday 0 (1970-01-01 was a
-  // Thursday).
-  const std::size_t first_weekday = static_cast<std::size_t>(((from + 3) % 7 + 7) % 7);
+// Adds to `daily` (one entry per whole day of `period`) the bytes of
+// `bytes_by_day` on those days.
+void AddWholeDays(std::vector<double>& daily, const std::map<std::int64_t, double>& bytes_by_day,
+                  const Period& period) {
+  for (auto it = bytes_by_day.lower_bound(period.from);
+       it != bytes_by_day.end() && it->first <= period.to; ++it) {
+    daily[static_cast<std::size_t>(it->first - period.from)] += it->second;
+  }
+}
 
-  // Each day's need of the site at that day's rates, and each measured
-  // group's part of it.
-  std::vector<double> site_need(days, needed_unmeasured);
-  std::vector<std::vector<double>> group_need;
-  for (std::size_t g = 0; g < group_count; ++g) {
-    if (cameras[g].empty()) {
+// Scales each day of `daily` by `scale`; returns their sum, day by day.
+double ScaleDays(std::vector<double>& daily, double scale) {
+  double total = 0;
+  for (double& d : daily) {
+    d *= scale;
+    total += d;
+  }
+  return total;
+}
+
+// The sums of a group's recorded cameras.
+struct CameraSums {
+  std::vector<double> daily_bytes;  // by whole day, as recorded
+  double recorded_seconds = 0;
+  double span_seconds = 0;  // from each first start to its last end, within the period
+  std::array<double, kHoursPerWeek> bytes_by_hour{};
+  std::array<double, kHoursPerWeek> seconds_by_hour{};
+};
+
+CameraSums SumCameras(const std::vector<const CameraRecordings*>& cameras, const Period& period) {
+  CameraSums sums;
+  sums.daily_bytes.assign(period.days, 0);
+  // Only the time within the recorded period counts, so that a row set
+  // aside does not stretch it: a first start or last end more than a day
+  // outside the period's days (a day for the local days' offset from UTC)
+  // is taken at the period's first or last midnight.
+  const std::int64_t period_from = period.first_day * kSecondsPerWholeDay;
+  const std::int64_t period_to = (period.last_day + 1) * kSecondsPerWholeDay;
+  for (const CameraRecordings* c : cameras) {
+    AddWholeDays(sums.daily_bytes, c->bytes_by_day, period);
+    sums.recorded_seconds += c->recorded_seconds;
+    const std::int64_t span_from =
+        c->first_s < period_from - kSecondsPerWholeDay ? period_from : c->first_s;
+    const std::int64_t span_to =
+        c->last_s > period_to + kSecondsPerWholeDay ? period_to : c->last_s;
+    sums.span_seconds += static_cast<double>(std::max<std::int64_t>(0, span_to - span_from));
+    for (std::size_t h = 0; h < sums.bytes_by_hour.size(); ++h) {
+      sums.bytes_by_hour[h] += c->bytes_by_hour[h];
+      sums.seconds_by_hour[h] += c->seconds_by_hour[h];
+    }
+  }
+  return sums;
+}
+
+// The last 7 days of `daily` against the 7 before, in percent; none with
+// fewer than 14 days or nothing in the 7 before.
+std::optional<double> TrendPercent(const std::vector<double>& daily) {
+  const std::size_t days = daily.size();
+  if (days < 14) {
+    return std::nullopt;
+  }
+  double last = 0;
+  double before = 0;
+  for (std::size_t d = 0; d < 7; ++d) {
+    last += daily[days - 1 - d];
+    before += daily[days - 8 - d];
+  }
+  if (before > 0) {
+    return (last / before - 1) * 100;
+  }
+  return std::nullopt;
+}
+
+// `daily` (its first day of weekday `first_weekday`, its mean `mean_daily`
+// and its sum `total`) without its weekly pattern, so that a weekend is not
+// taken for a change: with two weeks or more, each day over its weekday's
+// share of the mean; else as it is.
+std::vector<double> WithoutWeeklyPattern(const std::vector<double>& daily,
+                                         std::size_t first_weekday, double mean_daily,
+                                         double total) {
+  std::vector<double> steady = daily;
+  const std::size_t days = daily.size();
+  if (!(days >= 14 && total > 0)) {
+    return steady;
+  }
+  std::array<double, 7> sum{};
+  std::array<double, 7> count{};
+  for (std::size_t d = 0; d < days; ++d) {
+    sum[(first_weekday + d) % 7] += daily[d];
+    count[(first_weekday + d) % 7] += 1;
+  }
+  for (std::size_t d = 0; d < days; ++d) {
+    const std::size_t weekday = (first_weekday + d) % 7;
+    const double share = sum[weekday] / count[weekday] / mean_daily;
+    if (share > 0) {
+      steady[d] /= share;
+    }
+  }
+  return steady;
+}
+
+// How a group's recordings hold against its planned streams: each recorded
+// stream against its planned stream where every row names a stream and each
+// names a planned one (kPerStream); else whole cameras.
+struct RecordedStreams {
+  StreamsMeasured measured = StreamsMeasured::kWholeCameras;
+  std::string unmatched;  // kUnmatched: the first recorded stream matched to none
+  // Each recorded stream that names a planned one, with its index.
+  std::vector<std::pair<std::size_t, const CameraRecordings::Stream*>> matched;
+};
+
+RecordedStreams MatchStreams(const Group& group,
+                             const std::vector<const CameraRecordings*>& cameras) {
+  RecordedStreams r;
+  bool named = false;
+  bool unnamed = false;
+  for (const CameraRecordings* c : cameras) {
+    named = named || !c->streams.empty();
+    unnamed = unnamed || c->unnamed_bytes > 0;
+    for (const CameraRecordings::Stream& stream : c->streams) {
+      const std::optional<std::size_t> planned = PlannedStreamOf(group, stream.name);
+      if (!planned) {
+        if (r.unmatched.empty()) {
+          r.unmatched = stream.name;
+        }
+        continue;
+      }
+      r.matched.emplace_back(*planned, &stream);
+    }
+  }
+  r.measured = !named                 ? StreamsMeasured::kWholeCameras
+               : unnamed              ? StreamsMeasured::kPartlyNamed
+               : !r.unmatched.empty() ? StreamsMeasured::kUnmatched
+                                      : StreamsMeasured::kPerStream;
+  if (r.measured != StreamsMeasured::kUnmatched) {
+    r.unmatched.clear();
+  }
+  return r;
+}
+
+// Planned stream `i` of group `g` against the recorded streams matched to
+// it, their daily bytes scaled by `scale`; adds its need of each whole day
+// to `need`: at the day's rate where recorded, else at its plan.
+MeasuredStream MeasureStream(std::size_t g, std::size_t i, const RecordedStreams& recorded,
+                             const Planned& planned, const Period& period, double scale,
+                             std::vector<double>& need) {
+  const double planned_daily = planned.stream_daily[g][i];
+  const double planned_need = planned.stream_needed[g][i];
+  MeasuredStream ms;
+  ms.stream = i;
+  ms.target_days = planned.stream_target[g][i];
+  ms.planned_bps = planned_daily * 8 / kSecondsPerDay;
+  std::vector<double> daily(period.days, 0);
+  for (const auto& [planned_stream, stream] : recorded.matched) {
+    if (planned_stream != i) {
       continue;
     }
-    const Group& group = project.groups[g];
-    MeasuredGroup m;
-    m.group = g;
-    m.cameras_seen = static_cast<std::int64_t>(cameras[g].size());
-    const double scale =
-        static_cast<double>(group.cameras) /
-        static_cast<double>(std::max<std::int64_t>(1, std::min(m.cameras_seen, group.cameras)));
-    m.daily_bytes.assign(days, 0);
-    double recorded = 0;
-    double span = 0;
-    std::array<double, kHoursPerWeek> bytes{};
-    std::array<double, kHoursPerWeek> seconds{};
-    for (const CameraRecordings* c : cameras[g]) {
-      for (auto it = c->bytes_by_day.lower_bound(from);
-           it != c->bytes_by_day.end() && it->first <= to; ++it) {
-        m.daily_bytes[static_cast<std::size_t>(it->first - from)] += it->second;
-      }
-      recorded += c->recorded_seconds;
-      // Only the time within the recorded period, so that a row set aside
-      // does not stretch it: a first start or last end more than a day
-      // outside the period's days (a day for the local days' offset from
-      // UTC) is taken at the period's first or last midnight.
-      const std::int64_t period_from = first_day * kSecondsPerWholeDay;
-      const std::int64_t period_to = (last_day + 1) * kSecondsPerWholeDay;
-      const std::int64_t span_from =
-          c->first_s < period_from - kSecondsPerWholeDay ? period_from : c->first_s;
-      const std::int64_t span_to =
-          c->last_s > period_to + kSecondsPerWholeDay ? period_to : c->last_s;
-      span += static_cast<double>(std::max<std::int64_t>(0, span_to - span_from));
-      for (int h = 0; h < kHoursPerWeek; ++h) {
-        bytes[static_cast<std::size_t>(h)] += c->bytes_by_hour[static_cast<std::size_t>(h)];
-        seconds[static_cast<std::size_t>(h)] += c->seconds_by_hour[static_cast<std::size_t>(h)];
-      }
+    if (ms.recorded.empty()) {
+      ms.recorded = stream->name;
     }
-    double total = 0;
-    for (double& d : m.daily_bytes) {
-      d *= scale;
-      total += d;
-    }
-    const double mean_daily = total / static_cast<double>(days);
-    m.measured_bps = mean_daily * 8 / kSecondsPerDay;
-    m.planned_bps = planned_daily[g] * 8 / kSecondsPerDay;
-    m.ratio = planned_daily[g] > 0 ? mean_daily / planned_daily[g] : 0;
-    m.recorded_share = span > 0 ? std::min(1.0, recorded / span) : 0;
-    m.planned_share = share_weight[g] > 0 ? share_sum[g] / share_weight[g] : 0;
-    for (std::size_t h = 0; h < bytes.size(); ++h) {
-      m.profile_bps[h] = seconds[h] > 0 ? bytes[h] * 8 / seconds[h] : 0;
-    }
-    if (days >= 14) {
-      double last = 0;
-      double before = 0;
-      for (std::size_t d = 0; d < 7; ++d) {
-        last += m.daily_bytes[days - 1 - d];
-        before += m.daily_bytes[days - 8 - d];
-      }
-      if (before > 0) {
-        m.trend_percent = (last / before - 1) * 100;
-      }
-    }
-    // The weekly pattern comes out first (with two weeks or more), so that
-    // a weekend is not taken for a change: each day over its weekday's
-    // share of the mean.
-    std::vector<double> steady = m.daily_bytes;
-    if (days >= 14 && total > 0) {
-      std::array<double, 7> sum{};
-      std::array<double, 7> count{};
-      for (std::size_t d = 0; d < days; ++d) {
-        sum[(first_weekday + d) % 7] += m.daily_bytes[d];
-        count[(first_weekday + d) % 7] += 1;
-      }
-      for (std::size_t d = 0; d < days; ++d) {
-        const std::size_t weekday = (first_weekday + d) % 7;
-        const double share = sum[weekday] / count[weekday] / mean_daily;
-        if (share > 0) {
-          steady[d] /= share;
-        }
-      }
-    }
-    if (const auto step = StepChange(steady)) {
-      m.step_day = from + static_cast<std::int64_t>(step->first);
-      m.step_percent = step->second;
-    }
-    m.target_days = plan.groups[g].retention_days;
-    // Each recorded stream against its planned stream where every row names
-    // a stream and each names a planned one; else whole cameras.
-    bool named = false;
-    bool unnamed = false;
-    std::vector<std::pair<std::size_t, const CameraRecordings::Stream*>> recorded_streams;
-    for (const CameraRecordings* c : cameras[g]) {
-      named = named || !c->streams.empty();
-      unnamed = unnamed || c->unnamed_bytes > 0;
-      for (const CameraRecordings::Stream& stream : c->streams) {
-        const std::optional<std::size_t> planned = PlannedStreamOf(group, stream.name);
-        if (!planned) {
-          if (m.unmatched_stream.empty()) {
-            m.unmatched_stream = stream.name;
-          }
-          continue;
-        }
-        recorded_streams.emplace_back(*planned, &stream);
-      }
-    }
-    m.streams_measured = !named                        ? StreamsMeasured::kWholeCameras
-                         : unnamed                     ? StreamsMeasured::kPartlyNamed
-                         : !m.unmatched_stream.empty() ? StreamsMeasured::kUnmatched
-                                                       : StreamsMeasured::kPerStream;
-    if (m.streams_measured != StreamsMeasured::kUnmatched) {
-      m.unmatched_stream.clear();
-    }
-    std::vector<double> need(days, 0);
-    if (m.streams_measured == StreamsMeasured::kPerStream) {
-      for (std::size_t i = 0; i < group.streams.size(); ++i) {
-        MeasuredStream ms;
-        ms.stream = i;
-        ms.target_days = stream_target[g][i];
-        ms.planned_bps = stream_daily[g][i] * 8 / kSecondsPerDay;
-        std::vector<double> daily(days, 0);
-        for (const auto& [planned, stream] : recorded_streams) {
-          if (planned != i) {
-            continue;
-          }
-          if (ms.recorded.empty()) {
-            ms.recorded = stream->name;
-          }
-          for (auto it = stream->bytes_by_day.lower_bound(from);
-               it != stream->bytes_by_day.end() && it->first <= to; ++it) {
-            daily[static_cast<std::size_t>(it->first - from)] += it->second;
-          }
-        }
-        if (ms.recorded.empty()) {
-          // Not recorded: at its plan.
-          ms.measured_bps = ms.planned_bps;
-          ms.ratio = 1;
-          for (double& n : need) {
-            n += stream_needed[g][i];
-          }
-        } else {
-          double stream_total = 0;
-          for (double& d : daily) {
-            d *= scale;
-            stream_total += d;
-          }
-          const double stream_mean = stream_total / static_cast<double>(days);
-          ms.measured_bps = stream_mean * 8 / kSecondsPerDay;
-          ms.ratio = stream_daily[g][i] > 0 ? stream_mean / stream_daily[g][i] : 0;
-          for (std::size_t d = 0; d < days; ++d) {
-            need[d] +=
-                stream_daily[g][i] > 0 ? stream_needed[g][i] * daily[d] / stream_daily[g][i] : 0;
-          }
-        }
-        m.streams.push_back(std::move(ms));
-      }
-    } else {
-      for (std::size_t d = 0; d < days; ++d) {
-        need[d] = planned_daily[g] > 0 ? needed[g] * m.daily_bytes[d] / planned_daily[g] : 0;
-      }
-    }
-    for (std::size_t d = 0; d < days; ++d) {
-      site_need[d] += need[d];
-    }
-    group_need.push_back(std::move(need));
-    f.groups.push_back(std::move(m));
+    AddWholeDays(daily, stream->bytes_by_day, period);
   }
+  if (ms.recorded.empty()) {
+    ms.measured_bps = ms.planned_bps;
+    ms.ratio = 1;
+    for (double& n : need) {
+      n += planned_need;
+    }
+    return ms;
+  }
+  const double stream_mean = ScaleDays(daily, scale) / static_cast<double>(period.days);
+  ms.measured_bps = stream_mean * 8 / kSecondsPerDay;
+  ms.ratio = planned_daily > 0 ? stream_mean / planned_daily : 0;
+  for (std::size_t d = 0; d < period.days; ++d) {
+    need[d] += planned_daily > 0 ? planned_need * daily[d] / planned_daily : 0;
+  }
+  return ms;
+}
 
-  Stores stores;
-  if (plan.recorders && !plan.recorders->list.empty()) {
-    for (const RecorderResult& r : plan.recorders->list) {
-      stores.capacity.push_back(r.usable_bytes);
-      std::vector<double> need(days, 0.0);
-      for (const RecorderResult::Share& share : r.shares) {
-        const double part = static_cast<double>(share.cameras) /
-                            static_cast<double>(project.groups[share.group].cameras);
-        std::size_t i = 0;
-        while (i < f.groups.size() && f.groups[i].group != share.group) {
-          ++i;
-        }
-        for (std::size_t d = 0; d < days; ++d) {
-          need[d] += part * (i < f.groups.size() ? group_need[i][d] : needed[share.group]);
-        }
-      }
-      stores.need.push_back(std::move(need));
+// A measured group with its need of each whole day at that day's rates.
+struct GroupMeasure {
+  MeasuredGroup group;
+  std::vector<double> need;
+};
+
+// Group `g` (its recorded `cameras`) against its plan: its daily bytes
+// scaled from the cameras seen to the group's cameras, its rates, recorded
+// share, hourly profile, trend and lasting change, its streams, and its
+// need of each day (per stream with kPerStream, else in proportion to its
+// daily bytes).
+GroupMeasure MeasureGroup(const Project& project, const Plan& plan, std::size_t g,
+                          const std::vector<const CameraRecordings*>& cameras, const Period& period,
+                          const Planned& planned) {
+  const Group& group = project.groups[g];
+  MeasuredGroup m;
+  m.group = g;
+  m.cameras_seen = static_cast<std::int64_t>(cameras.size());
+  const double scale =
+      static_cast<double>(group.cameras) /
+      static_cast<double>(std::max<std::int64_t>(1, std::min(m.cameras_seen, group.cameras)));
+  CameraSums sums = SumCameras(cameras, period);
+  m.daily_bytes = std::move(sums.daily_bytes);
+  const double total = ScaleDays(m.daily_bytes, scale);
+  const double mean_daily = total / static_cast<double>(period.days);
+  m.measured_bps = mean_daily * 8 / kSecondsPerDay;
+  m.planned_bps = planned.daily[g] * 8 / kSecondsPerDay;
+  m.ratio = planned.daily[g] > 0 ? mean_daily / planned.daily[g] : 0;
+  m.recorded_share =
+      sums.span_seconds > 0 ? std::min(1.0, sums.recorded_seconds / sums.span_seconds) : 0;
+  m.planned_share =
+      planned.share_weight[g] > 0 ? planned.share_sum[g] / planned.share_weight[g] : 0;
+  for (std::size_t h = 0; h < sums.bytes_by_hour.size(); ++h) {
+    m.profile_bps[h] =
+        sums.seconds_by_hour[h] > 0 ? sums.bytes_by_hour[h] * 8 / sums.seconds_by_hour[h] : 0;
+  }
+  m.trend_percent = TrendPercent(m.daily_bytes);
+  if (const auto step = StepChange(
+          WithoutWeeklyPattern(m.daily_bytes, period.first_weekday, mean_daily, total))) {
+    m.step_day = period.from + static_cast<std::int64_t>(step->first);
+    m.step_percent = step->second;
+  }
+  m.target_days = plan.groups[g].retention_days;
+  const RecordedStreams recorded = MatchStreams(group, cameras);
+  m.streams_measured = recorded.measured;
+  m.unmatched_stream = recorded.unmatched;
+  std::vector<double> need(period.days, 0);
+  if (m.streams_measured == StreamsMeasured::kPerStream) {
+    for (std::size_t i = 0; i < group.streams.size(); ++i) {
+      m.streams.push_back(MeasureStream(g, i, recorded, planned, period, scale, need));
     }
   } else {
-    stores.capacity = {capacity};
-    stores.need = {site_need};
+    for (std::size_t d = 0; d < period.days; ++d) {
+      need[d] = planned.daily[g] > 0 ? planned.needed[g] * m.daily_bytes[d] / planned.daily[g] : 0;
+    }
   }
+  return {std::move(m), std::move(need)};
+}
 
-  // The band: resamples of whole days, as many as the longest target.
+// The stores (Stores) of `plan`: each recorder's with a recorder model, its
+// need of each day its share of each group's (`group_need` for the measured
+// `groups`, else the group's need at the plan, `needed`); else the site's
+// storage with `site_need`.
+Stores StoresOf(const Project& project, const Plan& plan, const std::vector<MeasuredGroup>& groups,
+                const std::vector<std::vector<double>>& group_need,
+                const std::vector<double>& needed, std::vector<double> site_need) {
+  Stores stores;
+  if (!plan.recorders || plan.recorders->list.empty()) {
+    stores.capacity = {plan.capacity_bytes};
+    stores.need = {std::move(site_need)};
+    return stores;
+  }
+  const std::size_t days = site_need.size();
+  for (const RecorderResult& r : plan.recorders->list) {
+    stores.capacity.push_back(r.usable_bytes);
+    std::vector<double> need(days, 0.0);
+    for (const RecorderResult::Share& share : r.shares) {
+      const double part = static_cast<double>(share.cameras) /
+                          static_cast<double>(project.groups[share.group].cameras);
+      std::size_t i = 0;
+      while (i < groups.size() && groups[i].group != share.group) {
+        ++i;
+      }
+      for (std::size_t d = 0; d < days; ++d) {
+        need[d] += part * (i < groups.size() ? group_need[i][d] : needed[share.group]);
+      }
+    }
+    stores.need.push_back(std::move(need));
+  }
+  return stores;
+}
+
+// The longest and the shortest target (days) of the measured groups and
+// their measured streams.
+std::pair<double, double> LongestAndShortestTarget(const std::vector<MeasuredGroup>& groups) {
   double longest = 0;
   double shortest = 0;
-  for (const MeasuredGroup& m : f.groups) {
+  for (const MeasuredGroup& m : groups) {
     longest = std::max(longest, m.target_days);
     shortest = shortest == 0 ? m.target_days : std::min(shortest, m.target_days);
     for (const MeasuredStream& ms : m.streams) {
       shortest = std::min(shortest, ms.target_days);
     }
   }
-  const std::int64_t window = std::clamp<std::int64_t>(
-      static_cast<std::int64_t>(std::ceil(longest)), 1, kMostResampledDays);
-  const std::size_t next_weekday = (first_weekday + days) % 7;
-  std::vector<std::size_t> all_days(days);
-  std::iota(all_days.begin(), all_days.end(), std::size_t{0});
+  return {longest, shortest};
+}
+
+// The day indices `first` to `end` - 1 (into the stores' days).
+std::vector<std::size_t> DayIndices(std::size_t first, std::size_t end) {
+  std::vector<std::size_t> days(end - first);
+  std::iota(days.begin(), days.end(), first);
+  return days;
+}
+
+// The band of the resamples of `days` (ResampledFactors): the median and
+// the factors kept with 90% and 95% chance, no miss day; an error when the
+// forecast is out of range.
+Expected<Forecast::Figures> Band(const Stores& stores, const std::vector<std::size_t>& days,
+                                 const Period& period, std::int64_t window) {
+  const std::size_t next_weekday = (period.first_weekday + period.days) % 7;
   const std::vector<double> factors =
-      ResampledFactors(stores, all_days, first_weekday, next_weekday, window);
-  f.resamples = kResamples;
-  f.factor_median = Quantile(factors, 0.5);
-  f.factor_p90 = Quantile(factors, 0.1);
-  f.factor_p95 = Quantile(factors, 0.05);
-  if (std::isnan(f.factor_median) || std::isnan(f.factor_p95)) {
+      ResampledFactors(stores, days, period.first_weekday, next_weekday, window);
+  Forecast::Figures band;
+  band.factor_median = Quantile(factors, 0.5);
+  band.factor_p90 = Quantile(factors, 0.1);
+  band.factor_p95 = Quantile(factors, 0.05);
+  if (std::isnan(band.factor_median) || std::isnan(band.factor_p95)) {
     return Error{"recordings: the forecast is out of range"};
   }
+  return band;
+}
+
+// Sets f's band figures.
+void SetBand(const Forecast::Figures& band, Forecast& f) {
+  f.factor_median = band.factor_median;
+  f.factor_p90 = band.factor_p90;
+  f.factor_p95 = band.factor_p95;
+}
+
+// The latest lasting change of the measured groups (MeasuredGroup::step_day).
+std::optional<std::int64_t> LatestChange(const std::vector<MeasuredGroup>& groups) {
+  std::optional<std::int64_t> latest;
+  for (const MeasuredGroup& m : groups) {
+    if (m.step_day && (!latest || *m.step_day > *latest)) {
+      latest = m.step_day;
+    }
+  }
+  return latest;
+}
+
+// The day the shortest target `shortest` is missed when the days from the
+// change (the index `since`) on fill the stores at factor `after` (below
+// 1): the factor at the days' mean need before the change (SmallestFactor)
+// decides whether it is missed before the change or after it
+// (MissDayAfterChange).
+std::int64_t MissDayFromChange(const Stores& stores, const Period& period, std::size_t since,
+                               std::int64_t change_day, double shortest, double after) {
+  std::vector<double> before_need(stores.capacity.size());
+  for (std::size_t s = 0; s < before_need.size(); ++s) {
+    for (std::size_t d = 0; d < since; ++d) {
+      before_need[s] += stores.need[s][d];
+    }
+    before_need[s] /= static_cast<double>(std::max<std::size_t>(since, 1));
+  }
+  const double before = SmallestFactor(stores, before_need);
+  return before < 1 ? period.first_day + static_cast<std::int64_t>(std::floor(shortest * before))
+                    : MissDayAfterChange(period.first_day, change_day, shortest, before, after);
+}
+
+// Forecasts from f.change_day on: keeps f's whole period figures in
+// f.whole_period and sets its band, miss day and days forecast from the
+// resamples of the days since the change. Returns the change day's index
+// among the whole days.
+Expected<std::size_t> ForecastFromChange(const Stores& stores, const Period& period,
+                                         std::int64_t window, double shortest, Forecast& f) {
+  const std::size_t since = static_cast<std::size_t>(*f.change_day - period.from);
+  f.whole_period = Forecast::Figures{f.factor_median, f.factor_p90, f.factor_p95, f.miss_day};
+  const std::vector<std::size_t> after = DayIndices(since, period.days);
+  const Expected<Forecast::Figures> band = Band(stores, after, period, window);
+  if (!band) {
+    return band.error();
+  }
+  f.forecast_first_day = *f.change_day;
+  f.forecast_days = static_cast<std::int64_t>(after.size());
+  SetBand(*band, f);
+  f.miss_day.reset();
   if (f.factor_median < 1) {
-    // The storage fills first where a group's kept retention ends: from
-    // the first day recorded, its shortest target times the factor.
-    f.miss_day = first_day + static_cast<std::int64_t>(std::floor(shortest * f.factor_median));
+    f.miss_day = MissDayFromChange(stores, period, since, *f.change_day, shortest, f.factor_median);
   }
-  f.forecast_first_day = from;
-  f.forecast_days = f.days;
+  return since;
+}
 
-  // After a lasting change (the latest of the groups') with enough whole
-  // days since, the forecast is of those days; the whole period's figures
-  // are kept beside it.
-  for (const MeasuredGroup& m : f.groups) {
-    if (m.step_day && (!f.change_day || *m.step_day > *f.change_day)) {
-      f.change_day = m.step_day;
-    }
-  }
-  std::size_t since = 0;  // the first day forecast from, as an index
-  if (f.change_day && to - *f.change_day + 1 >= kLeastBandDays) {
-    since = static_cast<std::size_t>(*f.change_day - from);
-    f.whole_period = Forecast::Figures{f.factor_median, f.factor_p90, f.factor_p95, f.miss_day};
-    const std::vector<std::size_t> after(all_days.begin() + static_cast<std::ptrdiff_t>(since),
-                                         all_days.end());
-    const std::vector<double> after_factors =
-        ResampledFactors(stores, after, first_weekday, next_weekday, window);
-    f.forecast_first_day = *f.change_day;
-    f.forecast_days = static_cast<std::int64_t>(after.size());
-    f.factor_median = Quantile(after_factors, 0.5);
-    f.factor_p90 = Quantile(after_factors, 0.1);
-    f.factor_p95 = Quantile(after_factors, 0.05);
-    if (std::isnan(f.factor_median) || std::isnan(f.factor_p95)) {
-      return Error{"recordings: the forecast is out of range"};
-    }
-    f.miss_day.reset();
-    if (f.factor_median < 1) {
-      std::vector<double> before_need(stores.capacity.size());
-      for (std::size_t s = 0; s < before_need.size(); ++s) {
-        for (std::size_t d = 0; d < since; ++d) {
-          before_need[s] += stores.need[s][d];
-        }
-        before_need[s] /= static_cast<double>(std::max<std::size_t>(since, 1));
-      }
-      const double before = SmallestFactor(stores, before_need);
-      f.miss_day = before < 1 ? first_day + static_cast<std::int64_t>(std::floor(shortest * before))
-                              : MissDayAfterChange(first_day, *f.change_day, shortest, before,
-                                                   f.factor_median);
-    }
-  }
-
-  // What drives a shortfall: each group's need at the rates of the days
-  // forecast from, above its need at the plan.
-  double excess_total = 0;
-  for (std::size_t i = 0; i < f.groups.size(); ++i) {
-    MeasuredGroup& m = f.groups[i];
+// Sets the retentions each measured group and stream keeps at f's band.
+void SetKeptDays(Forecast& f) {
+  for (MeasuredGroup& m : f.groups) {
     m.kept_median_days = m.target_days * f.factor_median;
     m.kept_p90_days = m.target_days * f.factor_p90;
     m.kept_p95_days = m.target_days * f.factor_p95;
@@ -758,6 +902,18 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
       ms.kept_p90_days = ms.target_days * f.factor_p90;
       ms.kept_p95_days = ms.target_days * f.factor_p95;
     }
+  }
+}
+
+// What drives a shortfall: sets each measured group's share of the excess,
+// its mean need (`group_need`) over the days from index `since` on above
+// its need at the plan (`needed`).
+void ShareExcess(const std::vector<std::vector<double>>& group_need,
+                 const std::vector<double>& needed, std::size_t since, Forecast& f) {
+  double excess_total = 0;
+  for (std::size_t i = 0; i < f.groups.size(); ++i) {
+    MeasuredGroup& m = f.groups[i];
+    const std::size_t days = group_need[i].size();
     double need = 0;
     for (std::size_t d = since; d < days; ++d) {
       need += group_need[i][d];
@@ -769,6 +925,81 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
   for (MeasuredGroup& m : f.groups) {
     m.excess_share = excess_total > 0 ? m.excess_share / excess_total : 0;
   }
+}
+
+}  // namespace
+
+Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
+                                      const Recordings& recordings) {
+  Forecast f;
+  f.time_zone = recordings.time_zone;
+  const Expected<std::vector<std::size_t>> group_of = GroupsOfCameras(project, recordings);
+  if (!group_of) {
+    return group_of.error();
+  }
+  const CamerasByGroup sorted =
+      SortCameras(recordings, *group_of, project.groups.size(), f.unmapped);
+  if (sorted.recorded_days.empty()) {
+    return Error{
+        "recordings: no recorded camera belongs to a group (name the cameras with "
+        "camera_names or camera_match)"};
+  }
+  const Period period = WholeDaysOf(RecordedPeriod(sorted.recorded_days));
+  CountLeftOut(sorted.cameras, period, f);
+  f.first_day = period.from;
+  f.days = static_cast<std::int64_t>(period.days);
+  f.recorded_days = CountRecordedDays(sorted.recorded_days, period);
+
+  const Planned planned = PlannedBytes(project, plan);
+  std::vector<double> site_need(period.days, NeedOfUnmeasured(planned, sorted.cameras));
+  std::vector<std::vector<double>> group_need;
+  for (std::size_t g = 0; g < sorted.cameras.size(); ++g) {
+    if (sorted.cameras[g].empty()) {
+      continue;
+    }
+    GroupMeasure measure = MeasureGroup(project, plan, g, sorted.cameras[g], period, planned);
+    for (std::size_t d = 0; d < period.days; ++d) {
+      site_need[d] += measure.need[d];
+    }
+    group_need.push_back(std::move(measure.need));
+    f.groups.push_back(std::move(measure.group));
+  }
+  const Stores stores =
+      StoresOf(project, plan, f.groups, group_need, planned.needed, std::move(site_need));
+
+  // The band: resamples of whole days, as many as the longest target.
+  const auto [longest, shortest] = LongestAndShortestTarget(f.groups);
+  const std::int64_t window = std::clamp<std::int64_t>(
+      static_cast<std::int64_t>(std::ceil(longest)), 1, kMostResampledDays);
+  const Expected<Forecast::Figures> band = Band(stores, DayIndices(0, period.days), period, window);
+  if (!band) {
+    return band.error();
+  }
+  f.resamples = kResamples;
+  SetBand(*band, f);
+  if (f.factor_median < 1) {
+    // The storage fills first where a group's kept retention ends: from
+    // the first day recorded, its shortest target times the factor.
+    f.miss_day =
+        period.first_day + static_cast<std::int64_t>(std::floor(shortest * f.factor_median));
+  }
+  f.forecast_first_day = period.from;
+  f.forecast_days = f.days;
+
+  // After a lasting change with enough whole days since, the forecast is of
+  // those days; the whole period's figures are kept beside it.
+  f.change_day = LatestChange(f.groups);
+  std::size_t since = 0;  // the first day forecast from, as an index
+  if (f.change_day && period.to - *f.change_day + 1 >= kLeastBandDays) {
+    const Expected<std::size_t> from_change =
+        ForecastFromChange(stores, period, window, shortest, f);
+    if (!from_change) {
+      return from_change.error();
+    }
+    since = *from_change;
+  }
+  SetKeptDays(f);
+  ShareExcess(group_need, planned.needed, since, f);
   return f;
 }
 
