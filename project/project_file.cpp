@@ -702,8 +702,150 @@ Expected<Project> ReadProjectFile(const std::filesystem::path& path) {
   return ReadProject(text);
 }
 
+namespace {
+
+using ordered = nlohmann::ordered_json;
+
+// A stream's recording as the file writes it: the mode and only the keys
+// that mode reads, those at their default left out.
+ordered RecordingJson(const Recording& r) {
+  ordered recording;
+  recording["mode"] = KeyOf(r.mode);
+  if (r.mode == RecordingMode::kSchedule) {
+    if (r.hours_per_day) {
+      recording["hours_per_day"] = *r.hours_per_day;
+    } else if (r.week_hours) {
+      recording["week_hours"] = *r.week_hours;
+    }
+  } else if (r.mode == RecordingMode::kEvent) {
+    recording["activity_percent"] = r.activity_percent;
+    if (r.pre_record_s != 0) {
+      recording["pre_record_s"] = r.pre_record_s;
+    }
+    if (r.post_record_s != 0) {
+      recording["post_record_s"] = r.post_record_s;
+    }
+    if (r.events_per_hour != 0) {
+      recording["events_per_hour"] = r.events_per_hour;
+    }
+  }
+  return recording;
+}
+
+// A stream in the file's key order, the optional keys only when given.
+ordered StreamJson(const Stream& s) {
+  ordered stream;
+  if (!s.name.empty()) {
+    stream["name"] = s.name;
+  }
+  if (s.bitrate_kbps) {
+    stream["bitrate_kbps"] = *s.bitrate_kbps;
+  }
+  if (s.bitrate_spread_percent) {
+    stream["bitrate_spread_percent"] = *s.bitrate_spread_percent;
+  }
+  if (s.estimate) {
+    const EstimateInput& e = *s.estimate;
+    stream["resolution"] = e.resolution;
+    stream["fps"] = e.fps;
+    stream["codec"] = KeyOf(e.codec);
+    if (e.smart_factor != 1) {
+      stream["smart_factor"] = e.smart_factor;
+    }
+    stream["scene_activity"] = KeyOf(e.activity);
+  }
+  if (s.estimate_level) {
+    stream["estimate"] = KeyOf(*s.estimate_level);
+  }
+  if (s.audio_kbps != 0) {
+    stream["audio_kbps"] = s.audio_kbps;
+  }
+  stream["recording"] = RecordingJson(s.recording);
+  stream["retention_days"] = s.retention_days;
+  return stream;
+}
+
+// A group in the file's key order, the optional keys only when given.
+ordered GroupJson(const Group& g) {
+  ordered group;
+  group["name"] = g.name;
+  group["cameras"] = g.cameras;
+  group["streams"] = ordered::array();
+  for (const Stream& s : g.streams) {
+    group["streams"].push_back(StreamJson(s));
+  }
+  if (g.measured) {
+    ordered measured;
+    measured["written_gb"] = g.measured->written_gb;
+    measured["hours"] = g.measured->hours;
+    if (g.measured->per_camera) {
+      measured["per_camera"] = true;
+    }
+    group["measured"] = std::move(measured);
+  }
+  if (g.uplink_mbps) {
+    group["uplink_mbps"] = *g.uplink_mbps;
+  }
+  if (!g.camera_names.empty()) {
+    group["camera_names"] = g.camera_names;
+  }
+  if (!g.camera_match.empty()) {
+    group["camera_match"] = g.camera_match;
+  }
+  return group;
+}
+
+// The recorder model in the file's key order, the keys at their default
+// left out (an object, empty when all are).
+ordered RecorderJson(const Recorder& r) {
+  ordered recorder = ordered::object();
+  if (r.max_cameras) {
+    recorder["max_cameras"] = *r.max_cameras;
+  }
+  if (r.max_ingest_mbps) {
+    recorder["max_ingest_mbps"] = *r.max_ingest_mbps;
+  }
+  if (r.bays) {
+    recorder["bays"] = *r.bays;
+  }
+  if (r.nic_mbps) {
+    recorder["nic_mbps"] = *r.nic_mbps;
+  }
+  if (r.hot_spares != 0) {
+    recorder["hot_spares"] = r.hot_spares;
+  }
+  if (r.viewing_streams != 0 || r.viewing_kbps != 0) {
+    recorder["viewing"] = {{"streams", r.viewing_streams}, {"kbps", r.viewing_kbps}};
+  }
+  if (r.keep_groups_whole) {
+    recorder["keep_groups_whole"] = true;
+  }
+  if (!r.disks.empty()) {
+    recorder["disks"] = r.disks;
+  }
+  return recorder;
+}
+
+// The cost in the file's key order: every price and figure, the currency
+// when named.
+ordered CostJson(const Cost& c) {
+  ordered cost = ordered::object();
+  if (!c.currency.empty()) {
+    cost["currency"] = c.currency;
+  }
+  cost["disk_price"] = c.disk_price;
+  cost["recorder_price"] = c.recorder_price;
+  cost["camera_price"] = c.camera_price;
+  cost["disk_watts"] = c.disk_watts;
+  cost["recorder_watts"] = c.recorder_watts;
+  cost["kwh_price"] = c.kwh_price;
+  cost["years"] = c.years;
+  return cost;
+}
+
+}  // namespace
+
 std::string WriteProject(const Project& project) {
-  using ordered = nlohmann::ordered_json;
   ordered root;
   root["format"] = project.format;
   root["name"] = project.name;
@@ -720,129 +862,17 @@ std::string WriteProject(const Project& project) {
   }
   root["groups"] = ordered::array();
   for (const Group& g : project.groups) {
-    ordered group;
-    group["name"] = g.name;
-    group["cameras"] = g.cameras;
-    group["streams"] = ordered::array();
-    for (const Stream& s : g.streams) {
-      ordered stream;
-      if (!s.name.empty()) {
-        stream["name"] = s.name;
-      }
-      if (s.bitrate_kbps) {
-        stream["bitrate_kbps"] = *s.bitrate_kbps;
-      }
-      if (s.bitrate_spread_percent) {
-        stream["bitrate_spread_percent"] = *s.bitrate_spread_percent;
-      }
-      if (s.estimate) {
-        const EstimateInput& e = *s.estimate;
-        stream["resolution"] = e.resolution;
-        stream["fps"] = e.fps;
-        stream["codec"] = KeyOf(e.codec);
-        if (e.smart_factor != 1) {
-          stream["smart_factor"] = e.smart_factor;
-        }
-        stream["scene_activity"] = KeyOf(e.activity);
-      }
-      if (s.estimate_level) {
-        stream["estimate"] = KeyOf(*s.estimate_level);
-      }
-      if (s.audio_kbps != 0) {
-        stream["audio_kbps"] = s.audio_kbps;
-      }
-      const Recording& r = s.recording;
-      ordered recording;
-      recording["mode"] = KeyOf(r.mode);
-      if (r.mode == RecordingMode::kSchedule) {
-        if (r.hours_per_day) {
-          recording["hours_per_day"] = *r.hours_per_day;
-        } else if (r.week_hours) {
-          recording["week_hours"] = *r.week_hours;
-        }
-      } else if (r.mode == RecordingMode::kEvent) {
-        recording["activity_percent"] = r.activity_percent;
-        if (r.pre_record_s != 0) {
-          recording["pre_record_s"] = r.pre_record_s;
-        }
-        if (r.post_record_s != 0) {
-          recording["post_record_s"] = r.post_record_s;
-        }
-        if (r.events_per_hour != 0) {
-          recording["events_per_hour"] = r.events_per_hour;
-        }
-      }
-      stream["recording"] = std::move(recording);
-      stream["retention_days"] = s.retention_days;
-      group["streams"].push_back(std::move(stream));
-    }
-    if (g.measured) {
-      ordered measured;
-      measured["written_gb"] = g.measured->written_gb;
-      measured["hours"] = g.measured->hours;
-      if (g.measured->per_camera) {
-        measured["per_camera"] = true;
-      }
-      group["measured"] = std::move(measured);
-    }
-    if (g.uplink_mbps) {
-      group["uplink_mbps"] = *g.uplink_mbps;
-    }
-    if (!g.camera_names.empty()) {
-      group["camera_names"] = g.camera_names;
-    }
-    if (!g.camera_match.empty()) {
-      group["camera_match"] = g.camera_match;
-    }
-    root["groups"].push_back(std::move(group));
+    root["groups"].push_back(GroupJson(g));
   }
   root["storage"] = StorageJson(project.storage);
   if (project.recorder) {
-    const Recorder& r = *project.recorder;
-    ordered recorder = ordered::object();
-    if (r.max_cameras) {
-      recorder["max_cameras"] = *r.max_cameras;
-    }
-    if (r.max_ingest_mbps) {
-      recorder["max_ingest_mbps"] = *r.max_ingest_mbps;
-    }
-    if (r.bays) {
-      recorder["bays"] = *r.bays;
-    }
-    if (r.nic_mbps) {
-      recorder["nic_mbps"] = *r.nic_mbps;
-    }
-    if (r.hot_spares != 0) {
-      recorder["hot_spares"] = r.hot_spares;
-    }
-    if (r.viewing_streams != 0 || r.viewing_kbps != 0) {
-      recorder["viewing"] = {{"streams", r.viewing_streams}, {"kbps", r.viewing_kbps}};
-    }
-    if (r.keep_groups_whole) {
-      recorder["keep_groups_whole"] = true;
-    }
-    if (!r.disks.empty()) {
-      recorder["disks"] = r.disks;
-    }
-    root["recorder"] = std::move(recorder);
+    root["recorder"] = RecorderJson(*project.recorder);
   }
   if (project.max_link_percent != kDefaultMaxLinkPercent) {
     root["network"] = {{"max_link_percent", project.max_link_percent}};
   }
   if (project.cost) {
-    const Cost& c = *project.cost;
-    ordered cost = ordered::object();
-    if (!c.currency.empty()) {
-      cost["currency"] = c.currency;
-    }
-    cost["disk_price"] = c.disk_price;
-    cost["recorder_price"] = c.recorder_price;
-    cost["camera_price"] = c.camera_price;
-    cost["disk_watts"] = c.disk_watts;
-    cost["recorder_watts"] = c.recorder_watts;
-    cost["kwh_price"] = c.kwh_price;
-    cost["years"] = c.years;
-    root["cost"] = std::move(cost);
+    root["cost"] = CostJson(*project.cost);
   }
   return root.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
