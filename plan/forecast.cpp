@@ -758,6 +758,35 @@ GroupMeasure MeasureGroup(const Project& project, const Plan& plan, std::size_t 
   return {std::move(m), std::move(need)};
 }
 
+// The measured groups (those with recorded cameras, in the project's
+// order), each one's need of each whole day, and the site's need of each
+// day: the measured groups' needs added group by group to the need of the
+// groups without recordings at the plan.
+struct Measured {
+  std::vector<MeasuredGroup> groups;
+  std::vector<std::vector<double>> group_need;  // as groups
+  std::vector<double> site_need;
+};
+
+Measured MeasureGroups(const Project& project, const Plan& plan,
+                       const std::vector<std::vector<const CameraRecordings*>>& cameras,
+                       const Period& period, const Planned& planned) {
+  Measured measured;
+  measured.site_need.assign(period.days, NeedOfUnmeasured(planned, cameras));
+  for (std::size_t g = 0; g < cameras.size(); ++g) {
+    if (cameras[g].empty()) {
+      continue;
+    }
+    GroupMeasure measure = MeasureGroup(project, plan, g, cameras[g], period, planned);
+    for (std::size_t d = 0; d < period.days; ++d) {
+      measured.site_need[d] += measure.need[d];
+    }
+    measured.group_need.push_back(std::move(measure.need));
+    measured.groups.push_back(std::move(measure.group));
+  }
+  return measured;
+}
+
 // The stores (Stores) of `plan`: each recorder's with a recorder model, its
 // need of each day its share of each group's (`group_need` for the measured
 // `groups`, else the group's need at the plan, `needed`); else the site's
@@ -836,6 +865,28 @@ void SetBand(const Forecast::Figures& band, Forecast& f) {
   f.factor_median = band.factor_median;
   f.factor_p90 = band.factor_p90;
   f.factor_p95 = band.factor_p95;
+}
+
+// Forecasts from every whole day: sets f's band (resamples of `window`
+// days), the miss day when the median falls short, and the days forecast
+// from.
+std::optional<Error> ForecastWholePeriod(const Stores& stores, const Period& period,
+                                         std::int64_t window, double shortest, Forecast& f) {
+  const Expected<Forecast::Figures> band = Band(stores, DayIndices(0, period.days), period, window);
+  if (!band) {
+    return band.error();
+  }
+  f.resamples = kResamples;
+  SetBand(*band, f);
+  if (f.factor_median < 1) {
+    // The storage fills first where a group's kept retention ends: from
+    // the first day recorded, its shortest target times the factor.
+    f.miss_day =
+        period.first_day + static_cast<std::int64_t>(std::floor(shortest * f.factor_median));
+  }
+  f.forecast_first_day = period.from;
+  f.forecast_days = f.days;
+  return std::nullopt;
 }
 
 // The latest lasting change of the measured groups (MeasuredGroup::step_day).
@@ -951,40 +1002,18 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
   f.recorded_days = CountRecordedDays(sorted.recorded_days, period);
 
   const Planned planned = PlannedBytes(project, plan);
-  std::vector<double> site_need(period.days, NeedOfUnmeasured(planned, sorted.cameras));
-  std::vector<std::vector<double>> group_need;
-  for (std::size_t g = 0; g < sorted.cameras.size(); ++g) {
-    if (sorted.cameras[g].empty()) {
-      continue;
-    }
-    GroupMeasure measure = MeasureGroup(project, plan, g, sorted.cameras[g], period, planned);
-    for (std::size_t d = 0; d < period.days; ++d) {
-      site_need[d] += measure.need[d];
-    }
-    group_need.push_back(std::move(measure.need));
-    f.groups.push_back(std::move(measure.group));
-  }
-  const Stores stores =
-      StoresOf(project, plan, f.groups, group_need, planned.needed, std::move(site_need));
+  Measured measured = MeasureGroups(project, plan, sorted.cameras, period, planned);
+  f.groups = std::move(measured.groups);
+  const Stores stores = StoresOf(project, plan, f.groups, measured.group_need, planned.needed,
+                                 std::move(measured.site_need));
 
   // The band: resamples of whole days, as many as the longest target.
   const auto [longest, shortest] = LongestAndShortestTarget(f.groups);
   const std::int64_t window = std::clamp<std::int64_t>(
       static_cast<std::int64_t>(std::ceil(longest)), 1, kMostResampledDays);
-  const Expected<Forecast::Figures> band = Band(stores, DayIndices(0, period.days), period, window);
-  if (!band) {
-    return band.error();
+  if (auto error = ForecastWholePeriod(stores, period, window, shortest, f)) {
+    return *error;
   }
-  f.resamples = kResamples;
-  SetBand(*band, f);
-  if (f.factor_median < 1) {
-    // The storage fills first where a group's kept retention ends: from
-    // the first day recorded, its shortest target times the factor.
-    f.miss_day =
-        period.first_day + static_cast<std::int64_t>(std::floor(shortest * f.factor_median));
-  }
-  f.forecast_first_day = period.from;
-  f.forecast_days = f.days;
 
   // After a lasting change with enough whole days since, the forecast is of
   // those days; the whole period's figures are kept beside it.
@@ -999,7 +1028,7 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
     since = *from_change;
   }
   SetKeptDays(f);
-  ShareExcess(group_need, planned.needed, since, f);
+  ShareExcess(measured.group_need, planned.needed, since, f);
   return f;
 }
 
