@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "cli/cli_app.h"
@@ -204,84 +205,186 @@ std::string Reason(int error) {
   return error != 0 ? ": " + std::generic_category().message(error) : std::string();
 }
 
+std::string TooLongLine() {
+  return "the line is longer than " + std::to_string(kMaxLineBytes) + " bytes";
+}
+
+// Opens the scenario file options.file (not "-", standard input) into
+// `file`; says why it cannot into `err`, returning false.
+bool OpenScenarioFile(const Options& options, std::string_view prefix, std::ifstream& file,
+                      std::ostream& err) {
+  const std::string& name = options.file;
+  const std::filesystem::path path = PathFromUtf8(name);
+  std::error_code ignored;
+  errno = 0;
+  if (std::filesystem::is_directory(path, ignored)) {
+    errno = EISDIR;
+  } else {
+    file.open(path);
+  }
+  if (!file.is_open()) {
+    err << prefix << "cannot open " << Quoted(name) << Reason(errno) << '\n';
+    return false;
+  }
+  return true;
+}
+
+// A scenario file being read: its lines, and once its header is read the
+// header's separator and columns.
+class BatchInput {
+ public:
+  BatchInput(std::string_view prefix, std::string source, std::istream& in)
+      : prefix_(prefix), source_(std::move(source)), lines_(in) {}
+
+  LineReader& lines() { return lines_; }
+  const Columns& columns() const { return columns_; }
+  const std::string& source() const { return source_; }
+
+  // "<prefix><source>:<line>: ", the start of a message about the current
+  // line.
+  std::string Where() const {
+    return std::string(prefix_) + source_ + ":" + std::to_string(lines_.number()) + ": ";
+  }
+
+  // Reads the header, the first line that is not blank: its separator and
+  // its columns (ReadHeader). Says what is wrong into `err`, returning
+  // false: no such line, a line that cannot be read, too long or split.
+  bool ReadHeaderLine(std::ostream& err) {
+    bool haveHeader = false;
+    while (!haveHeader && lines_.Next()) {
+      haveHeader = lines_.too_long() || !IsBlank(lines_.line());
+    }
+    if (!haveHeader) {
+      if (lines_.bad()) {
+        err << prefix_ << "cannot read " << Quoted(source_) << Reason(lines_.error()) << '\n';
+      } else {
+        err << prefix_ << source_ << ": no header line naming the columns\n";
+      }
+      return false;
+    }
+    if (lines_.too_long()) {
+      err << Where() << TooLongLine() << '\n';
+      return false;
+    }
+    separator_ = SeparatorOf(lines_.line());
+    std::string error = splitter_.Split(lines_.line(), separator_);
+    if (error.empty()) {
+      error = ReadHeader(splitter_.cells(), columns_);
+    }
+    if (!error.empty()) {
+      err << Where() << error << '\n';
+      return false;
+    }
+    return true;
+  }
+
+  // Splits the current line (not too long) into cells(); returns an error
+  // message, or an empty string.
+  std::string Split() { return splitter_.Split(lines_.line(), separator_); }
+  const std::vector<std::string_view>& cells() const { return splitter_.cells(); }
+
+ private:
+  std::string_view prefix_;
+  std::string source_;
+  LineReader lines_;
+  char separator_ = ',';
+  CsvSplitter splitter_;
+  Columns columns_;
+};
+
+// The output, gathered and written in blocks of whole rows. What is
+// gathered goes out before each error line, so that a reader of both
+// streams sees them in order, and whenever the next row would have to wait
+// for the input, so that rows typed or piped in are answered at once.
+class GatheredOutput {
+ public:
+  explicit GatheredOutput(std::ostream& out) : out_(out) { text_.reserve(kOutputBlock + 4096); }
+
+  std::string& text() { return text_; }
+  bool full() const { return text_.size() >= kOutputBlock; }
+
+  // Writes what is gathered; whether the output could be written (the
+  // batch stops at the first write that fails, without reading the rest of
+  // its input).
+  bool Write() {
+    out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    text_.clear();
+    return static_cast<bool>(out_.flush());
+  }
+
+ private:
+  std::ostream& out_;
+  std::string text_;
+};
+
+enum class RowOutcome { kAnswered, kFailed, kOutputFailed };
+
+// Answers the current line's row (not blank): its answer into `output`;
+// or its error into `err`, after what is gathered is written, and its
+// error row into `output`. `id` is the row's line and name.
+RowOutcome AnswerRow(BatchInput& input, const Options& options, RowId& id, GatheredOutput& output,
+                     std::ostream& err) {
+  const LineReader& lines = input.lines();
+  id.line = lines.number();
+  id.name.clear();
+  Scenario scenario;
+  std::string error = lines.too_long() ? TooLongLine() : input.Split();
+  const bool split = error.empty();
+  if (split) {
+    id.name = CellOf(input.cells(), input.columns().name);
+    error = ReadRow(input.cells(), input.columns(), scenario);
+  }
+  Answer answer;
+  if (error.empty()) {
+    answer = Calculate(scenario, options.disks, Naming::Column);
+    error = answer.failure;
+  }
+  if (error.empty()) {
+    if (options.json) {
+      WriteJson(output.text(), scenario, options.disks, answer, id);
+    } else {
+      WriteCsvRow(output.text(), id, scenario, options.disks, answer);
+    }
+    return RowOutcome::kAnswered;
+  }
+  RowTexts texts;
+  if (split) {
+    ReadRowTexts(input.cells(), input.columns(), texts);
+  }
+  if (!output.Write()) {
+    return RowOutcome::kOutputFailed;
+  }
+  err << input.Where() << error << '\n';
+  if (options.json) {
+    WriteJsonError(output.text(), id, texts, error);
+  } else {
+    WriteCsvError(output.text(), id, texts, options.disks, error);
+  }
+  return RowOutcome::kFailed;
+}
+
 }  // namespace
 
 int RunBatch(const Options& options, std::string_view prefix, std::istream& in, std::ostream& out,
              std::ostream& err) {
   const bool fromStdin = options.file == "-";
-  const std::string source = fromStdin ? "<stdin>" : Escaped(options.file);
   std::ifstream file;
-  if (!fromStdin) {
-    const std::string& name = options.file;
-    const std::filesystem::path path = PathFromUtf8(name);
-    std::error_code ignored;
-    errno = 0;
-    if (std::filesystem::is_directory(path, ignored)) {
-      errno = EISDIR;
-    } else {
-      file.open(path);
-    }
-    if (!file.is_open()) {
-      err << prefix << "cannot open " << Quoted(name) << Reason(errno) << '\n';
-      return kExitUsage;
-    }
-  }
-  LineReader lines(fromStdin ? in : file);
-  auto where = [&]() {
-    return std::string(prefix) + source + ":" + std::to_string(lines.number()) + ": ";
-  };
-
-  bool haveHeader = false;
-  while (!haveHeader && lines.Next()) {
-    haveHeader = lines.too_long() || !IsBlank(lines.line());
-  }
-  if (!haveHeader) {
-    if (lines.bad()) {
-      err << prefix << "cannot read " << Quoted(source) << Reason(lines.error()) << '\n';
-    } else {
-      err << prefix << source << ": no header line naming the columns\n";
-    }
+  if (!fromStdin && !OpenScenarioFile(options, prefix, file, err)) {
     return kExitUsage;
   }
-  const auto tooLong = [] {
-    return "the line is longer than " + std::to_string(kMaxLineBytes) + " bytes";
-  };
-  if (lines.too_long()) {
-    err << where() << tooLong() << '\n';
+  BatchInput input(prefix, fromStdin ? "<stdin>" : Escaped(options.file), fromStdin ? in : file);
+  if (!input.ReadHeaderLine(err)) {
     return kExitUsage;
   }
-  const char separator = SeparatorOf(lines.line());
-  CsvSplitter splitter;
-  Columns columns;
-  std::string error = splitter.Split(lines.line(), separator);
-  if (error.empty()) {
-    error = ReadHeader(splitter.cells(), columns);
-  }
-  if (!error.empty()) {
-    err << where() << error << '\n';
-    return kExitUsage;
-  }
-
-  // The output is gathered and written in blocks of whole rows. What is
-  // gathered goes out before each error line, so that a reader of both
-  // streams sees them in order, and whenever the next row would have to
-  // wait for the input, so that rows typed or piped in are answered at once.
-  std::string output;
-  output.reserve(kOutputBlock + 4096);
-  // Whether the output could be written; the batch stops at the first
-  // write that fails, without reading the rest of its input.
-  const auto writeOutput = [&]() {
-    out.write(output.data(), static_cast<std::streamsize>(output.size()));
-    output.clear();
-    return static_cast<bool>(out.flush());
-  };
+  LineReader& lines = input.lines();
+  GatheredOutput output(out);
   if (!options.json) {
-    WriteCsvHeader(output, options.disks, columns.nameColumn);
+    WriteCsvHeader(output.text(), options.disks, input.columns().nameColumn);
   }
   long failed = 0;
-  RowId id{0, columns.nameColumn, {}};
+  RowId id{0, input.columns().nameColumn, {}};
   while (true) {
-    if ((output.size() >= kOutputBlock || !lines.Ready()) && !writeOutput()) {
+    if ((output.full() || !lines.Ready()) && !output.Write()) {
       return kExitFailed;
     }
     if (!lines.Next()) {
@@ -290,46 +393,17 @@ int RunBatch(const Options& options, std::string_view prefix, std::istream& in, 
     if (!lines.too_long() && IsBlank(lines.line())) {
       continue;
     }
-    id.line = lines.number();
-    id.name.clear();
-    Scenario scenario;
-    error = lines.too_long() ? tooLong() : splitter.Split(lines.line(), separator);
-    const bool split = error.empty();
-    if (split) {
-      id.name = CellOf(splitter.cells(), columns.name);
-      error = ReadRow(splitter.cells(), columns, scenario);
+    const RowOutcome outcome = AnswerRow(input, options, id, output, err);
+    if (outcome == RowOutcome::kOutputFailed) {
+      return kExitFailed;
     }
-    Answer answer;
-    if (error.empty()) {
-      answer = Calculate(scenario, options.disks, Naming::Column);
-      error = answer.failure;
-    }
-    if (!error.empty()) {
-      RowTexts texts;
-      if (split) {
-        ReadRowTexts(splitter.cells(), columns, texts);
-      }
-      ++failed;
-      if (!writeOutput()) {
-        return kExitFailed;
-      }
-      err << where() << error << '\n';
-      if (options.json) {
-        WriteJsonError(output, id, texts, error);
-      } else {
-        WriteCsvError(output, id, texts, options.disks, error);
-      }
-    } else if (options.json) {
-      WriteJson(output, scenario, options.disks, answer, id);
-    } else {
-      WriteCsvRow(output, id, scenario, options.disks, answer);
-    }
+    failed += outcome == RowOutcome::kFailed ? 1 : 0;
   }
-  if (!writeOutput()) {
+  if (!output.Write()) {
     return kExitFailed;
   }
   if (lines.bad()) {
-    err << prefix << "cannot read " << Quoted(source) << " after line " << lines.number()
+    err << prefix << "cannot read " << Quoted(input.source()) << " after line " << lines.number()
         << Reason(lines.error()) << '\n';
     return kExitUsage;
   }
