@@ -362,15 +362,13 @@ struct Site {
 // with room, in the order they were opened.
 constexpr std::size_t kSpreadRecorders = 64;
 
-// The first fit decreasing of AssignCameras; `split`: a group that one
-// recorder takes may be spread over earlier recorders when that saves one.
-Expected<std::vector<RecorderLoad>> FirstFitDecreasing(const Site& site, bool split) {
-  const Bounds& bounds = site.bounds;
+// The least of each figure that any share of the groups from each place in
+// the order on can add (a share of k of a group's n cameras adds between 1
+// and n cameras' worth), one more place at the end holding +infinity: a
+// recorder that cannot take that takes nothing more, and leaves the
+// search.
+std::vector<Figures> SmallestLeft(const Site& site) {
   const std::vector<std::size_t>& order = site.order;
-  // The least of each figure that any share of the groups from each place
-  // in the order on can add (a share of k of a group's n cameras adds
-  // between 1 and n cameras' worth): a recorder that cannot take that
-  // takes nothing more, and leaves the search.
   std::vector<Figures> smallest(order.size() + 1);
   std::fill(std::begin(smallest.back().v), std::end(smallest.back().v), kInfinite);
   for (std::size_t i = order.size(); i-- > 0;) {
@@ -380,92 +378,145 @@ Expected<std::vector<RecorderLoad>> FirstFitDecreasing(const Site& site, bool sp
       smallest[i].v[k] = std::min({smallest[i + 1].v[k], site.each[g].v[k], all.v[k]});
     }
   }
-  const Figures* smallest_left = smallest.data();
+  return smallest;
+}
 
-  std::vector<RecorderLoad> recorders;
-  FirstFit first_fit(bounds);
-  const auto figures_of = [&](std::size_t r) {
-    const RecorderLoad& load = recorders[r];
-    return bounds.Bound(
+// The first fit decreasing of AssignCameras, group by group in the placing
+// order; `split`: a group that one recorder takes may be spread over
+// earlier recorders when that saves one.
+class FirstFitPlacer {
+ public:
+  FirstFitPlacer(const Site& site, bool split)
+      : site_(site), split_(split), first_fit_(site.bounds), smallest_(SmallestLeft(site)) {}
+
+  // Places every group; an error when that passes kMaxRecorders.
+  Expected<std::vector<RecorderLoad>> Run() && {
+    for (place_ = 0; place_ < site_.order.size(); ++place_) {
+      if (auto error = PlaceGroup(site_.order[place_])) {
+        return *error;
+      }
+    }
+    return std::move(recorders_);
+  }
+
+ private:
+  // The figures of recorder `r` that the limits bind.
+  Figures FiguresOf(std::size_t r) const {
+    const RecorderLoad& load = recorders_[r];
+    return site_.bounds.Bound(
         Figures{{static_cast<double>(load.cameras), load.peak_bps, load.stored_bytes}});
-  };
+  }
+
   // Puts `cameras` cameras of group `g` on recorder `r` (one past the last
   // opens a new one).
-  const auto place = [&](std::size_t r, std::size_t g, std::int64_t cameras) {
-    if (r == recorders.size()) {
-      recorders.emplace_back();
+  void Place(std::size_t r, std::size_t g, std::int64_t cameras) {
+    if (r == recorders_.size()) {
+      recorders_.emplace_back();
     }
-    AddShare(recorders[r], g, site.groups[g], cameras);
-    const Figures figures = figures_of(r);
-    first_fit.Set(r, bounds.Fit(figures, *smallest_left) ? figures : FirstFit::kFull);
-  };
-  const auto open = [&](std::size_t count) {
-    return static_cast<std::int64_t>(recorders.size() + count) <= kMaxRecorders;
-  };
-  // The earlier recorders with room for a camera of `g` and how many each
-  // takes, the first ones until they take `cameras` (or kSpreadRecorders).
-  std::vector<std::pair<std::size_t, std::int64_t>> room;
-  for (const std::size_t g : order) {
-    const std::int64_t cameras = site.groups[g].cameras;
-    const Figures& each = site.each[g];
-    const std::size_t opened = recorders.size();
-    const std::size_t whole = first_fit.Find(Times(cameras, each), opened);
+    AddShare(recorders_[r], g, site_.groups[g], cameras);
+    const Figures figures = FiguresOf(r);
+    first_fit_.Set(r, site_.bounds.Fit(figures, smallest_[place_]) ? figures : FirstFit::kFull);
+  }
+
+  // Whether `count` more recorders stay within kMaxRecorders.
+  bool MayOpen(std::int64_t count) const {
+    return static_cast<std::int64_t>(recorders_.size()) + count <= kMaxRecorders;
+  }
+
+  // Group `g` whole into the first recorder that takes it; else new
+  // recorders of as many of its cameras as one takes, the rest into the
+  // first earlier recorder that takes it or one more new one; with split,
+  // spread instead where that opens fewer (Spread).
+  std::optional<Error> PlaceGroup(std::size_t g) {
+    const std::int64_t cameras = site_.groups[g].cameras;
+    const Figures& each = site_.each[g];
+    const std::size_t opened = recorders_.size();
+    const std::size_t whole = first_fit_.Find(Times(cameras, each), opened);
     if (whole < opened) {
-      place(whole, g, cameras);
-      ++smallest_left;
-      continue;
+      Place(whole, g, cameras);
+      return std::nullopt;
     }
-    const std::int64_t most = MostAdded(Figures{}, cameras, each, bounds);
+    const std::int64_t most = MostAdded(Figures{}, cameras, each, site_.bounds);
     const std::int64_t full = cameras / most;
     const std::int64_t rest = cameras % most;
-    // All the group's cameras when it fits one new recorder: no earlier
-    // recorder took them.
-    const std::size_t rest_to =
-        rest > 0 && rest < cameras ? first_fit.Find(Times(rest, each), opened) : opened;
+    // OneCameraError has refused a camera that exceeds a limit on its own,
+    // so 1 <= most <= cameras and a rest is fewer than the group's cameras.
+    const std::size_t rest_to = rest > 0 ? first_fit_.Find(Times(rest, each), opened) : opened;
     const std::int64_t new_whole = full + (rest > 0 && rest_to >= opened ? 1 : 0);
-    if (split && opened > 0) {
-      room.clear();
-      std::int64_t taken = 0;
-      for (std::size_t r = first_fit.Find(each, opened);
-           r < opened && taken < cameras && room.size() < kSpreadRecorders;
-           r = first_fit.Find(each, opened, r + 1)) {
-        const std::int64_t n = MostAdded(figures_of(r), cameras - taken, each, bounds);
-        room.emplace_back(r, n);
-        taken += n;
+    if (split_ && opened > 0) {
+      const Expected<bool> spread = Spread(g, most, new_whole);
+      if (!spread) {
+        return spread.error();
       }
-      const std::int64_t new_split = cameras > taken ? (cameras - taken + most - 1) / most : 0;
-      if (new_split < new_whole) {
-        if (!open(static_cast<std::size_t>(new_split))) {
-          return TooManyRecorders();
-        }
-        std::int64_t spread = cameras - new_split * most;
-        for (const auto& [r, n] : room) {
-          if (spread == 0) {
-            break;
-          }
-          const std::int64_t here = std::min(n, spread);
-          place(r, g, here);
-          spread -= here;
-        }
-        for (std::int64_t i = 0; i < new_split; ++i) {
-          place(recorders.size(), g, most);
-        }
-        ++smallest_left;
-        continue;
+      if (*spread) {
+        return std::nullopt;
       }
     }
-    if (!open(static_cast<std::size_t>(new_whole))) {
+    if (!MayOpen(new_whole)) {
       return TooManyRecorders();
     }
     for (std::int64_t i = 0; i < full; ++i) {
-      place(recorders.size(), g, most);
+      Place(recorders_.size(), g, most);
     }
     if (rest > 0) {
-      place(rest_to < opened ? rest_to : recorders.size(), g, rest);
+      Place(rest_to < opened ? rest_to : recorders_.size(), g, rest);
     }
-    ++smallest_left;
+    return std::nullopt;
   }
-  return recorders;
+
+  // Spreads group `g` over the earlier recorders with room for a camera of
+  // it (the first ones until they take its cameras, at most
+  // kSpreadRecorders) and new recorders of `most` cameras, when that opens
+  // fewer than `new_whole` new ones. Returns whether it did; an error when
+  // its new recorders pass kMaxRecorders.
+  Expected<bool> Spread(std::size_t g, std::int64_t most, std::int64_t new_whole) {
+    const std::int64_t cameras = site_.groups[g].cameras;
+    const Figures& each = site_.each[g];
+    const std::size_t opened = recorders_.size();
+    room_.clear();
+    std::int64_t taken = 0;
+    for (std::size_t r = first_fit_.Find(each, opened);
+         r < opened && taken < cameras && room_.size() < kSpreadRecorders;
+         r = first_fit_.Find(each, opened, r + 1)) {
+      const std::int64_t n = MostAdded(FiguresOf(r), cameras - taken, each, site_.bounds);
+      room_.emplace_back(r, n);
+      taken += n;
+    }
+    const std::int64_t new_split = cameras > taken ? (cameras - taken + most - 1) / most : 0;
+    if (new_split >= new_whole) {
+      return false;
+    }
+    if (!MayOpen(new_split)) {
+      return TooManyRecorders();
+    }
+    std::int64_t spread = cameras - new_split * most;
+    for (const auto& [r, n] : room_) {
+      if (spread == 0) {
+        break;
+      }
+      const std::int64_t here = std::min(n, spread);
+      Place(r, g, here);
+      spread -= here;
+    }
+    for (std::int64_t i = 0; i < new_split; ++i) {
+      Place(recorders_.size(), g, most);
+    }
+    return true;
+  }
+
+  const Site& site_;
+  const bool split_;
+  std::vector<RecorderLoad> recorders_;  // in the order opened
+  FirstFit first_fit_;                   // over recorders_
+  const std::vector<Figures> smallest_;  // SmallestLeft
+  std::size_t place_ = 0;                // of the group being placed, in the order
+  // The earlier recorders with room for a camera of the group being spread,
+  // and how many each takes.
+  std::vector<std::pair<std::size_t, std::int64_t>> room_;
+};
+
+Expected<std::vector<RecorderLoad>> FirstFitDecreasing(const Site& site, bool split) {
+  return FirstFitPlacer(site, split).Run();
 }
 
 // The work the search below may do on one site, in steps (a count of
@@ -635,19 +686,13 @@ class Search {
   std::vector<std::vector<char>> same_;  // [place][recorder]: load equal to the one before
 };
 
-}  // namespace
-
-Error TooManyRecorders() {
-  return Error{"the plan needs more than " + std::to_string(kMaxRecorders) + " recorders"};
-}
-
-Expected<Assignment> AssignCameras(const std::vector<GroupLoad>& groups,
-                                   const RecorderLimits& limits) {
+// The limits as Bounds: the peak within both bitrate limits (within the
+// lower one); the bitrate and the bytes widened by the limits' tolerance.
+Bounds BoundsOf(const RecorderLimits& limits) {
   Bounds bounds;
   if (limits.max_cameras) {
     bounds.limit[0] = static_cast<double>(*limits.max_cameras);
   }
-  // The peak within both bitrate limits: within the lower one.
   if (limits.max_ingest_bps) {
     bounds.limit[1] = *limits.max_ingest_bps;
   }
@@ -659,15 +704,28 @@ Expected<Assignment> AssignCameras(const std::vector<GroupLoad>& groups,
   }
   bounds.limit[1] = Widened(bounds.limit[1]);
   bounds.limit[2] = Widened(bounds.limit[2]);
+  return bounds;
+}
 
-  Site site{groups, bounds, {}, std::vector<Figures>(groups.size())};
+// What the site's groups with cameras total: their cameras, and each
+// figure that the limits bind.
+struct SiteTotal {
+  std::int64_t cameras = 0;
+  Figures figures;
+};
+
+// Sets site.each for the groups with cameras and site.order: those groups
+// in decreasing order of their largest share of a limit (the groups' order
+// among equals). Returns their total; an error where one camera of a
+// group exceeds a limit on its own (OneCameraError, the first such group).
+Expected<SiteTotal> OrderGroups(const RecorderLimits& limits, Site& site) {
+  const Bounds& bounds = site.bounds;
   // The groups with cameras as (largest share, group), to sort.
   std::vector<std::pair<double, std::size_t>> shares;
-  shares.reserve(groups.size());
-  std::int64_t total_cameras = 0;
-  Figures total;
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    const GroupLoad& group = groups[g];
+  shares.reserve(site.groups.size());
+  SiteTotal total;
+  for (std::size_t g = 0; g < site.groups.size(); ++g) {
+    const GroupLoad& group = site.groups[g];
     if (group.cameras <= 0) {
       continue;
     }
@@ -678,12 +736,12 @@ Expected<Assignment> AssignCameras(const std::vector<GroupLoad>& groups,
     const Figures all = Times(group.cameras, site.each[g]);
     double largest_share = 0;
     for (int k = 0; k < kFigures; ++k) {
-      total.v[k] += all.v[k];
+      total.figures.v[k] += all.v[k];
       if (bounds.Binds(k) && all.v[k] > 0) {
         largest_share = std::max(largest_share, all.v[k] / bounds.limit[k]);
       }
     }
-    total_cameras += group.cameras;
+    total.cameras += group.cameras;
     shares.emplace_back(largest_share, g);
   }
   std::sort(shares.begin(), shares.end(), [](const auto& a, const auto& b) {
@@ -693,86 +751,128 @@ Expected<Assignment> AssignCameras(const std::vector<GroupLoad>& groups,
   for (std::size_t i = 0; i < shares.size(); ++i) {
     site.order[i] = shares[i].second;
   }
+  return total;
+}
 
-  Assignment out;
-  if (total_cameras > 0) {
-    out.lower_bound = 1;
-    if (limits.max_cameras) {
-      out.lower_bound = std::max(out.lower_bound, (total_cameras - 1) / *limits.max_cameras + 1);
-    }
-    for (int k = 1; k < kFigures; ++k) {
-      if (bounds.Binds(k)) {
-        out.lower_bound = std::max(out.lower_bound, RecordersFor(total.v[k], bounds.limit[k]));
-      }
+// Assignment::lower_bound of a site of `total`.
+std::int64_t LowerBound(const SiteTotal& total, const RecorderLimits& limits,
+                        const Bounds& bounds) {
+  if (total.cameras <= 0) {
+    return 0;
+  }
+  std::int64_t lower_bound = 1;
+  if (limits.max_cameras) {
+    lower_bound = std::max(lower_bound, (total.cameras - 1) / *limits.max_cameras + 1);
+  }
+  for (int k = 1; k < kFigures; ++k) {
+    if (bounds.Binds(k)) {
+      lower_bound = std::max(lower_bound, RecordersFor(total.figures.v[k], bounds.limit[k]));
     }
   }
+  return lower_bound;
+}
 
-  if (out.lower_bound > kMaxRecorders) {
-    return TooManyRecorders();
-  }
-
-  // The groups kept whole; when that takes more than the lower bound and
-  // groups may be split, the first fit that splits them, if it takes fewer.
+// The first fit with the groups kept whole; when that takes more than
+// `lower_bound` recorders (or fails) and groups may be split, the first fit
+// that splits them instead, if it takes fewer.
+Expected<std::vector<RecorderLoad>> FirstFitOfSite(const Site& site, const RecorderLimits& limits,
+                                                   std::int64_t lower_bound) {
   auto found = FirstFitDecreasing(site, false);
   if (!limits.keep_groups_whole &&
-      (!found || static_cast<std::int64_t>(found->size()) > out.lower_bound)) {
+      (!found || static_cast<std::int64_t>(found->size()) > lower_bound)) {
     auto spread = FirstFitDecreasing(site, true);
     if (spread && (!found || spread->size() < found->size())) {
       found = std::move(spread);
     }
   }
+  return found;
+}
+
+// The assignment `search` found on `k` recorders, the recorders in the
+// order they are first given cameras.
+std::vector<RecorderLoad> SearchedRecorders(const Site& site, const Search& search, std::size_t k) {
+  std::vector<RecorderLoad> recorders;
+  std::vector<std::size_t> index(k, k);
+  for (std::size_t i = 0; i < site.order.size(); ++i) {
+    const std::size_t g = site.order[i];
+    for (std::size_t r = 0; r < k; ++r) {
+      const std::int64_t c = search.counts()[i][r];
+      if (c == 0) {
+        continue;
+      }
+      if (index[r] == k) {
+        index[r] = recorders.size();
+        recorders.emplace_back();
+      }
+      AddShare(recorders[index[r]], g, site.groups[g], c);
+    }
+  }
+  return recorders;
+}
+
+// Sets out.fewest_proven, and out.recorders to fewer where the search
+// finds them: on a site small enough (kSearchRecorders, kSearchGroups)
+// whose first fit takes more than the lower bound, the search tries each
+// count from the lower bound up, within kSearchWork steps in all; the
+// first count that holds the groups is proven fewest (the first fit's own
+// count when none below does).
+void SearchFewer(const Site& site, const RecorderLimits& limits, Assignment& out) {
+  const std::size_t used = out.recorders.size();
+  out.fewest_proven = static_cast<std::int64_t>(used) == out.lower_bound;
+  if (out.fewest_proven || used > kSearchRecorders || site.order.size() > kSearchGroups) {
+    return;
+  }
+  std::vector<bool> whole(site.order.size(), false);
+  if (limits.keep_groups_whole) {
+    for (std::size_t i = 0; i < site.order.size(); ++i) {
+      const std::size_t g = site.order[i];
+      const std::int64_t cameras = site.groups[g].cameras;
+      whole[i] = MostAdded(Figures{}, cameras, site.each[g], site.bounds) == cameras;
+    }
+  }
+  std::int64_t work = kSearchWork;
+  Search search(site, std::move(whole), work);
+  for (std::size_t k = static_cast<std::size_t>(out.lower_bound); k <= used; ++k) {
+    const Search::Outcome outcome = k < used ? search.Run(k) : Search::Outcome::kFound;
+    if (outcome == Search::Outcome::kOutOfWork) {
+      return;
+    }
+    if (outcome == Search::Outcome::kNone) {
+      continue;
+    }
+    out.fewest_proven = true;
+    if (k < used) {
+      out.recorders = SearchedRecorders(site, search, k);
+    }
+    return;
+  }
+}
+
+}  // namespace
+
+Error TooManyRecorders() {
+  return Error{"the plan needs more than " + std::to_string(kMaxRecorders) + " recorders"};
+}
+
+Expected<Assignment> AssignCameras(const std::vector<GroupLoad>& groups,
+                                   const RecorderLimits& limits) {
+  const Bounds bounds = BoundsOf(limits);
+  Site site{groups, bounds, {}, std::vector<Figures>(groups.size())};
+  const Expected<SiteTotal> total = OrderGroups(limits, site);
+  if (!total) {
+    return total.error();
+  }
+  Assignment out;
+  out.lower_bound = LowerBound(*total, limits, bounds);
+  if (out.lower_bound > kMaxRecorders) {
+    return TooManyRecorders();
+  }
+  auto found = FirstFitOfSite(site, limits, out.lower_bound);
   if (!found) {
     return found.error();
   }
-  out.recorders = std::move(*found);
-
-  std::size_t used = out.recorders.size();
-  out.fewest_proven = static_cast<std::int64_t>(used) == out.lower_bound;
-  if (!out.fewest_proven && used <= kSearchRecorders && site.order.size() <= kSearchGroups) {
-    std::vector<bool> whole(site.order.size(), false);
-    if (limits.keep_groups_whole) {
-      for (std::size_t i = 0; i < site.order.size(); ++i) {
-        const std::size_t g = site.order[i];
-        whole[i] =
-            MostAdded(Figures{}, groups[g].cameras, site.each[g], bounds) == groups[g].cameras;
-      }
-    }
-    std::int64_t work = kSearchWork;
-    Search search(site, std::move(whole), work);
-    for (std::size_t k = static_cast<std::size_t>(out.lower_bound); k <= used; ++k) {
-      const Search::Outcome outcome = k < used ? search.Run(k) : Search::Outcome::kFound;
-      if (outcome == Search::Outcome::kOutOfWork) {
-        break;
-      }
-      if (outcome == Search::Outcome::kNone) {
-        continue;
-      }
-      out.fewest_proven = true;
-      if (k == used) {
-        break;
-      }
-      // The search's assignment, the recorders in the order they are first
-      // given cameras.
-      std::vector<RecorderLoad> recorders;
-      std::vector<std::size_t> index(k, k);
-      for (std::size_t i = 0; i < site.order.size(); ++i) {
-        const std::size_t g = site.order[i];
-        for (std::size_t r = 0; r < k; ++r) {
-          const std::int64_t c = search.counts()[i][r];
-          if (c == 0) {
-            continue;
-          }
-          if (index[r] == k) {
-            index[r] = recorders.size();
-            recorders.emplace_back();
-          }
-          AddShare(recorders[index[r]], g, groups[g], c);
-        }
-      }
-      out.recorders = std::move(recorders);
-      break;
-    }
-  }
+  out.recorders = std::move(found).value();
+  SearchFewer(site, limits, out);
   for (RecorderLoad& r : out.recorders) {
     std::sort(r.shares.begin(), r.shares.end(),
               [](const RecorderShare& a, const RecorderShare& b) { return a.group < b.group; });
