@@ -334,16 +334,18 @@ std::optional<Error> AnswerForSite(const Project& project, const StorageChoice& 
   return std::nullopt;
 }
 
-// The answer recorder by recorder: cameras assigned at the targets, then
+// The answer recorder by recorder, each recorder of one storage
+// (RecorderStorage of plan.storage): cameras assigned at the targets, then
 // (check) the measured rates, then each recorder's storage and answer.
-std::optional<Error> AnswerForRecorders(const Project& project, const StorageChoice& storage,
+std::optional<Error> AnswerForRecorders(const Project& project, const StorageChoice& choice,
                                         Plan& plan) {
   auto at_targets = Total(std::move(plan));
   if (!at_targets) {
     return at_targets.error();
   }
   plan = std::move(at_targets).value();
-  if (auto error = AssignRecorders(project, plan)) {
+  const Storage storage = RecorderStorage(plan.storage, *project.recorder);
+  if (auto error = AssignRecorders(project, storage, plan)) {
     return error;
   }
   if (plan.question == Question::kCheck) {
@@ -351,7 +353,7 @@ std::optional<Error> AnswerForRecorders(const Project& project, const StorageCho
       return error;
     }
   }
-  return AnswerByRecorder(project, storage, plan);
+  return AnswerByRecorder(project, storage, choice, plan);
 }
 
 }  // namespace

@@ -99,6 +99,8 @@ std::vector<ArraySize> ArraySizes(const Storage& storage, const DiskStore& store
   return sizes;
 }
 
+// Each storage's workload and the risk of its arrays, of the disks of
+// plan.storage.
 void AddDisks(Plan& plan) {
   const Storage& storage = plan.storage;
   std::vector<DiskStore> stores;
@@ -184,13 +186,16 @@ void AddDisks(Plan& plan) {
   plan.risk = std::move(risk);
 }
 
-void AddCost(const Project& project, Plan& plan, std::int64_t disks) {
-  const Cost& c = *project.cost;
+// The cost of `disks` disks (the site's spares on the shelf included) at
+// `c`'s prices, with the recorders: a recorder model's, else the recorders
+// whose bays (plan.storage) the layout fills.
+void AddCost(const Cost& c, Plan& plan, std::int64_t disks) {
+  const Storage& storage = plan.storage;
   CostResult r;
   r.disks = disks;
   if (plan.recorders) {
     r.recorders = static_cast<std::int64_t>(plan.recorders->list.size());
-  } else if (plan.layout && project.storage.bays_per_recorder) {
+  } else if (plan.layout && storage.bays_per_recorder) {
     r.recorders = plan.layout->recorders;
   }
   for (const GroupResult& g : plan.groups) {
@@ -204,7 +209,7 @@ void AddCost(const Project& project, Plan& plan, std::int64_t disks) {
                        static_cast<double>(r.recorders) * c.recorder_watts;
   r.energy_kwh = watts * kHoursPerYear * c.years / 1000;
   r.energy_cost = r.energy_kwh * c.kwh_price;
-  r.replacement_disks = static_cast<double>(r.disks) * project.storage.afr_percent / 100 * c.years;
+  r.replacement_disks = static_cast<double>(r.disks) * storage.afr_percent / 100 * c.years;
   r.replacement_cost = r.replacement_disks * c.disk_price;
   r.total = r.purchase + r.energy_cost + r.replacement_cost;
   plan.cost = r;
@@ -226,7 +231,7 @@ std::optional<Error> AddPath(const Project& project, Plan& plan) {
     disks += plan.recorders->shelf_spares;
   }
   if (project.cost && disks > 0) {
-    AddCost(project, plan, disks);
+    AddCost(*project.cost, plan, disks);
   }
   return std::nullopt;
 }

@@ -12,9 +12,11 @@
 
 namespace dravelin::plan {
 
-// Fills plan's links, workload, risk, cost and warnings from `project` and
-// the answer already in `plan` (its groups' rates and retention, its layout
-// and, with a recorder model, its recorders and theirs). Workload and risk
+// Fills plan's links, workload, risk, cost and warnings from `project`'s
+// network and cost and the answer already in `plan` (its groups' rates and
+// retention, its layout and, with a recorder model, its recorders and
+// theirs), on the storage the answer was planned on (plan.storage; never
+// project.storage, which lacks a recorder model's bays). Workload and risk
 // are each storage's own: each recorder's with a recorder model, a hot
 // spare covering failures in the arrays of its own storage (its recorder's,
 // or with bays but no recorder model the recorder it sits in). The cost

@@ -233,12 +233,12 @@ void SumRecorders(Plan& plan, const std::vector<std::vector<Part>>& parts) {
 
 }  // namespace
 
-Storage RecorderStorage(const Project& project) {
-  Storage s = project.storage;
-  if (project.recorder->bays) {
-    s.bays_per_recorder = project.recorder->bays;
+Storage RecorderStorage(const Storage& site, const Recorder& recorder) {
+  Storage s = site;
+  if (recorder.bays) {
+    s.bays_per_recorder = recorder.bays;
   }
-  s.hot_spares = project.recorder->hot_spares;
+  s.hot_spares = recorder.hot_spares;
   return s;
 }
 
@@ -363,9 +363,8 @@ Layout SumOfLayouts(const std::vector<Layout>& layouts, std::int64_t unit_disks)
   return sum;
 }
 
-std::optional<Error> AssignRecorders(const Project& project, Plan& plan) {
+std::optional<Error> AssignRecorders(const Project& project, const Storage& storage, Plan& plan) {
   const Recorder& model = *project.recorder;
-  const Storage storage = RecorderStorage(project);
   Recorders result;
   result.max_cameras = model.max_cameras;
   if (model.max_ingest_mbps) {
@@ -377,7 +376,7 @@ std::optional<Error> AssignRecorders(const Project& project, Plan& plan) {
   }
   result.viewing_bps = model.viewing_streams * model.viewing_kbps * 1000;
   result.hot_spares = model.hot_spares;
-  result.shelf_spares = project.storage.hot_spares;
+  result.shelf_spares = plan.storage.hot_spares;
 
   RecorderLimits limits;
   limits.max_cameras = result.max_cameras;
@@ -443,9 +442,8 @@ std::optional<Error> AssignRecorders(const Project& project, Plan& plan) {
   return std::nullopt;
 }
 
-std::optional<Error> AnswerByRecorder(const Project& project, const StorageChoice& choice,
-                                      Plan& plan) {
-  const Storage storage = RecorderStorage(project);
+std::optional<Error> AnswerByRecorder(const Project& project, const Storage& storage,
+                                      const StorageChoice& choice, Plan& plan) {
   Recorders& recorders = *plan.recorders;
   std::vector<RecorderResult>& list = recorders.list;
   const std::vector<std::vector<Part>> parts = PartsOf(plan);

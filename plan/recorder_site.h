@@ -15,10 +15,10 @@
 
 namespace dravelin::plan {
 
-// The storage one recorder's bays hold: the project's, with the recorder's
-// bays (storage.bays_per_recorder when the recorder names none) and its
-// own hot spares.
-Storage RecorderStorage(const Project& project);
+// The storage one recorder's bays hold: the site's planned storage `site`
+// (Plan::storage), with the recorder model's bays (the site's
+// bays_per_recorder when the model names none) and its own hot spares.
+Storage RecorderStorage(const Storage& site, const Recorder& recorder);
 
 // Places `disks` disks (hot spares included) into recorders that need
 // `needs` bytes each (more than 0), of `storage` (RecorderStorage: its bays
@@ -37,18 +37,21 @@ Storage RecorderStorage(const Project& project);
 Expected<std::vector<Layout>> PlaceDisks(const Storage& storage, const std::vector<double>& needs,
                                          std::int64_t disks);
 
-// The cameras to recorders (AssignCameras) at the answer's targets:
-// `plan` has its streams at their planned rates and retentions and its
-// groups' sums (before any scaling or measuring). Fills plan.recorders with
+// The cameras to recorders (AssignCameras) at the answer's targets, each
+// recorder of `storage` (RecorderStorage): `plan` has its streams at their
+// planned rates and retentions and its groups' sums (before any scaling or
+// measuring); the site's hot spares on the shelf are plan.storage's. Fills
+// plan.recorders with
 // each recorder's shares, cameras, rates, need at the targets (need_bytes)
 // and network load. Errors: as AssignCameras; bays that hold no array;
 // live viewing that fills a recorder's network interface.
-std::optional<Error> AssignRecorders(const Project& project, Plan& plan);
+std::optional<Error> AssignRecorders(const Project& project, const Storage& storage, Plan& plan);
 
-// Each recorder's storage and its own answer, after AssignRecorders (and,
-// for check, after the streams are set to the measured rates). Its storage:
+// Each recorder's storage and its own answer, after AssignRecorders on the
+// same `storage` (RecorderStorage) (and, for check, after the streams are
+// set to the measured rates). Its storage, of `storage`'s disks:
 // the layout that size recommends for its need at the targets, unless
-// `storage` gives a number of disks (placed by PlaceDisks in proportion to
+// `choice` gives a number of disks (placed by PlaceDisks in proportion to
 // the needs at the targets) or a usable size (shared in proportion to the
 // same needs, each share held by the fewest disks in its bays), or, with
 // neither and a question other than size, the project states each
@@ -66,8 +69,8 @@ std::optional<Error> AssignRecorders(const Project& project, Plan& plan);
 // PlaceDisks; recorder.disks for another number of recorders, or a count
 // that holds no array with the hot spares; a recorder's share of a usable size more than its bays
 // hold; a recorder whose audio alone fills its storage (bitrate); a recorder's layout out of range.
-std::optional<Error> AnswerByRecorder(const Project& project, const StorageChoice& storage,
-                                      Plan& plan);
+std::optional<Error> AnswerByRecorder(const Project& project, const Storage& storage,
+                                      const StorageChoice& choice, Plan& plan);
 
 // The sum of `layouts`: counts and bytes added; the sizes of the arrays
 // kept when they are at most two sizes one unit apart, else
