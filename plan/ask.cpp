@@ -30,9 +30,8 @@ bool Positive(double x) {
 
 // The bytes a stream writes per day at `video_kbps`, and its ingress.
 void SetRates(const Group& group, StreamResult& r, double video_kbps) {
-  const double bps = (video_kbps + r.audio_kbps) * 1000;
   r.result_video_kbps = video_kbps;
-  r.peak_bps = static_cast<double>(group.cameras) * bps;
+  r.peak_bps = static_cast<double>(group.cameras) * CameraPeakBps(r);
   r.average_bps = r.peak_bps * r.recorded_share;
   r.daily_bytes = r.average_bps * kSecondsPerDay / 8;
 }

@@ -104,6 +104,12 @@ struct StreamResult {
   double peak_bps = 0;
 };
 
+// One camera's peak ingress of `s` at the answer's video bitrate and its
+// audio, bit/s: what the stream's peak_bps counts once for each camera.
+inline double CameraPeakBps(const StreamResult& s) {
+  return (s.result_video_kbps + s.audio_kbps) * 1000;
+}
+
 // What a group's measurement says (the check).
 struct MeasuredResult {
   double measured_kbps_per_camera = 0;  // average over the time, video and audio

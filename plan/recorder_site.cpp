@@ -202,6 +202,27 @@ std::optional<Error> ScaleBitrates(Plan& plan, const std::vector<std::vector<Par
   return std::nullopt;
 }
 
+// What one camera of each group brings at the answer's rates and targets:
+// the sums over its streams of one camera's peak (CameraPeakBps), average
+// (the peak times the recorded share) and bytes kept (a day of the average
+// for the target retention).
+std::vector<GroupLoad> CameraLoads(const Plan& plan) {
+  std::vector<GroupLoad> loads;
+  loads.reserve(plan.groups.size());
+  for (const GroupResult& g : plan.groups) {
+    loads.push_back({g.name, g.cameras, 0, 0, 0});
+  }
+  for (const StreamResult& s : plan.streams) {
+    const double peak = CameraPeakBps(s);
+    const double average = peak * s.recorded_share;
+    GroupLoad& load = loads[s.group];
+    load.peak_bps += peak;
+    load.average_bps += average;
+    load.stored_bytes += average * kSecondsPerDay / 8 * s.retention_days;
+  }
+  return loads;
+}
+
 // Each recorder's figures at the answer: its parts of the streams' rates
 // and bytes (bitrate: at its own factor).
 void SumRecorders(Plan& plan, const std::vector<std::vector<Part>>& parts) {
@@ -411,14 +432,7 @@ std::optional<Error> AssignRecorders(const Project& project, const Storage& stor
     limits.max_stored_bytes = full->usable_bytes;
   }
 
-  std::vector<GroupLoad> loads;
-  loads.reserve(plan.groups.size());
-  for (const GroupResult& g : plan.groups) {
-    const double cameras = static_cast<double>(g.cameras);
-    loads.push_back({g.name, g.cameras, g.average_bps / cameras, g.peak_bps / cameras,
-                     g.stored_bytes / cameras});
-  }
-  auto assignment = AssignCameras(loads, limits);
+  auto assignment = AssignCameras(CameraLoads(plan), limits);
   if (!assignment) {
     return assignment.error();
   }
