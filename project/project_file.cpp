@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -258,6 +259,49 @@ Recording ReadRecording(const json& value, const std::string& path) {
   return r;
 }
 
+// A stream's estimate inputs: resolution, fps and codec, with
+// smart_factor and scene_activity; none without a resolution, where any of
+// the others fails.
+std::optional<EstimateInput> ReadEstimate(const Object& o) {
+  const json* resolution = o.Find("resolution");
+  if (resolution == nullptr) {
+    for (const char* key : {"fps", "codec", "smart_factor", "scene_activity"}) {
+      if (o.Find(key) != nullptr) {
+        Fail(o.PathOf(key), "needs resolution (an estimate needs resolution, fps and codec)");
+      }
+    }
+    return std::nullopt;
+  }
+  const json* fps = o.Find("fps");
+  const json* codec = o.Find("codec");
+  const json* smart = o.Find("smart_factor");
+  const json* activity = o.Find("scene_activity");
+  EstimateInput e;
+  e.resolution = Text(*resolution, o.PathOf("resolution"));
+  const auto size = ParseResolution(e.resolution);
+  if (!size) {
+    Fail(o.PathOf("resolution"),
+         "must be WxH (16 to 16384 each) or one of " + ResolutionNameList());
+  }
+  e.width = size->width;
+  e.height = size->height;
+  if (fps == nullptr) {
+    Fail(o.PathOf("fps"), "is missing (an estimate needs resolution, fps and codec)");
+  }
+  e.fps = Ranged(*fps, o.PathOf("fps"), 0, false, 240);
+  if (codec == nullptr) {
+    Fail(o.PathOf("codec"), "is missing (an estimate needs resolution, fps and codec)");
+  }
+  e.codec = Choice<Codec>(*codec, o.PathOf("codec"));
+  if (smart != nullptr) {
+    e.smart_factor = Ranged(*smart, o.PathOf("smart_factor"), 0, false, 1);
+  }
+  if (activity != nullptr) {
+    e.activity = Choice<SceneActivity>(*activity, o.PathOf("scene_activity"));
+  }
+  return e;
+}
+
 Stream ReadStream(const json& value, const std::string& path) {
   const Object o(value, path,
                  {"bitrate_kbps", "bitrate_mbps", "bitrate_spread_percent", "resolution", "fps",
@@ -286,43 +330,7 @@ Stream ReadStream(const json& value, const std::string& path) {
     }
     s.bitrate_spread_percent = Ranged(*v, o.PathOf("bitrate_spread_percent"), 0, false, 1000);
   }
-  const json* resolution = o.Find("resolution");
-  const json* fps = o.Find("fps");
-  const json* codec = o.Find("codec");
-  const json* smart = o.Find("smart_factor");
-  const json* activity = o.Find("scene_activity");
-  if (resolution != nullptr) {
-    EstimateInput e;
-    e.resolution = Text(*resolution, o.PathOf("resolution"));
-    const auto size = ParseResolution(e.resolution);
-    if (!size) {
-      Fail(o.PathOf("resolution"),
-           "must be WxH (16 to 16384 each) or one of " + ResolutionNameList());
-    }
-    e.width = size->width;
-    e.height = size->height;
-    if (fps == nullptr) {
-      Fail(o.PathOf("fps"), "is missing (an estimate needs resolution, fps and codec)");
-    }
-    e.fps = Ranged(*fps, o.PathOf("fps"), 0, false, 240);
-    if (codec == nullptr) {
-      Fail(o.PathOf("codec"), "is missing (an estimate needs resolution, fps and codec)");
-    }
-    e.codec = Choice<Codec>(*codec, o.PathOf("codec"));
-    if (smart != nullptr) {
-      e.smart_factor = Ranged(*smart, o.PathOf("smart_factor"), 0, false, 1);
-    }
-    if (activity != nullptr) {
-      e.activity = Choice<SceneActivity>(*activity, o.PathOf("scene_activity"));
-    }
-    s.estimate = e;
-  } else {
-    for (const char* key : {"fps", "codec", "smart_factor", "scene_activity"}) {
-      if (o.Find(key) != nullptr) {
-        Fail(o.PathOf(key), "needs resolution (an estimate needs resolution, fps and codec)");
-      }
-    }
-  }
+  s.estimate = ReadEstimate(o);
   if (const json* v = o.Find("estimate")) {
     if (!s.estimate) {
       Fail(o.PathOf("estimate"), "needs resolution (an estimate needs resolution, fps and codec)");
