@@ -99,10 +99,9 @@ std::vector<ArraySize> ArraySizes(const Storage& storage, const DiskStore& store
   return sizes;
 }
 
-// Each storage's workload and the risk of its arrays, of the disks of
-// plan.storage.
-void AddDisks(Plan& plan) {
-  const Storage& storage = plan.storage;
+// The storages whose disks work together: each recorder's with data disks
+// (a recorder model), else the site's when it has data disks.
+std::vector<DiskStore> DiskStores(const Plan& plan) {
   std::vector<DiskStore> stores;
   if (plan.recorders) {
     for (std::size_t i = 0; i < plan.recorders->list.size(); ++i) {
@@ -114,10 +113,14 @@ void AddDisks(Plan& plan) {
   } else if (plan.layout && plan.layout->data_disks > 0) {
     stores.push_back({std::nullopt, &*plan.layout, plan.average_bps});
   }
-  if (stores.empty()) {
-    return;
-  }
+  return stores;
+}
 
+// What each of `stores` (at least one) writes and reads a year, per data
+// disk against the disks' rating; the busiest store's per disk is the
+// site's. A warning in `warnings` for each store above the rating.
+Workload WorkloadOf(const Storage& storage, const std::vector<DiskStore>& stores,
+                    std::vector<Warning>& warnings) {
   Workload w;
   if (storage.workload_tb_per_year) {
     w.rating_bytes_per_year = *storage.workload_tb_per_year * 1e12;
@@ -139,7 +142,7 @@ void AddDisks(Plan& plan) {
         warning.figure = load.per_disk_bytes_per_year;
         warning.limit = *w.rating_bytes_per_year;
         warning.clears_at = load.per_disk_bytes_per_year;
-        plan.warnings.push_back(warning);
+        warnings.push_back(warning);
       }
     }
     w.written_bytes_per_year += load.written_bytes_per_year;
@@ -153,8 +156,14 @@ void AddDisks(Plan& plan) {
   }
   w.per_disk_bytes_per_year = w.loads[w.busiest].per_disk_bytes_per_year;
   w.percent = w.loads[w.busiest].percent;
-  plan.workload = w;
+  return w;
+}
 
+// The risk of losing recordings in each array size of `stores` and in the
+// site's arrays together, with the camera-hours an array holds at the
+// plan's average camera.
+DiskRisk RiskOfStores(const Storage& storage, const std::vector<DiskStore>& stores,
+                      const Plan& plan) {
   std::int64_t cameras = 0;
   for (const GroupResult& g : plan.groups) {
     cameras += g.cameras;
@@ -183,7 +192,18 @@ void AddDisks(Plan& plan) {
     }
   }
   risk.site = CombinedRisk(risks, counts);
-  plan.risk = std::move(risk);
+  return risk;
+}
+
+// Each storage's workload and the risk of its arrays, of the disks of
+// plan.storage; neither without data disks.
+void AddDisks(Plan& plan) {
+  const std::vector<DiskStore> stores = DiskStores(plan);
+  if (stores.empty()) {
+    return;
+  }
+  plan.workload = WorkloadOf(plan.storage, stores, plan.warnings);
+  plan.risk = RiskOfStores(plan.storage, stores, plan);
 }
 
 // The cost of `disks` disks (the site's spares on the shelf included) at
