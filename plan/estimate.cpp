@@ -11,21 +11,18 @@ namespace {
 double MotionRank(SceneActivity activity) {
   switch (activity) {
     case SceneActivity::kLow:
-      return 1;
+      return kLowMotionRank;
     case SceneActivity::kMedium:
-      return 2;
+      return kMediumMotionRank;
     case SceneActivity::kHigh:
-      return 4;
+      return kHighMotionRank;
   }
-  return 2;
+  return kMediumMotionRank;
 }
 
-constexpr double kKushConstant = 0.07;  // bits per pixel per frame at motion rank 1
-constexpr double kMjpegFactor = 10;     // MJPEG against H.264 at equal quality (assumption)
-
-// OpenCV's fitted kbps at medium activity: (a MP + b) fps^0.6.
-double FittedKbps(double megapixels, double fps, double a, double b) {
-  return (a * megapixels + b) * std::pow(fps, 0.6);
+// OpenCV's fitted kbps of `fit` at medium activity.
+double FittedKbps(double megapixels, double fps, FitCoefficients fit) {
+  return (fit.per_megapixel * megapixels + fit.offset) * std::pow(fps, kFitFpsExponent);
 }
 
 char Lower(char c) {
@@ -58,8 +55,9 @@ Estimate EstimateBitrate(const EstimateInput& input) {
   const double pixels = static_cast<double>(input.width) * input.height;
   const double megapixels = pixels / 1e6;
   const double rank = MotionRank(input.activity);
-  const double kush_h264_kbps = pixels * input.fps * rank * kKushConstant / 1000;
-  const double fit_h264_kbps = FittedKbps(megapixels, input.fps, 140, 19) * rank / 2;
+  const double kush_h264_kbps = pixels * input.fps * rank * kKushBitsPerPixel / 1000;
+  const double fit_h264_kbps =
+      FittedKbps(megapixels, input.fps, kH264Fit) * rank / kMediumMotionRank;
   Estimate e;
   e.input = input;
   e.motion_rank = rank;
@@ -69,8 +67,9 @@ Estimate EstimateBitrate(const EstimateInput& input) {
       double fit = fit_h264_kbps;
       double kush = kush_h264_kbps;
       if (input.codec == Codec::kH265) {
-        fit = FittedKbps(megapixels, input.fps, 63, 45) * rank / 2;
-        kush *= (63 * megapixels + 45) / (140 * megapixels + 19);
+        fit = FittedKbps(megapixels, input.fps, kH265Fit) * rank / kMediumMotionRank;
+        kush *= (kH265Fit.per_megapixel * megapixels + kH265Fit.offset) /
+                (kH264Fit.per_megapixel * megapixels + kH264Fit.offset);
       }
       e.low_kbps = std::min(fit, kush);
       e.high_kbps = std::max(fit, kush);

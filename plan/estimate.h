@@ -17,6 +17,29 @@
 
 namespace dravelin::plan {
 
+// The Kush gauge's bits per pixel per frame at motion rank 1.
+inline constexpr double kKushBitsPerPixel = 0.07;
+
+// The motion rank of each scene activity in the Kush gauge: low, medium,
+// high.
+inline constexpr double kLowMotionRank = 1;
+inline constexpr double kMediumMotionRank = 2;
+inline constexpr double kHighMotionRank = 4;
+
+// OpenCV's fitted bitrate of a codec at medium activity:
+// (per_megapixel x MP + offset) x fps^kFitFpsExponent kbps.
+struct FitCoefficients {
+  double per_megapixel;
+  double offset;
+};
+inline constexpr FitCoefficients kH264Fit{140, 19};
+inline constexpr FitCoefficients kH265Fit{63, 45};
+inline constexpr double kFitFpsExponent = 0.6;
+
+// MJPEG's bitrate against H.264's at equal quality (intra-only coding; an
+// assumption, no published fit).
+inline constexpr double kMjpegFactor = 10;
+
 // The estimate for `input`, whose values are in range (width and height 16 to
 // 16384, fps more than 0 and at most 240, smart_factor more than 0 and at
 // most 1):
