@@ -6,6 +6,7 @@
 #include "plan/forecast.h"
 #include "plan/names.h"
 #include "project/storage_json.h"
+#include "report/assumptions.h"
 #include "report/model.h"
 #include "report/report.h"
 
@@ -398,7 +399,11 @@ std::string JsonReport(const Plan& plan, const ReportOptions& options) {
     root["measured"] = std::move(measured);
   }
   root["warnings"] = WarningTexts(plan);
-  root["assumptions"] = Assumptions(plan);
+  std::vector<std::string> assumptions;
+  for (const Assumption& a : Assumptions(plan)) {
+    assumptions.push_back(a.text);
+  }
+  root["assumptions"] = std::move(assumptions);
   return root.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 

@@ -1,8 +1,9 @@
 // What every report of a plan shows, before it is laid out: the units, the
 // columns of the streams and groups with their values and totals, the rows
-// in order, the storage summary and the assumptions in words. The text,
-// JSON, CSV and HTML writers (report.h) lay these out; the numbers for
-// people go through Sig6, the exact ones through Exact.
+// in order, the storage summary and the sections of the path from camera to
+// disk (the assumptions: assumptions.h). The text, JSON, CSV and HTML
+// writers (report.h) lay these out; the numbers for people go through Sig6,
+// the exact ones through Exact.
 #pragma once
 
 #include <cstddef>
@@ -111,15 +112,9 @@ std::int64_t TotalCameras(const plan::Plan& plan);
 std::vector<std::pair<std::string, std::string>> Summary(const plan::Plan& plan,
                                                          const SizeUnits& units);
 
-// How an estimate's values were found, with the assumptions named.
-std::string EstimateBasis(const plan::Estimate& estimate);
-
-// Whether a hot spare starts the rebuild of a failed disk at once in any
-// array of the plan's risk.
-bool SpareStartsRebuilds(const plan::Plan& plan);
-
-// What the answer assumes, one sentence each.
-std::vector<std::string> Assumptions(const plan::Plan& plan);
+// A stream's camera: "1080p, 25 fps, H.264", or empty without an
+// estimate's inputs.
+std::string CameraText(const plan::StreamResult& stream);
 
 // One cell of a section's table: the text for people, and the exact number
 // behind it where there is one (JSON and CSV write that); `count` marks a

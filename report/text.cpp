@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "report/assumptions.h"
 #include "report/model.h"
 #include "report/report.h"
 #include "text/quoting.h"
@@ -91,8 +92,8 @@ std::string TextReport(const Plan& plan, const ReportOptions& options) {
     }
   }
   out += "\nAssumptions:\n";
-  for (const std::string& a : Assumptions(plan)) {
-    out += "- " + text::Escaped(a) + "\n";
+  for (const Assumption& a : Assumptions(plan)) {
+    out += "- " + text::Escaped(a.text) + "\n";
   }
   return out;
 }
