@@ -16,6 +16,8 @@
 #include "form/value_exchange.h"
 #include "text/value_text.h"
 
+using dravelin::text::kFieldTextLimit;
+
 namespace {
 
 // The calculator window's state: the mode radios, the value fields' texts

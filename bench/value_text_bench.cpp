@@ -15,6 +15,11 @@
 #include "bench/goals.h"
 #include "text/value_text.h"
 
+using dravelin::text::FormatValue;
+using dravelin::text::FormatValueTo;
+using dravelin::text::kMaxValueTextLength;
+using dravelin::text::ParseValue;
+
 namespace {
 
 struct Inputs {

@@ -8,6 +8,11 @@
 
 #include "text/value_text.h"
 
+using dravelin::text::FormatValueTo;
+using dravelin::text::kFieldTextLimit;
+using dravelin::text::kMaxValueTextLength;
+using dravelin::text::ParseValue;
+
 namespace cli {
 
 NumberProblem ProblemOf(dravelin::plan::TypedProblem problem) {

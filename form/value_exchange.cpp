@@ -9,6 +9,11 @@
 
 #include "text/value_text.h"
 
+using dravelin::text::FormatValueTo;
+using dravelin::text::kFieldTextLimit;
+using dravelin::text::kMaxValueTextLength;
+using dravelin::text::ParseValue;
+
 namespace {
 
 // A load compares the field's current text through a buffer of 256 units,

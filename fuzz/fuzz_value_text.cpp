@@ -17,6 +17,13 @@
 
 #include "text/value_text.h"
 
+using dravelin::text::FormatValue;
+using dravelin::text::FormatValueTo;
+using dravelin::text::IsFieldSpace;
+using dravelin::text::kFieldTextLimit;
+using dravelin::text::kMaxValueTextLength;
+using dravelin::text::ParseValue;
+
 namespace {
 
 [[noreturn]] void Fail(const char* what, float value) {

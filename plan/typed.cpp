@@ -15,7 +15,7 @@ TypedProblem NumberTextProblem(std::string_view text) {
   }
   // The calculator's fields read no more than kFieldTextLimit characters;
   // a longer text would read as a different number than the one written.
-  if (text.size() > kFieldTextLimit) {
+  if (text.size() > text::kFieldTextLimit) {
     return TypedProblem::kTooLong;
   }
   if (text.front() == '-') {

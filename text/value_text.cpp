@@ -10,6 +10,8 @@
 
 #include "core/storage_calc.h"
 
+namespace dravelin::text {
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -526,3 +528,5 @@ bool IsFieldSpace(char16_t c) {
       return c >= u'\u2000' && c <= u'\u200A';
   }
 }
+
+}  // namespace dravelin::text

@@ -1,9 +1,13 @@
+// The field-text rules of numbers: how the calculator writes a value into
+// a field and reads it back.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+
+namespace dravelin::text {
 
 // The longest text that FormatValue writes ("-1.23457e+038").
 inline constexpr std::size_t kMaxValueTextLength = 13;
@@ -42,3 +46,5 @@ std::optional<float> ParseValue(std::u16string_view text);
 // The white space skipped before a number: U+0009..U+000D, U+0020, U+00A0,
 // and Unicode's White_Space characters above U+00FF.
 bool IsFieldSpace(char16_t c);
+
+}  // namespace dravelin::text

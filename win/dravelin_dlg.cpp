@@ -9,6 +9,8 @@
 #include "win/resource.h"
 #include "win/shell_rules.h"
 
+using dravelin::text::kFieldTextLimit;
+
 static_assert(IDOK == kIdOk && IDCANCEL == kIdCancel, "the push buttons are the platform's");
 
 namespace {

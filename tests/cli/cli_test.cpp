@@ -25,6 +25,8 @@
 #include "text/quoting.h"
 #include "text/value_text.h"
 
+using dravelin::text::ParseValue;
+
 namespace {
 
 using cli::NumberProblem;

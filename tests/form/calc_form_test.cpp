@@ -11,6 +11,9 @@
 #include "tests/form/fake_window.h"
 #include "text/value_text.h"
 
+using dravelin::text::FormatValue;
+using dravelin::text::ParseValue;
+
 namespace {
 
 using Events = std::vector<FakeEvent>;

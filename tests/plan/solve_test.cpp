@@ -647,8 +647,9 @@ TEST(Questions, ReadUsableSize) {
       EXPECT_EQ(size.value, c.bytes);
     }
   }
-  EXPECT_EQ(ReadUsableSize(std::string(kFieldTextLimit, '1'), 1).problem, TypedProblem::kTooLarge);
-  EXPECT_EQ(ReadUsableSize(std::string(kFieldTextLimit + 1, '1'), 1).problem,
+  EXPECT_EQ(ReadUsableSize(std::string(text::kFieldTextLimit, '1'), 1).problem,
+            TypedProblem::kTooLarge);
+  EXPECT_EQ(ReadUsableSize(std::string(text::kFieldTextLimit + 1, '1'), 1).problem,
             TypedProblem::kTooLong);
   EXPECT_EQ(UsableSizeError("0", TypedProblem::kTooSmall), "\"0\" is not a size more than 0");
   EXPECT_EQ(UsableSizeError("x", TypedProblem::kNotANumber), "\"x\" is not a size more than 0");

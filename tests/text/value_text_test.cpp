@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+namespace dravelin::text {
 namespace {
 
 std::string Narrow(std::u16string_view text) {
@@ -714,3 +715,4 @@ TEST(FormatValue, ReferenceWriterAgreesWithTable) {
 }
 
 }  // namespace
+}  // namespace dravelin::text
