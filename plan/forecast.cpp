@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <numeric>
 #include <string>
@@ -11,6 +10,7 @@
 #include <utility>
 
 #include "plan/ask.h"
+#include "text/dates.h"
 
 namespace dravelin::plan {
 
@@ -140,23 +140,6 @@ bool IsCameraOf(const Group& group, std::string_view name) {
     return Matches(group.camera_match, name);
   }
   return false;
-}
-
-std::string DayText(std::int64_t day) {
-  // Civil date from days since 1970-01-01 (Howard Hinnant's algorithm).
-  const std::int64_t z = day + 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
-  const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
-  const std::int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%04lld-%02d-%02d", static_cast<long long>(y),
-                static_cast<int>(m), static_cast<int>(d));
-  return buffer;
 }
 
 namespace {
@@ -424,8 +407,7 @@ Period WholeDaysOf(std::pair<std::int64_t, std::int64_t> recorded) {
     --period.to;
   }
   period.days = static_cast<std::size_t>(period.to - period.from + 1);
-  // 1970-01-01 was a Thursday.
-  period.first_weekday = static_cast<std::size_t>(((period.from + 3) % 7 + 7) % 7);
+  period.first_weekday = static_cast<std::size_t>(text::Weekday(period.from));
   return period;
 }
 

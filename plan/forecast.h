@@ -68,7 +68,4 @@ Expected<Plan> CheckRecordings(const Project& project, StorageChoice storage,
 // differ by at least 10%; nullopt when there is none.
 std::optional<std::pair<std::size_t, double>> StepChange(const std::vector<double>& daily);
 
-// "2026-03-14" for a day number.
-std::string DayText(std::int64_t day);
-
 }  // namespace dravelin::plan

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <queue>
 #include <string>
@@ -12,19 +11,13 @@
 #include "plan/names.h"
 #include "plan/recorders.h"
 #include "plan/storage.h"
+#include "text/numbers.h"
 
 namespace dravelin::plan {
 
 namespace {
 
 constexpr double kSecondsPerDay = 86400;
-
-// `value` to 6 significant digits.
-std::string Short(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.6g", value);
-  return buffer;
-}
 
 std::string RecorderName(std::size_t index) {
   return "recorder " + std::to_string(index + 1);
@@ -123,8 +116,8 @@ Expected<std::vector<RecorderStore>> Stores(const Storage& storage, const Storag
         return layout ? Error{"the storage of " + RecorderName(r) + " does not fit its bays"}
                       : layout.error();
       }
-      return Error{"usable size: " + RecorderName(r) + "'s share, " + Short(held / 1e12) +
-                   " TB, is more than its " +
+      return Error{"usable size: " + RecorderName(r) + "'s share, " +
+                   text::Significant(held / 1e12, 6) + " TB, is more than its " +
                    (recorders.bays ? std::to_string(*recorders.bays) + " bays hold"
                                    : std::string("disks can hold"))};
     }
@@ -407,11 +400,11 @@ std::optional<Error> AssignRecorders(const Project& project, const Storage& stor
     const double room = *result.nic_bps * project.max_link_percent / 100 - result.viewing_bps;
     if (!(room > 0)) {
       std::string message = "recorder.viewing: live viewing (";
-      message += Short(result.viewing_bps / 1e6);
+      message += text::Significant(result.viewing_bps / 1e6, 6);
       message += " Mbps) leaves no room for cameras on a ";
-      message += Short(*result.nic_bps / 1e6);
+      message += text::Significant(*result.nic_bps / 1e6, 6);
       message += " Mbps network interface used to at most ";
-      message += Short(project.max_link_percent);
+      message += text::Significant(project.max_link_percent, 6);
       message += "%";
       return Error{message};
     }

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "plan/limit.h"
+#include "text/numbers.h"
 #include "text/quoting.h"
 
 namespace dravelin::plan {
@@ -220,28 +220,15 @@ class FirstFit {
   std::vector<Summary> least_;          // node 1 the root, the blocks from blocks_ on
 };
 
-// A figure of a message, to six digits; more where six would show a limit
-// and a camera's figure alike.
-std::string Figure(double value, double other) {
-  char text[40];
-  char other_text[40];
-  std::snprintf(text, sizeof text, "%.6g", value);
-  std::snprintf(other_text, sizeof other_text, "%.6g", other);
-  if (std::string(text) == other_text) {
-    std::snprintf(text, sizeof text, "%.15g", value);
-  }
-  return text;
-}
-
 // A camera of `g` exceeds a bitrate limit of `key`.
 Error BitrateError(const char* key, double limit, const GroupLoad& g) {
   std::string message = key;
   message += ": ";
-  message += Figure(limit / 1e6, g.peak_bps / 1e6);
+  message += text::SignificantApart(limit / 1e6, g.peak_bps / 1e6);
   message += " Mbps is less than one camera of group ";
   message += text::Quoted(g.name);
   message += " brings at peak (";
-  message += Figure(g.peak_bps / 1e6, limit / 1e6);
+  message += text::SignificantApart(g.peak_bps / 1e6, limit / 1e6);
   message += " Mbps)";
   return Error{message};
 }
@@ -260,11 +247,11 @@ std::optional<Error> OneCameraError(const GroupLoad& g, const RecorderLimits& li
   }
   if (limits.max_stored_bytes && !AtMost(g.stored_bytes, *limits.max_stored_bytes)) {
     std::string message = "recorder.bays: a recorder's bays hold ";
-    message += Figure(*limits.max_stored_bytes / 1e12, g.stored_bytes / 1e12);
+    message += text::SignificantApart(*limits.max_stored_bytes / 1e12, g.stored_bytes / 1e12);
     message += " TB, less than one camera of group ";
     message += text::Quoted(g.name);
     message += " keeps (";
-    message += Figure(g.stored_bytes / 1e12, *limits.max_stored_bytes / 1e12);
+    message += text::SignificantApart(g.stored_bytes / 1e12, *limits.max_stored_bytes / 1e12);
     message += " TB)";
     return Error{message};
   }

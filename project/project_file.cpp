@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -22,6 +21,7 @@
 #include "plan/time_zone.h"
 #include "project/json_syntax.h"
 #include "project/storage_json.h"
+#include "text/numbers.h"
 #include "text/quoting.h"
 
 namespace dravelin::plan {
@@ -40,12 +40,6 @@ struct BadValue {
 
 [[noreturn]] void Fail(const std::string& path, const std::string& what) {
   throw BadValue{path + ": " + what};
-}
-
-std::string Number(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.15g", value);
-  return buffer;
 }
 
 std::string Join(const std::string& path, std::string_view key) {
@@ -142,10 +136,11 @@ double NumberIn(const json& v, const std::string& path) {
 double Ranged(const json& v, const std::string& path, double low, bool inclusive, double high) {
   const double x = NumberIn(v, path);
   if (inclusive ? !(x >= low) : !(x > low)) {
-    Fail(path, std::string(inclusive ? "must be at least " : "must be more than ") + Number(low));
+    Fail(path, std::string(inclusive ? "must be at least " : "must be more than ") +
+                   text::Significant(low, 15));
   }
   if (!(x <= high)) {
-    Fail(path, "must be at most " + Number(high));
+    Fail(path, "must be at most " + text::Significant(high, 15));
   }
   return x;
 }

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "text/csv_cells.h"
+#include "text/dates.h"
 #include "text/quoting.h"
 
 namespace dravelin::plan {
@@ -32,8 +33,7 @@ constexpr std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
 // in hours since 1970-01-01 00:00, a Thursday.
 int HourOfWeek(std::int64_t hour) {
   const std::int64_t day = FloorDiv(hour, 24);
-  const std::int64_t weekday = ((day + 3) % 7 + 7) % 7;  // Monday 0
-  return static_cast<int>(weekday * 24 + (hour - day * 24));
+  return static_cast<int>(text::Weekday(day) * 24 + (hour - day * 24));
 }
 
 }  // namespace
@@ -533,22 +533,6 @@ int DigitsAt(std::string_view text, std::size_t at, std::size_t count) {
   return value;
 }
 
-// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
-std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
-  y -= m <= 2 ? 1 : 0;
-  const std::int64_t era = FloorDiv(y, 400);
-  const std::int64_t yoe = y - era * 400;                                    // [0, 399]
-  const std::int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;  // [0, 365]
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;            // [0, 146096]
-  return era * 146097 + doe - 719468;
-}
-
-int DaysInMonth(int y, int m) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return m == 2 && leap ? 29 : kDays[m - 1];
-}
-
 enum class TimeProblem { kNone, kNoZone, kNotATime };
 
 struct Time {
@@ -592,7 +576,7 @@ TimeProblem ReadTime(std::string_view text, Time& time) {
   const int hour = DigitsAt(text, 11, 2);
   const int minute = DigitsAt(text, 14, 2);
   const int second = DigitsAt(text, 17, 2);
-  if (year < 0 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
+  if (year < 0 || month < 1 || month > 12 || day < 1 || day > text::DaysInMonth(year, month) ||
       hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
       text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != 't' && text[10] != ' ') ||
       text[13] != ':' || text[16] != ':') {
@@ -633,7 +617,7 @@ TimeProblem ReadTime(std::string_view text, Time& time) {
     return TimeProblem::kNotATime;
   }
   const std::int64_t local =
-      DaysFromCivil(year, month, day) * kSecondsPerDay + hour * 3600 + minute * 60 + second;
+      text::DaysFromCivil(year, month, day) * kSecondsPerDay + hour * 3600 + minute * 60 + second;
   time.seconds = local - offset;
   time.offset = offset;
   return TimeProblem::kNone;

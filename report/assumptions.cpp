@@ -1,7 +1,5 @@
 #include "report/assumptions.h"
 
-#include <cmath>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -15,13 +13,6 @@ namespace dravelin::report {
 using namespace plan;
 
 namespace {
-
-// `value` as printf's %g writes it ("1e-15").
-std::string Scientific(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%g", value);
-  return buffer;
-}
 
 // Appends `words` to `plain`.
 void Say(std::vector<Words>& plain, std::string_view words) {
@@ -281,23 +272,6 @@ Assumption WorkloadFact(const Storage& st) {
   return a;
 }
 
-// `value` as a power of ten with a superscript exponent ("10¹⁵") where it
-// is one (to 9 digits), else as Sig3.
-std::string PowerOfTen(double value) {
-  const double exponent = std::round(std::log10(value));
-  if (!(exponent >= 1 && exponent <= 99) ||
-      !(std::fabs(std::pow(10.0, exponent) - value) <= 1e-9 * value)) {
-    return Sig3(value);
-  }
-  static constexpr const char* kSuperscripts[] = {"\u2070", "\u00b9", "\u00b2", "\u00b3", "\u2074",
-                                                  "\u2075", "\u2076", "\u2077", "\u2078", "\u2079"};
-  std::string text = "10";
-  for (const char digit : std::to_string(static_cast<int>(exponent))) {
-    text += kSuperscripts[digit - '0'];
-  }
-  return text;
-}
-
 Assumption RiskFact(const Plan& plan) {
   const Storage& st = plan.storage;
   const bool at_once = SpareStartsRebuilds(plan);
@@ -309,7 +283,7 @@ Assumption RiskFact(const Plan& plan) {
       "Risk: annualised failure rate " + Sig6(st.afr_percent) + "%" +
           marked(st.afr_percent, kDefaultAfrPercent, kDefaultAfrSource) + ", " +
           (st.ure_per_bit > 0
-               ? Scientific(st.ure_per_bit) + " unrecoverable read errors per bit read" +
+               ? text::Significant(st.ure_per_bit, 6) + " unrecoverable read errors per bit read" +
                      marked(st.ure_per_bit, kDefaultUrePerBit, "a common datasheet rating")
                : std::string("no unrecoverable read errors (as given)")) +
           ", rebuilds at " + Sig6(st.rebuild_mb_per_s) + " MB/s" +
@@ -327,7 +301,7 @@ Assumption RiskFact(const Plan& plan) {
     Say(a.plain, " (as given)");
   }
   if (st.ure_per_bit > 0) {
-    Say(a.plain, "; one unreadable bit in " + PowerOfTen(1 / st.ure_per_bit) + " bits read");
+    Say(a.plain, "; one unreadable bit in " + text::PowerOfTen(1 / st.ure_per_bit) + " bits read");
     if (st.ure_per_bit == kDefaultUrePerBit) {
       Cite(a.plain, Source::kReadErrors);
     } else {

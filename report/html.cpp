@@ -4,6 +4,7 @@
 #include "report/html_parts.h"
 #include "report/model.h"
 #include "report/report.h"
+#include "text/dates.h"
 
 namespace dravelin::report {
 
@@ -30,30 +31,7 @@ std::string Rounder::operator()(std::string_view text) const {
 }  // namespace html
 
 bool IsReportDate(std::string_view text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
-    return false;
-  }
-  for (const std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u}) {
-    if (text[i] < '0' || text[i] > '9') {
-      return false;
-    }
-  }
-  const auto number = [&text](std::size_t at, std::size_t digits) {
-    int value = 0;
-    for (std::size_t i = at; i < at + digits; ++i) {
-      value = value * 10 + (text[i] - '0');
-    }
-    return value;
-  };
-  const int year = number(0, 4);
-  const int month = number(5, 2);
-  const int day = number(8, 2);
-  if (year < 1 || month < 1 || month > 12 || day < 1) {
-    return false;
-  }
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+  return text::ReadDayText(text).has_value();
 }
 
 std::string HtmlReport(const plan::Plan& plan, const ReportOptions& options,

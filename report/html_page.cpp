@@ -4,27 +4,13 @@
 
 #include "report/html_parts.h"
 #include "report/sha256.h"
+#include "text/dates.h"
 
 namespace dravelin::report::html {
 
 using namespace plan;
 
 namespace {
-
-// "17 December 2026" for "2026-12-17" (a valid YYYY-MM-DD date).
-std::string DateText(std::string_view date) {
-  static constexpr const char* kMonths[] = {"January",   "February", "March",    "April",
-                                            "May",       "June",     "July",     "August",
-                                            "September", "October",  "November", "December"};
-  const int month = (date[5] - '0') * 10 + (date[6] - '0');
-  std::string text =
-      date[8] == '0' ? std::string(date.substr(9, 1)) : std::string(date.substr(8, 2));
-  text += " ";
-  text += kMonths[month - 1];
-  text += " ";
-  text += date.substr(0, 4);
-  return text;
-}
 
 constexpr const char* kStyle =
     "body{font-family:system-ui,\"Segoe UI\",Roboto,Helvetica,Arial,sans-serif;margin:2em auto;"
@@ -131,8 +117,8 @@ std::string TitleBlock(const Plan& plan, std::string_view date) {
       Append(html, "<dt>", label, "</dt><dd>", Escape(text), "</dd>\n");
     }
   }
-  Append(html, "<dt>Date</dt><dd><time datetime=\"", date, "\">", DateText(date),
-         "</time></dd>\n</dl>\n");
+  Append(html, "<dt>Date</dt><dd><time datetime=\"", date, "\">",
+         text::LongDayText(*text::ReadDayText(date)), "</time></dd>\n</dl>\n");
   if (!d.notes.empty()) {
     Append(html, "<p class=\"notes\">", Escape(d.notes), "</p>\n");
   }

@@ -26,15 +26,6 @@ std::string DaysRange(double low, double high) {
   return text;
 }
 
-// An amount of money in whole units, thousands separated ("18,100"); past
-// what a whole number holds, as Sig3.
-std::string Money(double value) {
-  if (!(std::fabs(value) < 9e18)) {
-    return Sig3(value);
-  }
-  return Grouped(std::llround(value));
-}
-
 // "10 × 12 TB disks in one RAID 6 array and a hot spare": the layout's
 // disks, or with a recorder model the recorders' own.
 std::string DisksWords(const Plan& plan, Layout l) {
@@ -158,7 +149,7 @@ std::string SummarySentence(const Plan& plan, const SizeUnits& u) {
   text += " Mbps peak";
   if (plan.cost) {
     text += "; ";
-    text += Money(plan.cost->total);
+    text += text::WholeGrouped(plan.cost->total);
     if (!plan.currency.empty()) {
       text += " ";
       text += plan.currency;
@@ -197,7 +188,7 @@ std::string CellText(const Section& section, std::size_t column, const Cell& cel
     return Grouped(static_cast<std::int64_t>(*cell.value));
   }
   if (section.key == "cost" && column == 2) {
-    return Money(*cell.value);
+    return text::WholeGrouped(*cell.value);
   }
   if (section.headings[column].find("(%)") != std::string::npos) {
     return PercentForPeople(*cell.value);

@@ -9,6 +9,7 @@
 #include "report/assumptions.h"
 #include "report/model.h"
 #include "report/report.h"
+#include "text/dates.h"
 
 namespace dravelin::report {
 
@@ -298,7 +299,7 @@ std::string JsonReport(const Plan& plan, const ReportOptions& options) {
   if (plan.forecast) {
     const Forecast& f = *plan.forecast;
     ordered measured;
-    measured["first_day"] = DayText(f.first_day);
+    measured["first_day"] = text::DayText(f.first_day);
     measured["days"] = f.days;
     measured["recorded_days"] = f.recorded_days;
     measured["time_zone"] = f.time_zone.empty() ? ordered(nullptr) : ordered(f.time_zone);
@@ -307,7 +308,7 @@ std::string JsonReport(const Plan& plan, const ReportOptions& options) {
     measured["factor_median"] = f.factor_median;
     measured["factor_p90"] = f.factor_p90;
     measured["factor_p95"] = f.factor_p95;
-    measured["miss_day"] = f.miss_day ? ordered(DayText(*f.miss_day)) : ordered(nullptr);
+    measured["miss_day"] = f.miss_day ? ordered(text::DayText(*f.miss_day)) : ordered(nullptr);
     measured["unmapped_cameras"] = f.unmapped;
     ordered left_out = ordered::array();
     for (const CameraLeftOut& c : f.left_out) {
@@ -318,16 +319,17 @@ std::string JsonReport(const Plan& plan, const ReportOptions& options) {
     }
     measured["left_out"] = std::move(left_out);
     measured["resamples"] = f.resamples;
-    measured["change_day"] = f.change_day ? ordered(DayText(*f.change_day)) : ordered(nullptr);
-    measured["forecast_first_day"] = DayText(f.forecast_first_day);
+    measured["change_day"] =
+        f.change_day ? ordered(text::DayText(*f.change_day)) : ordered(nullptr);
+    measured["forecast_first_day"] = text::DayText(f.forecast_first_day);
     measured["forecast_days"] = f.forecast_days;
     if (f.whole_period) {
       const Forecast::Figures& w = *f.whole_period;
-      measured["whole_period"] =
-          ordered{{"factor_median", w.factor_median},
-                  {"factor_p90", w.factor_p90},
-                  {"factor_p95", w.factor_p95},
-                  {"miss_day", w.miss_day ? ordered(DayText(*w.miss_day)) : ordered(nullptr)}};
+      measured["whole_period"] = ordered{
+          {"factor_median", w.factor_median},
+          {"factor_p90", w.factor_p90},
+          {"factor_p95", w.factor_p95},
+          {"miss_day", w.miss_day ? ordered(text::DayText(*w.miss_day)) : ordered(nullptr)}};
     } else {
       measured["whole_period"] = nullptr;
     }
@@ -342,7 +344,7 @@ std::string JsonReport(const Plan& plan, const ReportOptions& options) {
       g["recorded_share"] = m.recorded_share;
       g["planned_recorded_share"] = m.planned_share;
       g["trend_percent"] = m.trend_percent ? ordered(*m.trend_percent) : ordered(nullptr);
-      g["step_day"] = m.step_day ? ordered(DayText(*m.step_day)) : ordered(nullptr);
+      g["step_day"] = m.step_day ? ordered(text::DayText(*m.step_day)) : ordered(nullptr);
       g["step_percent"] = m.step_day ? ordered(m.step_percent) : ordered(nullptr);
       g["target_days"] = m.target_days;
       g["kept_median_days"] = m.kept_median_days;

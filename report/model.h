@@ -2,8 +2,8 @@
 // columns of the streams and groups with their values and totals, the rows
 // in order, the storage summary and the sections of the path from camera to
 // disk (the assumptions: assumptions.h). The text, JSON, CSV and HTML
-// writers (report.h) lay these out; the numbers for people go through Sig6,
-// the exact ones through Exact.
+// writers (report.h) lay these out; the numbers for people go through Sig6
+// or Sig3, the exact ones through Exact (text/numbers.h).
 #pragma once
 
 #include <cstddef>
@@ -14,8 +14,18 @@
 
 #include "plan/plan.h"
 #include "report/report.h"
+#include "text/numbers.h"
 
 namespace dravelin::report {
+
+// The numbers of the reports, for people and exact (text/numbers.h).
+using text::Exact;
+using text::Grouped;
+using text::PercentForPeople;
+using text::RoundedForPeople;
+using text::Sig3;
+using text::Sig6;
+using text::WithThousands;
 
 // How sizes are shown.
 struct SizeUnits {
@@ -31,40 +41,6 @@ SizeUnits UnitsOf(const ReportOptions& options);
 
 // The line that names the units of a report.
 std::string UnitsLine(const ReportOptions& options);
-
-// `value` for people: rounded to 6 significant digits, without an exponent.
-// From 10^6 up, the six digits are followed by zeros to the units
-// (1234567.8 is "1234570"); below, trailing zeros are dropped ("31.0458",
-// "0.0000001728").
-std::string Sig6(double value);
-
-// `value` for people reading the HTML report: rounded to 3 significant
-// figures, without an exponent, trailing zeros dropped, thousands
-// separated by commas from 1000 up ("1,230", "268", "0.0129", "2.5").
-std::string Sig3(double value);
-
-// A percentage for people: one decimal ("2.2", "100.0"); below 0.05 and
-// above 0, where one decimal would read 0.0, 3 significant figures
-// ("0.0129"); 0 is "0".
-std::string PercentForPeople(double percent);
-
-// `number` (a decimal number's text, without an exponent) with the
-// thousands of its whole part separated by commas ("-12,345.678").
-std::string WithThousands(std::string number);
-
-// A whole number with thousands separated by commas ("12,345").
-std::string Grouped(std::int64_t value);
-
-// `text` (a line of a report) with each decimal number that has a
-// fractional part or 5 digits or more rounded for people: followed by "%"
-// as PercentForPeople, else as Sig3. Whole numbers of up to 4 digits
-// (counts, years), numbers that touch letters, dots or dashes ("H.264",
-// "2026-05-01", "1e-15") and the occurrences of each of `names` (the group
-// names) are left as they are.
-std::string RoundedForPeople(std::string_view text, const std::vector<std::string>& names = {});
-
-// `value` exactly: the shortest text that reads back to the same double.
-std::string Exact(double value);
 
 // "1 hot spare", "2 hot spares".
 std::string Plural(std::int64_t n, const char* one, const char* many);

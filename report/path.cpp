@@ -7,6 +7,7 @@
 #include "plan/names.h"
 #include "plan/storage.h"
 #include "report/model.h"
+#include "text/dates.h"
 
 namespace dravelin::report {
 
@@ -389,8 +390,8 @@ Section MeasuredSection(const Plan& plan) {
                       Number(m.excess_share * 100)});
   }
   s.notes.push_back("Data: " + std::to_string(f.days) +
-                    (f.days == 1 ? " whole day" : " whole days") + " from " + DayText(f.first_day) +
-                    "; the storage keeps " +
+                    (f.days == 1 ? " whole day" : " whole days") + " from " +
+                    text::DayText(f.first_day) + "; the storage keeps " +
                     (std::isinf(f.factor_median) ? std::string("each target without limit")
                                                  : Sig6(f.factor_median) + " times each target") +
                     " at the measured rates (median), " + Times(f.factor_p90) +
@@ -402,16 +403,18 @@ Section MeasuredSection(const Plan& plan) {
     const Forecast::Figures& w = *f.whole_period;
     s.notes.push_back(
         "Forecast from the " + Grouped(f.forecast_days) + " days since the change on " +
-        DayText(f.forecast_first_day) + "; over all " + Grouped(f.days) + " days: " +
+        text::DayText(f.forecast_first_day) + "; over all " + Grouped(f.days) + " days: " +
         (std::isinf(w.factor_median) ? std::string("each target without limit")
                                      : Sig6(w.factor_median) + " times each target") +
         " (median), " + Times(w.factor_p90) + " with 90% chance, " + Times(w.factor_p95) +
-        " with 95%" + (w.miss_day ? ", short from " + DayText(*w.miss_day) : std::string()) + ".");
+        " with 95%" + (w.miss_day ? ", short from " + text::DayText(*w.miss_day) : std::string()) +
+        ".");
   } else if (f.change_day) {
     const std::int64_t since = f.first_day + f.days - *f.change_day;
-    s.notes.push_back("The change on " + DayText(*f.change_day) + " leaves " + Grouped(since) +
-                      (since == 1 ? " day" : " days") + ", too few to forecast from (it needs " +
-                      std::to_string(kLeastBandDays) + "): forecast over all days.");
+    s.notes.push_back("The change on " + text::DayText(*f.change_day) + " leaves " +
+                      Grouped(since) + (since == 1 ? " day" : " days") +
+                      ", too few to forecast from (it needs " + std::to_string(kLeastBandDays) +
+                      "): forecast over all days.");
   }
   // How the recordings were held against the streams.
   const bool all_whole = std::all_of(f.groups.begin(), f.groups.end(), [](const MeasuredGroup& m) {
@@ -499,14 +502,14 @@ Section MeasuredSection(const Plan& plan) {
     if (m.step_day) {
       s.notes.push_back(plan.groups[m.group].name + ": a lasting change of " +
                         (m.step_percent > 0 ? "+" : "") + Sig6(m.step_percent) + "% from " +
-                        DayText(*m.step_day) + " on.");
+                        text::DayText(*m.step_day) + " on.");
     }
   }
   if (f.miss_day) {
     s.notes.push_back(
         "Short: at the measured rates the oldest recordings kept are younger than "
         "a target from " +
-        DayText(*f.miss_day) + " on.");
+        text::DayText(*f.miss_day) + " on.");
   }
   if (!f.unmapped.empty()) {
     std::string names;

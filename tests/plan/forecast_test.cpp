@@ -15,6 +15,7 @@
 #include "project/project_file.h"
 #include "recordings/recordings.h"
 #include "tests/recordings/recordings_generator.h"
+#include "text/dates.h"
 
 namespace dravelin::plan {
 namespace {
@@ -112,7 +113,7 @@ TEST(Forecast, AGroupAboveItsPlanDrivesTheShortfall) {
   ASSERT_TRUE(f->miss_day);
   // From the first day recorded, 30 days times the factor.
   EXPECT_EQ(*f->miss_day, 20000 + static_cast<std::int64_t>(30 * f->factor_median));
-  EXPECT_EQ(DayText(20000), "2024-10-04");
+  EXPECT_EQ(text::DayText(20000), "2024-10-04");
 }
 
 TEST(Forecast, TheBandWidensWithTheDaysVariation) {

@@ -6,7 +6,6 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -567,35 +566,6 @@ TEST(WriteFileAtomically, TargetKinds) {
   fs::remove_all(root);
 }
 
-TEST(ReportModel, Sig6SixDigitsWithoutAnExponent) {
-  struct {
-    double value;
-    const char* text;
-  } cases[] = {
-      {0.1234567, "0.123457"},
-      {31.04577, "31.0458"},
-      {999999.4, "999999"},
-      {999999.7, "1000000"},
-      {1e6, "1000000"},
-      {1234567.8, "1234570"},
-      {-1234567.8, "-1234570"},
-      {98765432, "98765400"},
-      {4.398148148148148e62, "439815000000000000000000000000000000000000000000000000000000000"},
-      {-2.5, "-2.5"},
-      {0, "0"},
-      {0.0001, "0.0001"},
-      {0.00001234567, "0.0000123457"},
-      {1.728e-7, "0.0000001728"},
-      {-9.999996e-5, "-0.0001"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(Sig6(c.value), c.text);
-  }
-  SCOPED_TRACE("the largest double");
-  EXPECT_EQ(Sig6(std::numeric_limits<double>::max()), "179769" + std::string(303, '0'));
-}
-
 // The storage summary names each level's arrays in its own words, and the
 // largest array only where the level has one.
 TEST(ReportModel, StorageSummaryOfEachLevel) {
@@ -791,56 +761,6 @@ TEST(HtmlReport, ChartBarsFitAndNeverOverlap) {
     }
   }
   EXPECT_EQ(charts, 2);
-}
-
-// Numbers for people: 3 significant figures, percentages to one decimal,
-// and the numbers inside a sentence rounded the same way, names left alone.
-TEST(ReportModel, NumbersRoundedForPeople) {
-  const struct {
-    double value;
-    const char* sig3;
-    const char* percent;
-  } numbers[] = {
-      {0, "0", "0"},
-      {267.84, "268", "267.8"},
-      {2.15054, "2.15", "2.2"},
-      {0.0129322, "0.0129", "0.0129"},
-      {0.05, "0.05", "0.1"},
-      {99.96, "100", "100.0"},
-      {999.6, "1,000", "999.6"},
-      {3153.6, "3,150", "3153.6"},
-      {121600, "122,000", "121600.0"},
-      {1234567.8, "1,230,000", "1234567.8"},
-      {-15.44, "-15.4", "-15.4"},
-      {2.5, "2.5", "2.5"},
-      {1e-7, "0.0000001", "0.0000001"},
-  };
-  for (const auto& n : numbers) {
-    SCOPED_TRACE(n.value);
-    EXPECT_EQ(Sig3(n.value), n.sig3);
-    EXPECT_EQ(PercentForPeople(n.value), n.percent);
-  }
-  EXPECT_EQ(Grouped(-1234567), "-1,234,567");
-  EXPECT_EQ(Grouped(999), "999");
-  const struct {
-    const char* text;
-    const char* rounded;
-  } lines[] = {
-      {"Headroom 15.4192% above the need", "Headroom 15.4% above the need"},
-      {"3153.6 TB a year over 16 data disks, 7666.85 years.",
-       "3,150 TB a year over 16 data disks, 7,670 years."},
-      {"0.0129322% of losing recordings", "0.0129% of losing recordings"},
-      {"in 2026, 8640 GB and 184366 years", "in 2026, 8640 GB and 184,000 years"},
-      {"H.264 at 12.5 fps, 1e-15 per bit, from 2026-05-01",
-       "H.264 at 12.5 fps, 1e-15 per bit, from 2026-05-01"},
-      {"a change of -12.3456% from v1.2.3", "a change of -12.3% from v1.2.3"},
-      {"Cam 2.54 uplink: 91.4286% of its capacity", "Cam 2.54 uplink: 91.4% of its capacity"},
-  };
-  for (const auto& l : lines) {
-    EXPECT_EQ(RoundedForPeople(l.text, {"Cam 2.54"}), l.rounded);
-  }
-  EXPECT_EQ(RoundedForPeople("Cam 2.54 uplink"), "Cam 2.54 uplink");
-  EXPECT_EQ(RoundedForPeople("Cam 2.546 uplink"), "Cam 2.55 uplink");
 }
 
 TEST(HtmlReport, DatesOfTheCalendarOnly) {
