@@ -324,7 +324,7 @@ std::vector<Column> Columns(const Plan& plan, const SizeUnits& u) {
                     [](S s, U) -> Value { return s.result_retention_days; },
                     [](G g, U) -> Value { return g.result_retention_days; }};
   std::vector<Column> columns;
-  switch (plan.question) {
+  switch (FiguresOf(plan)) {
     case Question::kSize:
       columns = {given_kbps, target};
       columns.back().heading = "Retention (days)";
@@ -407,7 +407,7 @@ std::vector<std::pair<std::string, std::string>> Summary(const Plan& plan, const
   std::vector<std::pair<std::string, std::string>> lines;
   const std::string store = u.store;
   lines.push_back({"Storage", StorageLine(plan)});
-  lines.push_back({plan.question == Question::kCheck ? "Needed at measured rates" : "Needed",
+  lines.push_back({FiguresOf(plan) == Question::kCheck ? "Needed at measured rates" : "Needed",
                    Sig6(plan.needed_bytes / u.store_divisor) + " " + store + " usable"});
   if (plan.layout) {
     const Layout& l = *plan.layout;
@@ -648,7 +648,7 @@ std::vector<std::string> Assumptions(const Plan& plan) {
         "Cost: purchase, energy at the given watts all year round, and the disks expected to "
         "fail (disks x failure rate x years) replaced at the disk price.");
   }
-  if (plan.question == Question::kCheck) {
+  if (FiguresOf(plan) == Question::kCheck) {
     lines.push_back(
         "Measured: the bytes written over the hours given, as the group's average rate; groups "
         "without a measurement at their plan; a measured stream's peak ingress is its cameras at "

@@ -293,7 +293,8 @@ TEST(RecorderSite, RecordingsForecastRecorderByRecorder) {
   std::istringstream in(csv.str());
   const auto recordings = ReadRecordingsCsv(in);
   ASSERT_TRUE(recordings) << recordings.error().message;
-  const auto plan = CheckRecordings(p, {}, *recordings);
+  const auto plan = Ask(p, Question::kCheck, {},
+                        {.confidence_percent = std::nullopt, .recordings = &*recordings});
   ASSERT_TRUE(plan) << plan.error().message;
   EXPECT_EQ(DisksOf(*plan), (std::vector<std::int64_t>{6, 5}));
   EXPECT_TRUE(plan->storage_from_size_plan);
@@ -303,7 +304,8 @@ TEST(RecorderSite, RecordingsForecastRecorderByRecorder) {
 
   // An existing site's stated disks are the storage instead.
   p.recorder->disks = {6, 10};
-  const auto stated = CheckRecordings(p, {}, *recordings);
+  const auto stated = Ask(p, Question::kCheck, {},
+                          {.confidence_percent = std::nullopt, .recordings = &*recordings});
   ASSERT_TRUE(stated) << stated.error().message;
   EXPECT_EQ(DisksOf(*stated), (std::vector<std::int64_t>{6, 10}));
   EXPECT_FALSE(stated->storage_from_size_plan);
