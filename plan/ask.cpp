@@ -170,11 +170,7 @@ Expected<double> Capacity(const StorageChoice& choice, Plan& plan) {
     return layout->usable_bytes;
   }
   if (!Positive(*choice.usable_bytes) || *choice.usable_bytes > kMaxUsableBytes) {
-    char most[32];
-    std::snprintf(most, sizeof most, "%.15g", kMaxUsableBytes / 1e12);
-    return Error::About(ErrorKind::kValue, "usable size",
-                        std::string("must be more than 0 and at most ") + most + " TB", "at_most",
-                        kMaxUsableBytes);
+    return UsableSizeRefused();
   }
   plan.layout.reset();
   return *choice.usable_bytes;

@@ -36,10 +36,9 @@ namespace dravelin::plan {
 // recorder its own) as time does, with question kCheck, the forecast in
 // plan.forecast and the figures of time (FiguresOf, plan.h). Other errors:
 // a project that cannot be planned, a storage that cannot be arranged, a
-// usable size out of range (path "usable size", rule "at_most", limit
-// kMaxUsableBytes in bytes), more than kMaxRecorders recorders
-// (recorders.h), a result out of range, the forecast's
-// (ForecastRecordings).
+// usable size out of range (UsableSizeRefused, typed.h), more than
+// kMaxRecorders recorders (recorders.h), a result out of range, the
+// forecast's (ForecastRecordings).
 Expected<Plan> Ask(const Project& project, Question question, const StorageChoice& storage,
                    const AskOptions& options = {});
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "plan/ask.h"
 #include "plan/names.h"
 #include "plan/recorders.h"
 #include "plan/storage.h"
@@ -112,7 +113,7 @@ Expected<std::vector<RecorderStore>> Stores(const Storage& storage, const Storag
   }
   if (choice.usable_bytes &&
       !(*choice.usable_bytes > 0 && *choice.usable_bytes <= kMaxUsableBytes)) {
-    return Error{"usable size: must be more than 0 and at most 1000000000 TB"};
+    return UsableSizeRefused();
   }
   for (std::size_t r = 0; r < needs.size(); ++r) {
     const double held =
@@ -277,7 +278,9 @@ Expected<std::vector<Layout>> PlaceDisks(const Storage& storage, const std::vect
     return std::vector<Layout>{};
   }
   if (disks < 1 || disks > kMaxDisks) {
-    return Error{"disks: must be at least 1 and at most " + std::to_string(kMaxDisks)};
+    return Error::About(ErrorKind::kValue, "disks",
+                        "must be at least 1 and at most " + std::to_string(kMaxDisks), "at_most",
+                        static_cast<double>(kMaxDisks));
   }
   if (disks / count < least) {
     return Error{"disks: " + DisksText(disks) + " are too few for " + std::to_string(count) +
