@@ -84,14 +84,16 @@ Expected<std::vector<RecorderStore>> Stores(const Storage& storage, const Storag
   std::vector<RecorderStore> stores(needs.size());
   if (!choice.disks && !choice.usable_bytes && !stated.empty()) {
     if (stated.size() != needs.size()) {
-      return Error{"recorder.disks: gives the disks of " + std::to_string(stated.size()) +
-                   (stated.size() == 1 ? " recorder" : " recorders") + ", but the site has " +
-                   std::to_string(needs.size())};
+      return Error::About(ErrorKind::kValue, "recorder.disks",
+                          "gives the disks of " + std::to_string(stated.size()) +
+                              (stated.size() == 1 ? " recorder" : " recorders") +
+                              ", but the site has " + std::to_string(needs.size()));
     }
     for (std::size_t r = 0; r < needs.size(); ++r) {
       auto layout = LayoutForDisks(storage, stated[r]);
       if (!layout) {
-        return Error{"recorder.disks[" + std::to_string(r) + "]: " + layout.error().message};
+        return Error::About(layout.error().kind, "recorder.disks[" + std::to_string(r) + "]",
+                            layout.error().message);
       }
       stores[r] = {*layout, layout->usable_bytes};
     }
