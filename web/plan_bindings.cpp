@@ -149,8 +149,8 @@ plan::Expected<std::optional<double>> ConfidenceFrom(const std::string& text) {
 // `stage` ("project", "question" or "plan": which refused) and the error's
 // parts where it has them (plan/result.h): `path` (the value refused, as
 // "groups[1].streams[0].fps") with `what` (what is wrong with it), `line`
-// and `column`, `rule` and `limit`; when answered `text` and `json`, the command line's reports, and with `html` also the
-// HTML report; with `recordingsText` (a recordings CSV file's text, for
+// and `column`, `rule` and `limit`; when answered `text` and `json`, the command line's reports,
+// and with `html` also the HTML report; with `recordingsText` (a recordings CSV file's text, for
 // check; empty for none) the check holds what the recorders wrote against
 // the plan ("recordings" names the stage of its reader's refusal);
 // HTML report as `html` (else an empty text); `confidenceText`
