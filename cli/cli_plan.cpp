@@ -15,11 +15,9 @@
 #include "cli/cli_pdf.h"
 #include "cli/cli_text.h"
 #include "plan/ask.h"
-#include "plan/forecast.h"
 #include "plan/names.h"
 #include "plan/time_zone.h"
 #include "project/project_file.h"
-#include "recordings/recordings.h"
 #include "recordings/recordings_file.h"
 #include "report/report.h"
 
@@ -151,59 +149,61 @@ int RunPlan(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     err << kPrefix << kNoPdfRenderer << '\n';
     return kExitUsage;
   }
+  // A refused project, time zone, recordings file or storage: the message
+  // on stderr and, with --json, the error's parts as one JSON object on
+  // stdout.
+  const auto refuse = [&](const plan::Error& error) {
+    err << kPrefix << error.message << '\n';
+    if (options.json) {
+      out << report::JsonError(error);
+    }
+    return kExitUsage;
+  };
   const plan::Expected<plan::Project> project = plan::ReadProjectFile(project_path);
   if (!project) {
-    err << kPrefix << Escaped(options.file) << ": " << project.error().message << '\n';
-    return kExitUsage;
+    return refuse(plan::InFile(project.error(), options.file));
   }
   std::optional<plan::Recordings> recordings;
   if (!options.recordings.empty()) {
+    plan::RecordingsOptions read_options{.skip_bad_rows = options.skip_bad_rows,
+                                         .time_zone = nullptr};
     // The site's time zone: --time-zone over the project's.
-    std::shared_ptr<const plan::TimeZone> zone;
     const std::string& zone_name = options.time_zone ? *options.time_zone : project->time_zone;
     if (!zone_name.empty()) {
       plan::Expected<std::shared_ptr<const plan::TimeZone>> loaded = plan::LoadTimeZone(zone_name);
       if (!loaded) {
-        err << kPrefix
-            << (options.time_zone ? std::string("--time-zone: ")
-                                  : Escaped(options.file) + ": time_zone: ")
-            << loaded.error().message << '\n';
-        return kExitUsage;
+        const plan::Error error = plan::Error::About(
+            plan::ErrorKind::kValue, options.time_zone ? "--time-zone" : "time_zone",
+            loaded.error().message);
+        return refuse(options.time_zone ? error : plan::InFile(error, options.file));
       }
-      zone = loaded.value();
+      read_options.time_zone = loaded.value();
     }
-    // One builder for all files, so that a camera's time is counted once
-    // across them.
-    plan::RecordingsBuilder builder(zone);
-    std::int64_t skipped_in_files = 0;
+    std::vector<std::filesystem::path> paths;
     for (const std::string& name : options.recordings) {
-      const plan::Expected<std::int64_t> skipped = plan::AddRecordingsFile(
-          PathFromUtf8(name), builder, {.skip_bad_rows = options.skip_bad_rows});
-      if (!skipped) {
-        // "LINE: message" becomes "FILE:LINE: message".
-        const std::string& message = skipped.error().message;
-        const bool numbered = !message.empty() && message[0] >= '0' && message[0] <= '9';
-        err << kPrefix << Escaped(name) << (numbered ? ":" : ": ") << message << '\n';
-        return kExitUsage;
-      }
-      if (*skipped > 0) {
-        err << kPrefix << Escaped(name) << ": " << *skipped
-            << (*skipped == 1 ? " bad row skipped\n" : " bad rows skipped\n");
-      }
-      skipped_in_files += *skipped;
+      paths.push_back(PathFromUtf8(name));
     }
-    recordings = plan::TakeRead(builder, skipped_in_files).value();
+    plan::Expected<plan::RecordingsRead> read = plan::ReadRecordingsFiles(paths, read_options);
+    if (!read) {
+      return refuse(read.error());
+    }
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      const std::int64_t skipped = read->skipped_by_file[i];
+      if (skipped > 0) {
+        err << kPrefix << Escaped(options.recordings[i]) << ": " << skipped
+            << (skipped == 1 ? " bad row skipped\n" : " bad rows skipped\n");
+      }
+    }
+    recordings = std::move(read).value().recordings;
   }
-  const plan::AskOptions ask{.confidence_percent = options.confidence};
-  plan::Expected<plan::Plan> answer =
-      recordings ? plan::CheckRecordings(*project, options.storage, *recordings)
-                 : plan::Ask(*project, options.question, options.storage, ask);
+  const plan::AskOptions ask{.confidence_percent = options.confidence,
+                             .recordings = recordings ? &*recordings : nullptr};
+  plan::Expected<plan::Plan> answer = plan::Ask(*project, options.question, options.storage, ask);
   if (!answer && answer.error().kind == plan::ErrorKind::kStorageChoice) {
-    err << kPrefix << StorageRefused(options.question) << '\n';
-    return kExitUsage;
+    return refuse(plan::Error(StorageRefused(options.question), plan::ErrorKind::kStorageChoice));
   }
   if (!answer) {
-    err << kPrefix << Escaped(options.file) << ": " << answer.error().message << '\n';
+    err << kPrefix << plan::InFile(answer.error(), options.file).message << '\n';
     return kExitFailed;
   }
   const report::ReportOptions units{.binary = options.binary};

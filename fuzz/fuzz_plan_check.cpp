@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "plan/ask.h"
 #include "plan/forecast.h"
 #include "project/project_file.h"
 #include "recordings/recordings.h"
@@ -60,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   plan::StorageChoice storage;
   storage.disks = 4 + ((data[0] >> 1) & 7);
-  const auto checked = plan::CheckRecordings(site, storage, *recordings);
+  const auto checked = plan::Ask(site, plan::Question::kCheck, storage,
+                                 {.confidence_percent = std::nullopt, .recordings = &*recordings});
   if (!checked) {
     if (checked.error().message.empty()) {
       Fail("an empty error message", "");

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "plan/estimate.h"
+#include "plan/forecast.h"
 #include "plan/names.h"
 #include "plan/path.h"
 #include "plan/recorder_site.h"
@@ -168,7 +170,7 @@ Expected<double> Capacity(const StorageChoice& choice, Plan& plan) {
     return layout->usable_bytes;
   }
   if (!Positive(*choice.usable_bytes) || *choice.usable_bytes > kMaxUsableBytes) {
-    return Error{"usable size: must be more than 0 and at most 1000000000 TB"};
+    return UsableSizeRefused();
   }
   plan.layout.reset();
   return *choice.usable_bytes;
@@ -355,6 +357,45 @@ std::optional<Error> AnswerForRecorders(const Project& project, const StorageCho
   return AnswerByRecorder(project, storage, choice, plan);
 }
 
+// Check with recordings: the plan on `storage` (or, when none is given, an
+// existing site's recorder.disks, else the disks that size recommends, each
+// recorder its own) at the planned rates, as time answers it, with the
+// forecast of `recordings` in plan.forecast.
+Expected<Plan> CheckFromRecordings(const Project& project, StorageChoice storage,
+                                   const Recordings& recordings) {
+  bool recommended = false;
+  Project on_storage = project;
+  const bool stated = project.recorder && !project.recorder->disks.empty();
+  if (!storage.disks && !storage.usable_bytes && !stated) {
+    const auto size = Ask(project, Question::kSize, {});
+    if (!size) {
+      return size;
+    }
+    if (size->recorders) {
+      // Each recorder the disks that size recommends for it.
+      for (const RecorderResult& r : size->recorders->list) {
+        on_storage.recorder->disks.push_back(r.disks);
+      }
+    } else {
+      storage.disks = size->layout->total_disks;
+    }
+    recommended = true;
+  }
+  auto answer = Ask(on_storage, Question::kTime, storage);
+  if (!answer) {
+    return answer;
+  }
+  auto forecast = ForecastRecordings(project, *answer, recordings);
+  if (!forecast) {
+    return forecast.error();
+  }
+  Plan plan = std::move(answer).value();
+  plan.question = Question::kCheck;
+  plan.storage_from_size_plan = recommended;
+  plan.forecast = std::move(forecast).value();
+  return plan;
+}
+
 }  // namespace
 
 double RecordedShare(const Recording& recording) {
@@ -396,6 +437,12 @@ Expected<Plan> Ask(const Project& project, Question question, const StorageChoic
     if (!IsConfidence(c)) {
       return Error{"confidence: must be more than 0 and less than 100 (percent)"};
     }
+  }
+  if (options.recordings) {
+    if (question != Question::kCheck) {
+      return Error{"recordings are for check only"};
+    }
+    return CheckFromRecordings(project, storage, *options.recordings);
   }
   auto base = Base(project, question, options);
   if (!base) {

@@ -1014,38 +1014,4 @@ Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
   return f;
 }
 
-Expected<Plan> CheckRecordings(const Project& project, StorageChoice storage,
-                               const Recordings& recordings) {
-  bool recommended = false;
-  Project on_storage = project;
-  const bool stated = project.recorder && !project.recorder->disks.empty();
-  if (!storage.disks && !storage.usable_bytes && !stated) {
-    const auto size = Ask(project, Question::kSize, {});
-    if (!size) {
-      return size;
-    }
-    if (size->recorders) {
-      // Each recorder the disks that size recommends for it.
-      for (const RecorderResult& r : size->recorders->list) {
-        on_storage.recorder->disks.push_back(r.disks);
-      }
-    } else {
-      storage.disks = size->layout->total_disks;
-    }
-    recommended = true;
-  }
-  auto answer = Ask(on_storage, Question::kTime, storage);
-  if (!answer) {
-    return answer;
-  }
-  auto forecast = ForecastRecordings(project, *answer, recordings);
-  if (!forecast) {
-    return forecast.error();
-  }
-  Plan plan = std::move(answer).value();
-  plan.storage_from_size_plan = recommended;
-  plan.forecast = std::move(forecast).value();
-  return plan;
-}
-
 }  // namespace dravelin::plan

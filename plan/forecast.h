@@ -55,13 +55,6 @@ bool IsCameraOf(const Group& group, std::string_view name);
 Expected<Forecast> ForecastRecordings(const Project& project, const Plan& plan,
                                       const Recordings& recordings);
 
-// Check with recordings: the plan on `storage` (or, when none is given, an
-// existing site's recorder.disks, else the disks that size recommends, each
-// recorder its own) at the planned rates, as time answers it, with the
-// forecast of `recordings` in plan.forecast.
-Expected<Plan> CheckRecordings(const Project& project, StorageChoice storage,
-                               const Recordings& recordings);
-
 // The day a lasting change in `daily` begins, as an index, with the change
 // in percent: the split (at least 3 days on each side) whose means differ
 // most against the days' spread around them (Welch's t above 5), when they

@@ -42,6 +42,10 @@ struct AskOptions {
   // with this chance (estimate.h, EstimateAtConfidence), more than 0 and
   // less than 100; unset: at its estimate level.
   std::optional<double> confidence_percent;
+  // Check: what the recorders wrote (recorded.h), read by the caller; the
+  // check answers from them instead of the groups' measured writes. Not
+  // owned; it must outlive the call.
+  const Recordings* recordings = nullptr;
 };
 
 // Which published model a bitrate estimate comes from (estimate.h).
@@ -401,5 +405,12 @@ struct Plan {
   std::vector<Warning> warnings;
   std::optional<Forecast> forecast;  // check with recordings
 };
+
+// The question whose figures a plan's streams, groups and factor hold: a
+// check with recordings holds time's, at the planned rates (what the
+// recorders wrote is in its forecast); any other plan its own question's.
+inline Question FiguresOf(const Plan& plan) {
+  return plan.question == Question::kCheck && plan.forecast ? Question::kTime : plan.question;
+}
 
 }  // namespace dravelin::plan

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "plan/ask.h"
 #include "plan/names.h"
 #include "plan/recorders.h"
 #include "plan/storage.h"
@@ -76,14 +77,16 @@ Expected<std::vector<RecorderStore>> Stores(const Storage& storage, const Storag
   std::vector<RecorderStore> stores(needs.size());
   if (!choice.disks && !choice.usable_bytes && !stated.empty()) {
     if (stated.size() != needs.size()) {
-      return Error{"recorder.disks: gives the disks of " + std::to_string(stated.size()) +
-                   (stated.size() == 1 ? " recorder" : " recorders") + ", but the site has " +
-                   std::to_string(needs.size())};
+      return Error::About(ErrorKind::kValue, "recorder.disks",
+                          "gives the disks of " + std::to_string(stated.size()) +
+                              (stated.size() == 1 ? " recorder" : " recorders") +
+                              ", but the site has " + std::to_string(needs.size()));
     }
     for (std::size_t r = 0; r < needs.size(); ++r) {
       auto layout = LayoutForDisks(storage, stated[r]);
       if (!layout) {
-        return Error{"recorder.disks[" + std::to_string(r) + "]: " + layout.error().message};
+        return Error::About(layout.error().kind, "recorder.disks[" + std::to_string(r) + "]",
+                            layout.error().message);
       }
       stores[r] = {*layout, layout->usable_bytes};
     }
@@ -105,7 +108,7 @@ Expected<std::vector<RecorderStore>> Stores(const Storage& storage, const Storag
   }
   if (choice.usable_bytes &&
       !(*choice.usable_bytes > 0 && *choice.usable_bytes <= kMaxUsableBytes)) {
-    return Error{"usable size: must be more than 0 and at most 1000000000 TB"};
+    return UsableSizeRefused();
   }
   for (std::size_t r = 0; r < needs.size(); ++r) {
     const double held =
@@ -270,7 +273,9 @@ Expected<std::vector<Layout>> PlaceDisks(const Storage& storage, const std::vect
     return std::vector<Layout>{};
   }
   if (disks < 1 || disks > kMaxDisks) {
-    return Error{"disks: must be at least 1 and at most " + std::to_string(kMaxDisks)};
+    return Error::About(ErrorKind::kValue, "disks",
+                        "must be at least 1 and at most " + std::to_string(kMaxDisks), "at_most",
+                        static_cast<double>(kMaxDisks));
   }
   if (disks / count < least) {
     return Error{"disks: " + DisksText(disks) + " are too few for " + std::to_string(count) +

@@ -211,7 +211,7 @@ Layout Arrange(const Storage& storage, const ArrayRule& rule, std::int64_t units
 }
 
 Error StorageError(const char* key, const std::string& what) {
-  return Error{std::string("storage.") + key + ": " + what};
+  return Error::About(ErrorKind::kValue, std::string("storage.") + key, what);
 }
 
 }  // namespace
@@ -397,7 +397,9 @@ Expected<Layout> LayoutForDisks(const Storage& storage, std::int64_t disks) {
   }
   const ArrayRule& r = *rule;
   if (disks < 1 || disks > kMaxDisks) {
-    return Error{"disks: must be at least 1 and at most " + std::to_string(kMaxDisks)};
+    return Error::About(ErrorKind::kValue, "disks",
+                        "must be at least 1 and at most " + std::to_string(kMaxDisks), "at_most",
+                        static_cast<double>(kMaxDisks));
   }
   const std::int64_t units = std::max<std::int64_t>(0, disks - storage.hot_spares) / r.unit_disks;
   // The best layout fills the given units, or fills every array but one

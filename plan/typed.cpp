@@ -1,6 +1,7 @@
 #include "plan/typed.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
@@ -53,6 +54,14 @@ std::string UsableSizeError(std::string_view text, TypedProblem problem) {
            std::to_string(static_cast<std::int64_t>(kMaxUsableBytes / 1e12)) + " TB";
   }
   return text::Quoted(text) + " is not a size more than 0";
+}
+
+Error UsableSizeRefused() {
+  char most[32];
+  std::snprintf(most, sizeof most, "%.15g", kMaxUsableBytes / 1e12);
+  return Error::About(ErrorKind::kValue, "usable size",
+                      std::string("must be more than 0 and at most ") + most + " TB", "at_most",
+                      kMaxUsableBytes);
 }
 
 Expected<double> ReadConfidence(std::string_view text) {

@@ -54,6 +54,11 @@ TypedNumber ReadUsableSize(std::string_view text, double unit_bytes);
 // largest usable size, 1000000000 TB`.
 std::string UsableSizeError(std::string_view text, TypedProblem problem);
 
+// The refusal of a usable size out of range given to Ask: "usable size:
+// must be more than 0 and at most 1000000000 TB", rule "at_most", limit
+// kMaxUsableBytes (in bytes).
+Error UsableSizeRefused();
+
 // A confidence as typed, in percent: a number (ReadTypedNumber) for which
 // IsConfidence. The error says `"100" is not a percentage more than 0 and
 // less than 100`.

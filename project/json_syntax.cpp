@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "text/quoting.h"
 
@@ -77,7 +78,7 @@ class Checker {
   // passed it.
   std::optional<std::size_t> FirstOverflow() const { return first_overflow_; }
 
-  std::optional<std::string> Run() {
+  std::optional<Error> Run() {
     if (text_.substr(0, 3) == "\xEF\xBB\xBF") {
       at_ = 3;
     }
@@ -93,14 +94,14 @@ class Checker {
   }
 
  private:
-  // Refuses the text at the current byte for breaking a limit.
-  bool Exceeds(const std::string& what) {
-    error_ = TextPosition(text_, at_) + ": " + what;
+  // Refuses the text at the current byte for breaking `rule` at `limit`.
+  bool Exceeds(const std::string& what, std::string_view rule, std::size_t limit) {
+    error_ = ErrorAt(text_, at_, ErrorKind::kSyntax, what, rule, static_cast<double>(limit));
     return false;
   }
 
   bool Fail(const std::string& expected) {
-    error_ = TextPosition(text_, at_) + ": expected " + expected + ", found " + Found();
+    error_ = ErrorAt(text_, at_, ErrorKind::kSyntax, "expected " + expected + ", found " + Found());
     return false;
   }
 
@@ -147,7 +148,8 @@ class Checker {
       return Fail("a value");
     }
     if (++values_ > limits_.max_values) {
-      return Exceeds("more than " + std::to_string(limits_.max_values) + " values");
+      return Exceeds("more than " + std::to_string(limits_.max_values) + " values", "max_values",
+                     limits_.max_values);
     }
     switch (text_[at_]) {
       case '{':
@@ -280,7 +282,10 @@ class Checker {
 
   bool Enter() {
     if (++depth_ > kMaxDepth) {
-      return Fail("at most " + std::to_string(kMaxDepth) + " levels of nesting");
+      Fail("at most " + std::to_string(kMaxDepth) + " levels of nesting");
+      error_.rule = "max_nesting";
+      error_.limit = kMaxDepth;
+      return false;
     }
     ++at_;
     return true;
@@ -298,7 +303,8 @@ class Checker {
     for (std::size_t items = 1;; ++items) {
       SkipSpace();
       if (items > limits_.max_items) {
-        return Exceeds("an array of more than " + std::to_string(limits_.max_items) + " items");
+        return Exceeds("an array of more than " + std::to_string(limits_.max_items) + " items",
+                       "max_items", limits_.max_items);
       }
       if (!Value()) {
         return false;
@@ -329,7 +335,8 @@ class Checker {
         return Fail("a key in double quotes");
       }
       if (members > limits_.max_members) {
-        return Exceeds("an object of more than " + std::to_string(limits_.max_members) + " keys");
+        return Exceeds("an object of more than " + std::to_string(limits_.max_members) + " keys",
+                       "max_keys", limits_.max_members);
       }
       const std::size_t key = at_;
       if (!String()) {
@@ -337,7 +344,8 @@ class Checker {
       }
       if (at_ - key - 2 > limits_.max_key_bytes) {
         at_ = key;
-        return Exceeds("a key of more than " + std::to_string(limits_.max_key_bytes) + " bytes");
+        return Exceeds("a key of more than " + std::to_string(limits_.max_key_bytes) + " bytes",
+                       "max_key_bytes", limits_.max_key_bytes);
       }
       SkipSpace();
       if (!Take(':')) {
@@ -362,16 +370,19 @@ class Checker {
   std::size_t at_ = 0;
   int depth_ = 0;
   std::size_t values_ = 0;  // values begun so far
-  std::string error_;
+  Error error_;
   std::optional<std::size_t> first_overflow_;
 };
 
 }  // namespace
 
-std::string TextPosition(std::string_view text, std::size_t offset) {
+namespace {
+
+// The line and column of byte `offset` of `text`, both from 1.
+std::pair<std::int64_t, std::int64_t> LineAndColumn(std::string_view text, std::size_t offset) {
   offset = std::min(offset, text.size());
-  std::size_t line = 1;
-  std::size_t column = 1;
+  std::int64_t line = 1;
+  std::int64_t column = 1;
   for (std::size_t i = 0; i < offset; ++i) {
     if (text[i] == '\n') {
       ++line;
@@ -380,10 +391,23 @@ std::string TextPosition(std::string_view text, std::size_t offset) {
       ++column;
     }
   }
+  return {line, column};
+}
+
+}  // namespace
+
+std::string TextPosition(std::string_view text, std::size_t offset) {
+  const auto [line, column] = LineAndColumn(text, offset);
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-std::optional<std::string> JsonSyntaxError(std::string_view text, const JsonLimits& limits) {
+Error ErrorAt(std::string_view text, std::size_t offset, ErrorKind kind, std::string what,
+              std::string_view rule, std::optional<double> limit) {
+  const auto [line, column] = LineAndColumn(text, offset);
+  return AtLine(Error::About(kind, "", std::move(what), rule, limit), line, column);
+}
+
+std::optional<Error> JsonSyntaxError(std::string_view text, const JsonLimits& limits) {
   return Checker(text, limits).Run();
 }
 

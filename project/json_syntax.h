@@ -7,11 +7,19 @@
 #include <string>
 #include <string_view>
 
+#include "plan/result.h"
+
 namespace dravelin::plan {
 
 // "line L, column C" of byte `offset` of `text` (both from 1; a column
 // counts bytes).
 std::string TextPosition(std::string_view text, std::size_t offset);
+
+// An error of kind `kind` at byte `offset` of `text`: its line and column
+// (as TextPosition counts them) and `what`, with the rule broken and its
+// limit when given; the message "line L, column C: WHAT".
+Error ErrorAt(std::string_view text, std::size_t offset, ErrorKind kind, std::string what,
+              std::string_view rule = {}, std::optional<double> limit = {});
 
 // How large the parts of a JSON text may be, checked before anything of
 // it is stored.
@@ -29,8 +37,11 @@ struct JsonLimits {
 // more than N items", "... an object of more than N keys", "... a key of
 // more than N bytes", "... more than N values" (at the first value past
 // the limit); nullopt when `text` is JSON within them. Arrays and
-// objects nested more than 512 deep are refused too.
-std::optional<std::string> JsonSyntaxError(std::string_view text, const JsonLimits& limits = {});
+// objects nested more than 512 deep are refused too. The error is of kind
+// ErrorKind::kSyntax with its line and column; a broken limit gives its
+// rule ("max_items", "max_keys", "max_key_bytes", "max_values",
+// "max_nesting") and the limit.
+std::optional<Error> JsonSyntaxError(std::string_view text, const JsonLimits& limits = {});
 
 // The offset in `text` of the first number whose value is too large for a
 // double (1e999, -1e309), up to the first syntax error; nullopt when there

@@ -33,13 +33,16 @@ using nlohmann::json;
 // The fastest link or recorder input a file may name, in Mbps (1 Pbit/s).
 constexpr double kMaxLinkMbps = 1e9;
 
-// Thrown inside the reader with the whole message; ReadProject returns it.
+// Thrown inside the reader with the whole error; ReadProject returns it.
 struct BadValue {
-  std::string message;
+  Error error;
 };
 
-[[noreturn]] void Fail(const std::string& path, const std::string& what) {
-  throw BadValue{path + ": " + what};
+// Refuses the value at `path`: `what` is wrong with it, or it breaks `rule`
+// at `limit`.
+[[noreturn]] void Fail(const std::string& path, const std::string& what, std::string_view rule = {},
+                       std::optional<double> limit = {}) {
+  throw BadValue{Error::About(ErrorKind::kValue, path, what, rule, limit)};
 }
 
 std::string Join(const std::string& path, std::string_view key) {
@@ -136,11 +139,11 @@ double NumberIn(const json& v, const std::string& path) {
 double Ranged(const json& v, const std::string& path, double low, bool inclusive, double high) {
   const double x = NumberIn(v, path);
   if (inclusive ? !(x >= low) : !(x > low)) {
-    Fail(path, std::string(inclusive ? "must be at least " : "must be more than ") +
-                   text::Significant(low, 15));
+    Fail(path, std::string(inclusive ? "must be at least " : "must be more than ") + text::Significant(low, 15),
+         inclusive ? "at_least" : "more_than", low);
   }
   if (!(x <= high)) {
-    Fail(path, "must be at most " + text::Significant(high, 15));
+    Fail(path, "must be at most " + text::Significant(high, 15), "at_most", high);
   }
   return x;
 }
@@ -151,10 +154,10 @@ std::int64_t Whole(const json& v, const std::string& path, std::int64_t low, std
     Fail(path, "must be a whole number");
   }
   if (x < static_cast<double>(low)) {
-    Fail(path, "must be at least " + std::to_string(low));
+    Fail(path, "must be at least " + std::to_string(low), "at_least", static_cast<double>(low));
   }
   if (x > static_cast<double>(high)) {
-    Fail(path, "must be at most " + std::to_string(high));
+    Fail(path, "must be at most " + std::to_string(high), "at_most", static_cast<double>(high));
   }
   return static_cast<std::int64_t>(x);
 }
@@ -174,7 +177,8 @@ std::string Limited(const json& v, const std::string& path, std::size_t limit) {
     return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   });
   if (static_cast<std::size_t>(characters) > limit) {
-    Fail(path, "must be at most " + std::to_string(limit) + " characters");
+    Fail(path, "must be at most " + std::to_string(limit) + " characters", "max_characters",
+         static_cast<double>(limit));
   }
   return name;
 }
@@ -359,7 +363,8 @@ Group ReadGroup(const json& value, const std::string& path) {
   const std::string streams_path = o.PathOf("streams");
   if (!streams.is_array() || streams.empty() || streams.size() > kMaxStreamsPerGroup) {
     Fail(streams_path,
-         "must be an array of 1 to " + std::to_string(kMaxStreamsPerGroup) + " streams");
+         "must be an array of 1 to " + std::to_string(kMaxStreamsPerGroup) + " streams",
+         "max_items", static_cast<double>(kMaxStreamsPerGroup));
   }
   std::set<std::string> stream_names;
   for (std::size_t i = 0; i < streams.size(); ++i) {
@@ -475,7 +480,7 @@ Storage ReadStorage(const json& value, const std::string& path) {
   }
   const auto rule = RuleOf(s);
   if (!rule) {
-    throw BadValue{rule.error().message};
+    throw BadValue{rule.error()};
   }
   return s;
 }
@@ -501,10 +506,9 @@ Recorder ReadRecorder(const json& value, const std::string& path, const Storage&
     Storage in_bays = storage;
     in_bays.bays_per_recorder = r.bays;
     if (const auto rule = RuleOf(in_bays); !rule) {
-      const std::string& message = rule.error().message;
-      const std::string_view old_key = "storage.bays_per_recorder: ";
-      Fail(o.PathOf("bays"),
-           message.starts_with(old_key) ? message.substr(old_key.size()) : message);
+      const Error& error = rule.error();
+      Fail(o.PathOf("bays"), error.path == "storage.bays_per_recorder" ? error.what : error.message,
+           error.rule, error.limit);
     }
   }
   if (const json* v = o.Find("nic_mbps")) {
@@ -532,8 +536,10 @@ Recorder ReadRecorder(const json& value, const std::string& path, const Storage&
   if (const json* v = o.Find("disks")) {
     const std::string at = o.PathOf("disks");
     if (!v->is_array() || v->empty() || v->size() > static_cast<std::size_t>(kMaxRecorders)) {
-      Fail(at, "must be a list of 1 to " + std::to_string(kMaxRecorders) +
-                   " numbers of disks, one for each recorder");
+      Fail(at,
+           "must be a list of 1 to " + std::to_string(kMaxRecorders) +
+               " numbers of disks, one for each recorder",
+           "max_items", static_cast<double>(kMaxRecorders));
     }
     const std::int64_t most = r.bays                      ? *r.bays
                               : storage.bays_per_recorder ? *storage.bays_per_recorder
@@ -605,7 +611,8 @@ Project ReadRoot(const json& value) {
   }
   const json& groups = o.Need("groups");
   if (!groups.is_array() || groups.empty() || groups.size() > kMaxGroups) {
-    Fail("groups", "must be an array of 1 to " + std::to_string(kMaxGroups) + " groups");
+    Fail("groups", "must be an array of 1 to " + std::to_string(kMaxGroups) + " groups",
+         "max_items", static_cast<double>(kMaxGroups));
   }
   std::set<std::string> names;
   std::size_t streams = 0;
@@ -614,7 +621,8 @@ Project ReadRoot(const json& value) {
     streams += p.groups.back().streams.size();
     if (streams > kMaxStreams) {
       Fail(Index("groups", i) + ".streams",
-           "makes more than " + std::to_string(kMaxStreams) + " streams in the project");
+           "makes more than " + std::to_string(kMaxStreams) + " streams in the project",
+           "max_items", static_cast<double>(kMaxStreams));
     }
     if (!names.insert(p.groups.back().name).second) {
       Fail(Index("groups", i) + ".name", "must differ from the other groups' names");
@@ -644,21 +652,29 @@ Project ReadRoot(const json& value) {
   return p;
 }
 
+// The refusal of a text larger than kMaxProjectFileBytes.
+Error TooLarge() {
+  return Error::About(ErrorKind::kFile, "",
+                      "the file is larger than " + std::to_string(kMaxProjectFileBytes) + " bytes",
+                      "max_bytes", static_cast<double>(kMaxProjectFileBytes));
+}
+
 }  // namespace
 
 Expected<Project> ReadProject(std::string_view text) {
   if (text.size() > kMaxProjectFileBytes) {
-    return Error{"the file is larger than " + std::to_string(kMaxProjectFileBytes) + " bytes"};
+    return TooLarge();
   }
   if (const std::size_t deep = TooDeep(text); deep != std::string_view::npos) {
-    return Error{TextPosition(text, deep) + ": nested deeper than " + std::to_string(kMaxNesting) +
-                 " levels"};
+    return ErrorAt(text, deep, ErrorKind::kSyntax,
+                   "nested deeper than " + std::to_string(kMaxNesting) + " levels", "max_nesting",
+                   kMaxNesting);
   }
   if (const auto syntax = JsonSyntaxError(text, {.max_items = kMaxGroups,
                                                  .max_members = kMaxObjectKeys,
                                                  .max_key_bytes = kMaxKeyBytes,
                                                  .max_values = kMaxValues})) {
-    return Error{*syntax};
+    return *syntax;
   }
   json value;
   try {
@@ -666,41 +682,45 @@ Expected<Project> ReadProject(std::string_view text) {
   } catch (const json::parse_error& e) {
     // What the syntax check lets through and nlohmann/json still refuses
     // (an unpaired surrogate in a \u escape).
-    return Error{TextPosition(text, e.byte == 0 ? 0 : e.byte - 1) + ": not valid JSON text"};
+    return ErrorAt(text, e.byte == 0 ? 0 : e.byte - 1, ErrorKind::kSyntax, "not valid JSON text");
   } catch (const json::exception&) {
     // Numbers too large for a double.
     const std::optional<std::size_t> at = FirstTooLargeNumber(text);
-    return Error{(at ? TextPosition(text, *at) : std::string("input")) + ": number too large"};
+    if (at) {
+      return ErrorAt(text, *at, ErrorKind::kValue, "number too large");
+    }
+    return Error{"input: number too large", ErrorKind::kValue};
   }
   try {
     return ReadRoot(value);
   } catch (const BadValue& bad) {
-    return Error{bad.message};
+    return bad.error;
   }
 }
 
 Expected<Project> ReadProjectFile(const std::filesystem::path& path) {
   std::error_code code;
   if (std::filesystem::is_directory(path, code)) {
-    return Error{"cannot open the file: it is a directory"};
+    return Error{"cannot open the file: it is a directory", ErrorKind::kFile};
   }
   errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     const int reason = errno;
     return Error{reason != 0 ? "cannot open the file: " + std::generic_category().message(reason)
-                             : std::string("cannot open the file")};
+                             : std::string("cannot open the file"),
+                 ErrorKind::kFile};
   }
   std::string text;
   char buffer[65536];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
     text.append(buffer, static_cast<std::size_t>(in.gcount()));
     if (text.size() > kMaxProjectFileBytes) {
-      return Error{"the file is larger than " + std::to_string(kMaxProjectFileBytes) + " bytes"};
+      return TooLarge();
     }
   }
   if (in.bad()) {
-    return Error{"cannot read the file"};
+    return Error{"cannot read the file", ErrorKind::kFile};
   }
   return ReadProject(text);
 }

@@ -40,7 +40,10 @@ inline constexpr std::size_t kMaxValues = 1'000'000;
 // naming the limit that the text breaks (kMaxProjectFileBytes, kMaxNesting,
 // kMaxGroups items in an array, kMaxObjectKeys, kMaxKeyBytes, kMaxValues; "PATH: must
 // be at most 200 characters" for a name; "groups[I].streams: ..." at the
-// group whose streams pass kMaxStreams).
+// group whose streams pass kMaxStreams). The error's parts (result.h): a
+// syntax error, or a limit broken while the text is checked, has its line
+// and column; a bad value its path, and for a number or name out of range
+// the rule and its limit ("groups[1].streams[0].fps", "more_than", 0).
 Expected<Project> ReadProject(std::string_view text);
 
 // ReadProject on the file at `path`; an error also when the file cannot be

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -199,8 +200,10 @@ void RecordingsBuilder::Add(const Segment& segment) {
   const std::size_t c = CameraOf(segment.camera);
   if (c == kMaxRecordedCameras) {
     if (!error_) {
-      error_ = Error{"the recordings name more than " + std::to_string(kMaxRecordedCameras) +
-                     " cameras"};
+      error_ = Error::About(
+          ErrorKind::kValue, "",
+          "the recordings name more than " + std::to_string(kMaxRecordedCameras) + " cameras",
+          "max_cameras", static_cast<double>(kMaxRecordedCameras));
     }
     return;
   }
@@ -321,6 +324,39 @@ constexpr std::size_t kBlock = 64 * 1024;
 
 bool IsBlank(std::string_view text) {
   return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// What is wrong with a header or a row: nothing when `what` is empty; a
+// broken limit with its rule and limit.
+struct Problem {
+  Problem() = default;
+  Problem(std::string text) : what(std::move(text)) {}  // NOLINT: a plain problem
+  Problem(std::string text, std::string_view broken, double at)
+      : what(std::move(text)), rule(broken), limit(at) {}
+  bool empty() const { return what.empty(); }
+
+  std::string what;
+  std::string_view rule;
+  std::optional<double> limit;
+  ErrorKind kind = ErrorKind::kValue;
+};
+
+// A limit as the messages write it: "366", "1048576", "1e18".
+std::string LimitText(double limit) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.15g", limit);
+  std::string text = buffer;
+  const std::size_t e = text.find('e');
+  if (e != std::string::npos) {
+    std::size_t digits = e + 1;
+    if (digits < text.size() && text[digits] == '+') {
+      text.erase(digits, 1);
+    }
+    while (digits + 1 < text.size() && text[digits] == '0') {
+      text.erase(digits, 1);
+    }
+  }
+  return text;
 }
 
 // Reads the lines of a text, numbered from 1, without a UTF-8 byte order
@@ -631,7 +667,7 @@ std::string About(const char* name, std::string_view message) {
   return text;
 }
 
-std::string ReadTimeCell(const char* name, std::string_view cell, Time& time) {
+Problem ReadTimeCell(const char* name, std::string_view cell, Time& time) {
   if (cell.empty()) {
     std::string error = name;
     error += " is missing";
@@ -651,10 +687,10 @@ std::string ReadTimeCell(const char* name, std::string_view cell, Time& time) {
 }
 
 // Reads a count of bytes: a plain decimal number, at least 0 and at most
-// kMaxSegmentBytes. Returns an error message, or an empty string.
-std::string ReadBytes(std::string_view cell, double& bytes) {
+// kMaxSegmentBytes. Returns what is wrong, or nothing.
+Problem ReadBytes(std::string_view cell, double& bytes) {
   if (cell.empty()) {
-    return "bytes is missing";
+    return std::string("bytes is missing");
   }
   // Whole numbers of up to 15 digits, the common case, are exact as they are.
   if (cell.size() <= 15) {
@@ -693,55 +729,60 @@ std::string ReadBytes(std::string_view cell, double& bytes) {
   }
   if (!(value <= kMaxSegmentBytes)) {
     std::string error = About("bytes", Quoted(cell));
-    error += " is more than 1e18";
-    return error;
+    error += " is more than ";
+    error += LimitText(kMaxSegmentBytes);
+    return Problem(std::move(error), "at_most", kMaxSegmentBytes);
   }
   bytes = value;
   return {};
 }
 
-// Reads one row into a segment; returns an error message, or an empty string.
-std::string ReadRow(const std::vector<std::string_view>& cells, const Columns& columns,
-                    Segment& segment) {
+// Reads one row into a segment; returns what is wrong, or nothing.
+Problem ReadRow(const std::vector<std::string_view>& cells, const Columns& columns,
+                Segment& segment) {
   if (cells.size() != columns.count) {
-    std::string error = "the row has ";
-    error += std::to_string(cells.size());
-    error += " cells; the header names ";
-    error += std::to_string(columns.count);
-    return error;
+    Problem problem("the row has ");
+    problem.what += std::to_string(cells.size());
+    problem.what += " cells; the header names ";
+    problem.what += std::to_string(columns.count);
+    problem.kind = ErrorKind::kSyntax;
+    return problem;
   }
   segment.camera = cells[*columns.camera];
   if (segment.camera.empty()) {
-    return "camera is missing";
+    return std::string("camera is missing");
   }
   if (IsCameraNameTooLong(segment.camera)) {
     std::string error = About("camera", Quoted(segment.camera));
     error += " is longer than ";
     error += std::to_string(kMaxCameraNameCharacters);
     error += " characters";
-    return error;
+    return Problem(std::move(error), "max_characters",
+                   static_cast<double>(kMaxCameraNameCharacters));
   }
   segment.stream = columns.stream ? cells[*columns.stream] : std::string_view();
   Time start, end;
-  std::string error = ReadTimeCell("start", cells[*columns.start], start);
-  if (error.empty()) {
-    error = ReadTimeCell("end", cells[*columns.end], end);
+  Problem problem = ReadTimeCell("start", cells[*columns.start], start);
+  if (problem.empty()) {
+    problem = ReadTimeCell("end", cells[*columns.end], end);
   }
-  if (!error.empty()) {
-    return error;
+  if (!problem.empty()) {
+    return problem;
   }
   if (end.seconds < start.seconds) {
-    return "end is before start";
+    return std::string("end is before start");
   }
   if (end.seconds - start.seconds > kMaxSegmentSeconds) {
-    return "end is more than 366 days after start";
+    constexpr double kMaxDays = static_cast<double>(kMaxSegmentSeconds) / kSecondsPerDay;
+    return Problem("end is more than " + LimitText(kMaxDays) + " days after start", "max_days",
+                   kMaxDays);
   }
   segment.start_s = start.seconds;
   segment.end_s = end.seconds;
   segment.utc_offset_s = start.offset;
-  error = ReadBytes(cells[*columns.bytes], segment.bytes);
-  if (!error.empty()) {
-    return error;
+  problem = ReadBytes(cells[*columns.bytes], segment.bytes);
+  if (!problem.empty()) {
+    return problem;
   }
   segment.event = false;
   if (columns.event) {
@@ -749,7 +790,7 @@ std::string ReadRow(const std::vector<std::string_view>& cells, const Columns& c
     if (event == "1") {
       segment.event = true;
     } else if (!event.empty() && event != "0") {
-      error = About("event", Quoted(event));
+      std::string error = About("event", Quoted(event));
       error += " is not 0 or 1";
       return error;
     }
@@ -757,18 +798,18 @@ std::string ReadRow(const std::vector<std::string_view>& cells, const Columns& c
   return {};
 }
 
-Error LineError(std::int64_t line, std::string_view message) {
-  std::string text = std::to_string(line);
-  text += ": ";
-  text += message;
-  return Error{std::move(text)};
+Error LineError(std::int64_t line, Problem problem) {
+  return AtLine(
+      Error::About(problem.kind, "", std::move(problem.what), problem.rule, problem.limit), line);
 }
 
-std::string TooLong() {
+Problem TooLong() {
   std::string text = "the line is longer than ";
   text += std::to_string(kMaxLineBytes);
   text += " bytes";
-  return text;
+  Problem problem(std::move(text), "max_line_bytes", static_cast<double>(kMaxLineBytes));
+  problem.kind = ErrorKind::kSyntax;
+  return problem;
 }
 
 }  // namespace
@@ -783,7 +824,7 @@ Expected<Recordings> TakeRead(RecordingsBuilder& builder, const Expected<std::in
 }
 
 Expected<Recordings> ReadRecordingsCsv(std::istream& in, const RecordingsOptions& options) {
-  RecordingsBuilder builder;
+  RecordingsBuilder builder(options.time_zone);
   return TakeRead(builder, AddRecordingsCsv(in, builder, options));
 }
 
@@ -796,15 +837,15 @@ Expected<std::int64_t> AddRecordingsCsv(std::istream& in, RecordingsBuilder& bui
     have_header = lines.too_long() || !IsBlank(lines.line());
   }
   if (lines.bad()) {
-    return Error{"the file cannot be read"};
+    return Error{"the file cannot be read", ErrorKind::kFile};
   }
   if (!have_header) {
-    return Error{"the file is empty"};
+    return Error{"the file is empty", ErrorKind::kSyntax};
   }
   if (lines.too_long()) {
-    std::string error = "the header: ";
-    error += TooLong();
-    return Error{std::move(error)};
+    Problem problem = TooLong();
+    return Error::About(problem.kind, "", "the header: " + problem.what, problem.rule,
+                        problem.limit);
   }
   const char separator = SeparatorOf(lines.line());
   CsvSplitter splitter;
@@ -812,29 +853,31 @@ Expected<std::int64_t> AddRecordingsCsv(std::istream& in, RecordingsBuilder& bui
   std::string error = splitter.Split(lines.line(), separator);
   if (!error.empty()) {
     error.insert(0, "the header: ");
-    return Error{std::move(error)};
+    return Error{std::move(error), ErrorKind::kSyntax};
   }
   error = ReadHeader(splitter.cells(), columns);
   if (!error.empty()) {
-    return Error{std::move(error)};
+    return Error{std::move(error), ErrorKind::kSyntax};
   }
 
   std::int64_t skipped = 0;
   Segment segment;
+  Problem problem;
   while (lines.Next()) {
     if (lines.too_long()) {
-      error = TooLong();
+      problem = TooLong();
     } else if (IsBlank(lines.line())) {
       continue;
     } else {
-      error = splitter.Split(lines.line(), separator);
-      if (error.empty()) {
-        error = ReadRow(splitter.cells(), columns, segment);
+      problem = Problem(splitter.Split(lines.line(), separator));
+      problem.kind = ErrorKind::kSyntax;
+      if (problem.empty()) {
+        problem = ReadRow(splitter.cells(), columns, segment);
       }
     }
-    if (!error.empty()) {
+    if (!problem.empty()) {
       if (!options.skip_bad_rows) {
-        return LineError(lines.number(), error);
+        return LineError(lines.number(), std::move(problem));
       }
       ++skipped;
       continue;
@@ -847,7 +890,7 @@ Expected<std::int64_t> AddRecordingsCsv(std::istream& in, RecordingsBuilder& bui
   if (lines.bad()) {
     std::string message = "the file cannot be read after line ";
     message += std::to_string(lines.number());
-    return Error{std::move(message)};
+    return Error{std::move(message), ErrorKind::kFile};
   }
   return skipped;
 }

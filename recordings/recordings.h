@@ -176,6 +176,10 @@ class RecordingsBuilder {
 
 struct RecordingsOptions {
   bool skip_bad_rows = false;  // count bad rows instead of failing at the first
+  // The site's time zone for the whole readers (ReadRecordingsCsv,
+  // ReadRecordingsFiles); none: each segment's own offset. The Add readers
+  // take the builder's.
+  std::shared_ptr<const TimeZone> time_zone;
 };
 
 // A generic recordings file: CSV with a header naming `camera`, `start`,
@@ -189,9 +193,10 @@ struct RecordingsOptions {
 // fraction); fractions are dropped, and a row's local time is that of its
 // start. A segment spans at most 366 days; bytes are a plain decimal number
 // from 0 to 1e18. Reading is one pass in blocks, memory bounded by the
-// sums. Errors: "LINE: message", lines counted from 1 (for example "12: end
-// is before start"), or, without a line, a message about the header ("the
-// header names no column \"bytes\"") or "the file is empty".
+// sums. Errors: a row's with its line (Error::line, lines counted from 1;
+// the message "12: end is before start"), or, without a line, a message
+// about the header ("the header names no column \"bytes\"") or "the file is
+// empty". A broken limit gives its rule and limit (Error::rule, limit).
 Expected<Recordings> ReadRecordingsCsv(std::istream& in, const RecordingsOptions& options = {});
 
 // The end of a whole read into `builder`: the reader's error, or the sums

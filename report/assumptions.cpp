@@ -450,7 +450,7 @@ std::vector<Assumption> Assumptions(const Plan& plan) {
   if (plan.cost) {
     facts.push_back(CostFact());
   }
-  if (plan.question == Question::kCheck && !plan.forecast) {
+  if (FiguresOf(plan) == Question::kCheck) {
     facts.push_back(MeasuredHoursFact());
   }
   return facts;

@@ -409,4 +409,31 @@ std::string JsonReport(const Plan& plan, const ReportOptions& options) {
   return root.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
+std::string JsonError(const Error& error) {
+  ordered parts;
+  parts["kind"] = KeyOf(error.kind);
+  parts["message"] = error.message;
+  if (!error.file.empty()) {
+    parts["file"] = error.file;
+  }
+  if (error.line) {
+    parts["line"] = *error.line;
+  }
+  if (error.column) {
+    parts["column"] = *error.column;
+  }
+  if (!error.path.empty()) {
+    parts["path"] = error.path;
+  }
+  if (!error.rule.empty()) {
+    parts["rule"] = error.rule;
+  }
+  if (error.limit) {
+    parts["limit"] = *error.limit;
+  }
+  ordered root;
+  root["error"] = std::move(parts);
+  return root.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
 }  // namespace dravelin::report

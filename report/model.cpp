@@ -158,7 +158,7 @@ std::vector<Column> Columns(const Plan& plan, const SizeUnits& u) {
                     [](S s, U) -> Value { return s.result_retention_days; },
                     [](G g, U) -> Value { return g.result_retention_days; }};
   std::vector<Column> columns;
-  switch (plan.question) {
+  switch (FiguresOf(plan)) {
     case Question::kSize:
       columns = {given_kbps, target};
       columns.back().heading = "Retention (days)";
@@ -241,7 +241,7 @@ std::vector<std::pair<std::string, std::string>> Summary(const Plan& plan, const
   std::vector<std::pair<std::string, std::string>> lines;
   const std::string store = u.store;
   lines.push_back({"Storage", StorageLine(plan)});
-  lines.push_back({plan.question == Question::kCheck ? "Needed at measured rates" : "Needed",
+  lines.push_back({FiguresOf(plan) == Question::kCheck ? "Needed at measured rates" : "Needed",
                    Sig6(plan.needed_bytes / u.store_divisor) + " " + store + " usable"});
   if (plan.layout) {
     const Layout& l = *plan.layout;

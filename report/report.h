@@ -33,6 +33,12 @@ std::string TextReport(const plan::Plan& plan, const ReportOptions& options = {}
 // (the shortest text that reads back to the same double).
 std::string JsonReport(const plan::Plan& plan, const ReportOptions& options = {});
 
+// A refusal as one JSON object (with a final newline): {"error": {"kind",
+// "message", "file", "line", "column", "path", "rule", "limit"}}, kind the
+// key of the error's kind (plan::KeyOf), message its whole text, and of
+// the other parts (plan/result.h) only those the error has.
+std::string JsonError(const plan::Error& error);
+
 // A header row, then a row for each stream, each group and the total (the
 // column "row" says which); numbers read back exactly, texts (group names,
 // recordings) as text::AppendCsvText writes them, so that a spreadsheet

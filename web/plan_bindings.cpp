@@ -14,7 +14,6 @@
 
 #include "plan/ask.h"
 #include "plan/estimate.h"
-#include "plan/forecast.h"
 #include "plan/names.h"
 #include "plan/storage.h"
 #include "plan/time_zone.h"
@@ -147,9 +146,11 @@ plan::Expected<std::optional<double>> ConfidenceFrom(const std::string& text) {
 // `storageText` (StorageFrom); `binary` asks for GiB and TiB. An object:
 // `error`, the one message of the project file's reader ("PATH: must be
 // ..."), of the question or storage, or of the plan (empty when answered);
-// `stage` ("project", "question" or "plan": which refused); when answered
-// `text` and `json`, the command line's reports, and with `html` also the
-// HTML report; with `recordingsText` (a recordings CSV file's text, for
+// `stage` ("project", "question" or "plan": which refused) and the error's
+// parts where it has them (plan/result.h): `path` (the value refused, as
+// "groups[1].streams[0].fps") with `what` (what is wrong with it), `line`
+// and `column`, `rule` and `limit`; when answered `text` and `json`, the command line's reports,
+// and with `html` also the HTML report; with `recordingsText` (a recordings CSV file's text, for
 // check; empty for none) the check holds what the recorders wrote against
 // the plan ("recordings" names the stage of its reader's refusal);
 // HTML report as `html` (else an empty text); `confidenceText`
@@ -160,64 +161,81 @@ val PlanProject(const std::string& text, const std::string& question,
                 const std::string& storageKind, const std::string& storageText, bool binary,
                 bool html, const std::string& recordingsText, const std::string& confidenceText) {
   val out = val::object();
-  const auto refuse = [&](const std::string& message, const char* stage) {
-    out.set("error", message);
+  const auto refuse = [&](const plan::Error& error, const char* stage) {
+    out.set("error", error.message);
     out.set("stage", std::string(stage));
+    if (!error.path.empty()) {
+      out.set("path", error.path);
+      out.set("what", error.what);
+    }
+    if (error.line) {
+      out.set("line", static_cast<double>(*error.line));
+    }
+    if (error.column) {
+      out.set("column", static_cast<double>(*error.column));
+    }
+    if (!error.rule.empty()) {
+      out.set("rule", std::string(error.rule));
+    }
+    if (error.limit) {
+      out.set("limit", *error.limit);
+    }
     return out;
   };
   const plan::Expected<plan::Project> project = plan::ReadProject(text);
   if (!project) {
     out.set("project", std::string());
-    return refuse(project.error().message, "project");
+    return refuse(project.error(), "project");
   }
   out.set("project", plan::WriteProject(*project));
   const std::optional<plan::Question> asked = plan::FromKey<plan::Question>(question);
   if (!asked) {
-    return refuse("unknown question " + dravelin::text::Quoted(question) + "; the questions are " +
-                      plan::KeyList<plan::Question>("and", false),
+    return refuse(plan::Error("unknown question " + dravelin::text::Quoted(question) +
+                              "; the questions are " + plan::KeyList<plan::Question>("and", false)),
                   "question");
   }
   const plan::Expected<plan::StorageChoice> storage = StorageFrom(storageKind, storageText);
   if (!storage) {
-    return refuse(storage.error().message, "question");
+    return refuse(storage.error(), "question");
   }
   const plan::Expected<std::optional<double>> confidence = ConfidenceFrom(confidenceText);
   if (!confidence) {
-    return refuse(confidence.error().message, "question");
+    return refuse(confidence.error(), "question");
   }
   std::optional<plan::Recordings> recordings;
   if (!recordingsText.empty() && *asked == plan::Question::kCheck) {
     // The site's time zone, when the project gives one: this page takes
     // UTC and fixed offsets only (it has no time-zone database).
-    std::shared_ptr<const plan::TimeZone> zone;
+    plan::RecordingsOptions read_options;
     if (!project->time_zone.empty()) {
       plan::Expected<std::shared_ptr<const plan::TimeZone>> loaded =
           plan::LoadTimeZone(project->time_zone);
       if (!loaded) {
-        return refuse("time_zone: " + loaded.error().message, "project");
+        return refuse(
+            plan::Error::About(plan::ErrorKind::kValue, "time_zone", loaded.error().message),
+            "project");
       }
-      zone = loaded.value();
+      read_options.time_zone = loaded.value();
     }
-    plan::RecordingsBuilder builder(zone);
     std::istringstream in(recordingsText);
-    auto read = plan::TakeRead(builder, plan::AddRecordingsCsv(in, builder));
+    auto read = plan::ReadRecordingsCsv(in, read_options);
     if (!read) {
-      const std::string& message = read.error().message;
-      std::string shown = "recordings, line ";
-      shown += message;
-      return refuse(!message.empty() && message[0] >= '0' && message[0] <= '9'
-                        ? shown
-                        : "recordings: " + message,
-                    "recordings");
+      // The page names its one recordings text "recordings", and a line of
+      // it as "line N".
+      plan::Error error = read.error();
+      error.message = "recordings" +
+                      (error.line ? ", line " + std::to_string(*error.line) : std::string()) +
+                      ": " + (error.what.empty() ? error.message : error.what);
+      return refuse(error, "recordings");
     }
     recordings = std::move(read).value();
   }
   const plan::Expected<plan::Plan> answer =
-      recordings ? plan::CheckRecordings(*project, *storage, *recordings)
-                 : plan::Ask(*project, *asked, *storage,
-                             plan::AskOptions{.confidence_percent = *confidence});
+      plan::Ask(*project, *asked, *storage,
+                plan::AskOptions{.confidence_percent = *confidence,
+                                 .recordings = recordings ? &*recordings : nullptr});
   if (!answer) {
-    return refuse(answer.error().message,
+    return refuse(answer.error(),
                   answer.error().kind == plan::ErrorKind::kStorageChoice ? "question" : "plan");
   }
   const report::ReportOptions options{.binary = binary};

@@ -11,6 +11,7 @@
 #include "plan/ask.h"
 #include "plan/forecast.h"
 #include "plan/limit.h"
+#include "plan/names.h"
 #include "plan/storage.h"
 #include "project/project_file.h"
 #include "recordings/recordings.h"
@@ -293,17 +294,31 @@ TEST(RecorderSite, RecordingsForecastRecorderByRecorder) {
   std::istringstream in(csv.str());
   const auto recordings = ReadRecordingsCsv(in);
   ASSERT_TRUE(recordings) << recordings.error().message;
-  const auto plan = CheckRecordings(p, {}, *recordings);
+  const auto plan = Ask(p, Question::kCheck, {},
+                        {.confidence_percent = std::nullopt, .recordings = &*recordings});
   ASSERT_TRUE(plan) << plan.error().message;
   EXPECT_EQ(DisksOf(*plan), (std::vector<std::int64_t>{6, 5}));
   EXPECT_TRUE(plan->storage_from_size_plan);
+  // A check, whose figures are time's at the planned rates.
+  EXPECT_EQ(plan->question, Question::kCheck);
+  EXPECT_EQ(FiguresOf(*plan), Question::kTime);
+  // Recordings answer a check only.
+  for (const Question other : {Question::kSize, Question::kTime, Question::kBitrate}) {
+    const StorageChoice storage =
+        other == Question::kSize ? StorageChoice{} : StorageChoice{.disks = 12, .usable_bytes = {}};
+    const auto refused =
+        Ask(p, other, storage, {.confidence_percent = std::nullopt, .recordings = &*recordings});
+    ASSERT_FALSE(refused) << KeyOf(other);
+    EXPECT_EQ(refused.error().message, "recordings are for check only");
+  }
   ASSERT_TRUE(plan->forecast);
   EXPECT_NEAR(plan->forecast->factor_median, 32 / 41.472, 1e-12);
   EXPECT_NEAR(plan->forecast->factor_p95, 32 / 41.472, 1e-12);
 
   // An existing site's stated disks are the storage instead.
   p.recorder->disks = {6, 10};
-  const auto stated = CheckRecordings(p, {}, *recordings);
+  const auto stated = Ask(p, Question::kCheck, {},
+                          {.confidence_percent = std::nullopt, .recordings = &*recordings});
   ASSERT_TRUE(stated) << stated.error().message;
   EXPECT_EQ(DisksOf(*stated), (std::vector<std::int64_t>{6, 10}));
   EXPECT_FALSE(stated->storage_from_size_plan);

@@ -499,7 +499,11 @@ TEST(Questions, UsableSizeLimits) {
       } else {
         ASSERT_FALSE(plan);
         EXPECT_EQ(plan.error().message, refusal);
-        EXPECT_EQ(plan.error().kind, ErrorKind::kFailed);
+        // A value out of range, not a storage that does not fit the question.
+        EXPECT_EQ(plan.error().kind, ErrorKind::kValue);
+        EXPECT_EQ(plan.error().path, "usable size");
+        EXPECT_EQ(plan.error().rule, "at_most");
+        EXPECT_EQ(plan.error().limit, kMaxUsableBytes);
       }
     }
   }

@@ -230,11 +230,11 @@ TEST(ProjectFile, SyntaxErrorsSayWhatWasExpectedWhere) {
       nlohmann_reads = false;
     }
     if (c.message == nullptr) {
-      EXPECT_FALSE(message) << *message;
+      EXPECT_FALSE(message) << message->message;
       EXPECT_TRUE(nlohmann_reads);
     } else {
       ASSERT_TRUE(message);
-      EXPECT_EQ(*message, c.message);
+      EXPECT_EQ(message->message, c.message);
       EXPECT_FALSE(nlohmann_reads);
     }
   }

@@ -65,7 +65,16 @@ declare module "dravelin-plan" {
   // The planner's answer (web/plan_bindings.cpp, PlanProject).
   export interface PlanAnswer {
     error: string;
-    stage?: "project" | "question" | "plan";
+    stage?: "project" | "question" | "plan" | "recordings";
+    // The error's parts, where it has them: the path of the value refused
+    // ("groups[1].streams[0].fps") with what is wrong with it, the line and
+    // column of a syntax error, the rule broken and its limit.
+    path?: string;
+    what?: string;
+    line?: number;
+    column?: number;
+    rule?: string;
+    limit?: number;
     project: string;
     text?: string;
     json?: string;

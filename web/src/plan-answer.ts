@@ -12,6 +12,14 @@ interface StreamAnswer {
   estimate?: { low_kbps: number; typical_kbps: number; high_kbps: number; used: string };
 }
 
+// An error as the answer view shows it: its message and, for an error
+// about one value, the value's path and what is wrong with it.
+export interface FieldError {
+  message: string;
+  path?: string;
+  what?: string;
+}
+
 export class AnswerView {
   // The last answered report, shown greyed while a field is wrong.
   private lastGood: { text: string; json: string } | null = null;
@@ -45,7 +53,8 @@ export class AnswerView {
 
   // Shows `error` (the page's own, else `answer`'s), or `answer`'s report
   // and charts, in GiB and TiB when `binary`.
-  showResult(error: string, answer: PlanAnswer | null, binary: boolean): void {
+  showResult(at: FieldError, answer: PlanAnswer | null, binary: boolean): void {
+    const error = at.message;
     for (const old of this.root.querySelectorAll(".field-error")) {
       old.remove();
     }
@@ -62,15 +71,14 @@ export class AnswerView {
     status.textContent = error;
     status.hidden = error === "";
     if (error !== "") {
-      // A message of the project file's reader starts with the path of the
-      // value at fault: shown next to its field too.
-      const colon = error.indexOf(": ");
+      // An error about a value (its path part) is shown next to the value's
+      // field too.
       const field =
-        colon > 0
-          ? this.root.querySelector<HTMLElement>(`[data-path="${CSS.escape(error.slice(0, colon))}"]`)
+        at.path !== undefined && at.path !== ""
+          ? this.root.querySelector<HTMLElement>(`[data-path="${CSS.escape(at.path)}"]`)
           : null;
       if (field !== null) {
-        const note = element("span", { class: "field-error", id: "field-error" }, error.slice(colon + 2));
+        const note = element("span", { class: "field-error", id: "field-error" }, at.what ?? "");
         field.setAttribute("aria-invalid", "true");
         field.setAttribute("aria-describedby", "field-error");
         field.after(note);

@@ -5,6 +5,7 @@
 // follow a group's name and the page's own message for a decimal comma.
 
 import type { PlanName } from "dravelin-plan";
+import type { FieldError } from "./plan-answer";
 import { commaMessage, element, getAt, type JsonObject, type Path, pathText, setAt, typedValue } from "./project-edit";
 
 // An accessible name that follows the group's current name.
@@ -36,10 +37,11 @@ export class ProjectForm {
     }
   }
 
-  // The first field's decimal comma, as "path: message", else "".
-  commaError(): string {
+  // The first field's decimal comma: its message "path: what", with the
+  // field's path and what is wrong as parts; else a message "".
+  commaError(): FieldError {
     const [comma] = this.commas;
-    return comma !== undefined ? `${comma[0]}: ${comma[1]}` : "";
+    return comma !== undefined ? { message: `${comma[0]}: ${comma[1]}`, path: comma[0], what: comma[1] } : { message: "" };
   }
 
   clearCommas(): void {

@@ -87,7 +87,8 @@ export class PlannerView {
     const sized = this.question.question === "size" && this.answer.error === "" ? this.answer : this.ask(false, "size");
     this.answers.showEstimates(sized, this.planned);
     const comma = this.form.commaError();
-    this.answers.showResult(comma !== "" ? comma : this.answer.error, this.answer, this.question.binary);
+    const error = comma.message !== "" ? comma : { message: this.answer.error, path: this.answer.path, what: this.answer.what };
+    this.answers.showResult(error, this.answer, this.question.binary);
   }
 
   private render(): void {

@@ -210,3 +210,26 @@ test("the resolutions and RAID sets that the page offers are the planner's: the 
   }
   assert.equal(plan.raidSetSize("raid6", 16), 0);
 });
+
+test("the planner's errors come with their parts: the path of a bad value, the line and column of a syntax error", () => {
+  const warehouse = JSON.parse(readFileSync(resolve("docs/plan/examples/warehouse.json"), "utf8"));
+  warehouse.groups[1].streams[0].retention_days = 40000;
+  const value = plan.planProject(JSON.stringify(warehouse), "size", "", "", false, false, "", "");
+  assert.equal(value.error, "groups[1].streams[0].retention_days: must be at most 36500");
+  assert.equal(value.stage, "project");
+  assert.equal(value.path, "groups[1].streams[0].retention_days");
+  assert.equal(value.what, "must be at most 36500");
+  assert.equal(value.rule, "at_most");
+  assert.equal(value.limit, 36500);
+  const syntax = plan.planProject('{"format": 1,\n  "groups": [}', "size", "", "", false, false, "", "");
+  assert.equal(syntax.error, "line 2, column 14: expected a value, found '}'");
+  assert.equal(syntax.line, 2);
+  assert.equal(syntax.column, 14);
+  assert.equal(syntax.path, undefined);
+  const recorded = readFileSync(resolve("docs/plan/examples/warehouse-recorded.json"), "utf8");
+  const rows = "camera,start,end,bytes\ngate1,2026-03-01T14:00:00Z,2026-03-01T13:00:00Z,1\n";
+  const recordings = plan.planProject(recorded, "check", "", "", false, false, rows, "");
+  assert.equal(recordings.error, "recordings, line 2: end is before start");
+  assert.equal(recordings.stage, "recordings");
+  assert.equal(recordings.line, 2);
+});
