@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,6 +54,18 @@ struct TruthCase {
   const char* name;
   GeneratorOptions options;
 };
+
+// A failing case names its generator's options.
+void PrintTo(const TruthCase& c, std::ostream* os) {
+  const GeneratorOptions& o = c.options;
+  *os << c.name << ": cameras " << o.cameras << ", days " << o.days << ", first_day " << o.first_day
+      << ", segment_s " << o.segment_s << ", utc_offset_s " << o.utc_offset_s
+      << ", base_bytes_per_s " << o.base_bytes_per_s << ", night_factor " << o.night_factor
+      << ", weekend_factor " << o.weekend_factor << ", step_day " << o.step_day << ", step_factor "
+      << o.step_factor << ", event_chance " << o.event_chance << ", event_factor " << o.event_factor
+      << ", jitter " << o.jitter << ", gap_chance " << o.gap_chance << ", duplicate_chance "
+      << o.duplicate_chance << ", unix_seconds " << o.unix_seconds << ", seed " << o.seed;
+}
 
 GeneratorOptions With(std::int64_t offset, bool unix_seconds, double duplicates,
                       std::int64_t segment_s, int step_day) {
@@ -150,6 +163,12 @@ struct SplitCase {
   std::vector<std::pair<std::int64_t, double>> days;
   std::vector<std::array<double, 3>> hours;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* os) {
+  *os << c.name << ": start_s " << c.start_s << ", end_s " << c.end_s << ", offset " << c.offset
+      << ", bytes " << c.bytes << ", days " << ::testing::PrintToString(c.days) << ", hours "
+      << ::testing::PrintToString(c.hours);
+}
 
 class RecordingsSplit : public ::testing::TestWithParam<SplitCase> {};
 
@@ -421,6 +440,10 @@ struct TimeCase {
   std::int64_t local_day;
 };
 
+void PrintTo(const TimeCase& c, std::ostream* os) {
+  *os << "start " << c.start << ", start_s " << c.start_s << ", local_day " << c.local_day;
+}
+
 class RecordingsTimes : public ::testing::TestWithParam<TimeCase> {};
 
 TEST_P(RecordingsTimes, ReadAsUtcWithTheLocalDayOfTheirZone) {
@@ -461,6 +484,11 @@ struct BadCase {
   std::string csv;
   std::string message;
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+  *os << c.name << ": csv " << ::testing::PrintToString(c.csv) << ", message "
+      << ::testing::PrintToString(c.message);
+}
 
 class RecordingsRefused : public ::testing::TestWithParam<BadCase> {};
 
@@ -571,6 +599,10 @@ struct FormCase {
   const char* name;
   std::string csv;
 };
+
+void PrintTo(const FormCase& c, std::ostream* os) {
+  *os << c.name << ": csv " << ::testing::PrintToString(c.csv);
+}
 
 class RecordingsForms : public ::testing::TestWithParam<FormCase> {};
 
