@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -390,6 +391,60 @@ TEST(Forecast, TheTrendFromTwoWeeks) {
     if (c.trend_percent) {
       EXPECT_NEAR(*m.trend_percent, *c.trend_percent, 1e-9);
     }
+  }
+}
+
+// The recorded period: days more than 31 days apart are separate runs, of
+// which the one with the most bytes (the later of equals) is taken; of it
+// the first and the last day are left out when there are more than two.
+TEST(Forecast, TheRecordedPeriodAndItsWholeDays) {
+  const Project project = GeneratedSite(1);
+  const Plan plan = OnTenTerabytes(project);
+  struct {
+    const char* name;
+    std::vector<std::int64_t> days;  // recorded, each with the same bytes
+    std::int64_t first_day;
+    std::int64_t forecast_days;
+  } cases[] = {
+      {"one day", {20000}, 20000, 1},
+      {"two days, both kept", {20000, 20001}, 20000, 2},
+      {"three days, the middle one", {20000, 20001, 20002}, 20001, 1},
+      {"four days", {20000, 20001, 20002, 20003}, 20001, 2},
+      {"31 days between: one run", {20000, 20032}, 20001, 31},
+      {"32 days between: the later run", {20000, 20033}, 20033, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CameraRecordings camera = DailyCamera("cam1", {});
+    for (const std::int64_t day : c.days) {
+      camera.bytes_by_day[day] = kPlannedDaily;
+      camera.segments_by_day[day] = 1;
+    }
+    camera.first_s = c.days.front() * 86400;
+    camera.last_s = (c.days.back() + 1) * 86400;
+    Recordings recordings;
+    recordings.cameras.push_back(camera);
+    const auto f = ForecastRecordings(project, plan, recordings);
+    ASSERT_TRUE(f) << f.error().message;
+    EXPECT_EQ(f->first_day, c.first_day);
+    EXPECT_EQ(f->days, c.forecast_days);
+  }
+}
+
+// A group's recorded share is its cameras' recorded time over their span,
+// at most all of it (streams recorded side by side count their time each).
+TEST(Forecast, TheRecordedShareIsAtMostAll) {
+  const Project project = GeneratedSite(1);
+  const Plan plan = OnTenTerabytes(project);
+  for (const double share : {0.25, 1.0, 2.0}) {
+    SCOPED_TRACE(share);
+    CameraRecordings camera = DailyCamera("cam1", std::vector<double>(10, kPlannedDaily));
+    camera.recorded_seconds = share * static_cast<double>(camera.last_s - camera.first_s);
+    Recordings recordings;
+    recordings.cameras.push_back(camera);
+    const auto f = ForecastRecordings(project, plan, recordings);
+    ASSERT_TRUE(f) << f.error().message;
+    EXPECT_DOUBLE_EQ(f->groups.at(0).recorded_share, std::min(share, 1.0));
   }
 }
 

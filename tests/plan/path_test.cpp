@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plan/ask.h"
+#include "plan/limit.h"
 #include "plan/storage.h"
 #include "project/project_file.h"
 
@@ -413,6 +414,34 @@ TEST(Path, TheCostCountsEveryDiskAndRecorder) {
     EXPECT_EQ(plan.cost->purchase, static_cast<double>(c.disks * 100 + c.recorders * 1000));
     EXPECT_EQ(plan.cost->energy_kwh,
               static_cast<double>(c.disks * 1 + c.recorders * 10) * 8760 / 1000);
+  }
+}
+
+// A link's load keeps its limit up to the limit widened by the tolerance
+// (plan/limit.h), that figure itself included: no warning there, a warning
+// at the next load representable above it.
+TEST(Path, ALinkAtItsWidenedLimitIsNoWarning) {
+  for (const double uplink_mbps : {14.72, 250.0, 1000.0}) {
+    SCOPED_TRACE(uplink_mbps);
+    Project project;
+    project.max_link_percent = 70;
+    project.groups.resize(1);
+    project.groups[0].uplink_mbps = uplink_mbps;
+    // The load whose 100 times is the widened limit exactly (which these
+    // figures have).
+    const double widened = Widened(uplink_mbps * 1e6 * 70);
+    const double at = widened / 100;
+    ASSERT_EQ(at * 100, widened);
+    const double above = std::nextafter(at, INFINITY);
+    ASSERT_GT(above * 100, widened);
+    for (const double load : {at, above}) {
+      Plan plan;
+      plan.groups.resize(1);
+      plan.groups[0].peak_bps = load;
+      ASSERT_FALSE(AddPath(project, plan));
+      ASSERT_EQ(plan.links.size(), 1u);
+      EXPECT_EQ(plan.warnings.size(), load == at ? 0u : 1u);
+    }
   }
 }
 
