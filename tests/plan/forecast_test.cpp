@@ -448,6 +448,33 @@ TEST(Forecast, TheRecordedShareIsAtMostAll) {
   }
 }
 
+// From two weeks on the weekly pattern comes out before a change is looked
+// for: Fridays to Sundays at twice the other days, from a Friday on, are no
+// change (without that, the first three days would stand out as one).
+TEST(Forecast, AWeeklyPatternIsNoChange) {
+  const Project project = GeneratedSite(1);
+  const Plan plan = OnTenTerabytes(project);
+  for (const int whole_days : {14, 21, 28}) {
+    SCOPED_TRACE(whole_days);
+    // Day 20000 is a Friday: the whole days from 20007, a Friday, on.
+    CameraRecordings camera = DailyCamera("cam1", {});
+    for (std::int64_t day = 20006; day <= 20007 + whole_days; ++day) {
+      const std::int64_t weekday = (day + 3) % 7;  // Monday 0
+      camera.bytes_by_day[day] = kPlannedDaily * (weekday >= 4 ? 2 : 1);
+      camera.segments_by_day[day] = 1;
+    }
+    camera.first_s = 20006LL * 86400;
+    camera.last_s = (20008LL + whole_days) * 86400;
+    Recordings recordings;
+    recordings.cameras.push_back(camera);
+    const auto f = ForecastRecordings(project, plan, recordings);
+    ASSERT_TRUE(f) << f.error().message;
+    ASSERT_EQ(f->first_day, 20007);
+    ASSERT_EQ(f->days, whole_days);
+    EXPECT_FALSE(f->groups.at(0).step_day);
+  }
+}
+
 // The band's coverage on generated data: trained on days 1 to 14, the
 // retention with 90% chance is kept on the held-out days 15 to 28 in at
 // least 90% of the sites, over many seeds.
