@@ -623,6 +623,62 @@ TEST(AssignCameras, ARecorderTakesWhatFitsByTheRoundedSum) {
   }
 }
 
+// The other side of that boundary: cameras whose limit over one camera's
+// figure rounds up to n although n of them, summed, exceed the widened
+// limit: a recorder takes n - 1 of them. And a lower bound of k where the
+// total over the limit rounds above k although k limits, multiplied out,
+// hold the total: k recorders of whole groups, proven the fewest.
+TEST(AssignCameras, RoundedQuotientsNeitherOverfillNorRaiseTheLowerBound) {
+  struct {
+    const char* name;
+    std::int64_t cameras;
+    double peak_bps;
+    double max_ingest_bps;
+    std::vector<std::int64_t> recorders;  // cameras of each
+    std::int64_t lower_bound;
+  } cases[] = {
+      {"5 by the quotient, 4 by the sum", 5, 13372598.642129999, 66862993.210583128, {4, 1}, 2},
+      {"9 by the quotient, 8 by the sum", 9, 2623611.7970568147, 23612506.173487719, {8, 1}, 2},
+      {"3 recorders of 3 by the product", 9, 9118086.6672386155, 27354260.001688492, {3, 3, 3}, 3},
+      {"5 recorders of 4 by the product",
+       20,
+       8245110.9050301574,
+       32980443.62008765,
+       {4, 4, 4, 4, 4},
+       5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double limit = Widened(c.max_ingest_bps);
+    const double total = static_cast<double>(c.cameras) * c.peak_bps;
+    const auto k = static_cast<double>(c.lower_bound);
+    // The boundary each case stands at.
+    if (c.recorders.size() == 2) {
+      ASSERT_EQ(std::floor(limit / c.peak_bps), static_cast<double>(c.cameras));
+      ASSERT_GT(total, limit);
+    } else {
+      ASSERT_GT(std::ceil(total / limit), k);
+      ASSERT_LE(total, k * limit);
+    }
+    GroupLoad g = Cameras("G", c.cameras, 1);
+    g.peak_bps = c.peak_bps;
+    RecorderLimits limits;
+    limits.max_ingest_bps = c.max_ingest_bps;
+    for (const bool whole : {false, true}) {
+      limits.keep_groups_whole = whole;
+      const auto a = AssignCameras({g}, limits);
+      ASSERT_TRUE(a) << a.error().message;
+      ASSERT_EQ(a->recorders.size(), c.recorders.size());
+      for (std::size_t r = 0; r < c.recorders.size(); ++r) {
+        EXPECT_EQ(a->recorders[r].cameras, c.recorders[r]);
+        EXPECT_LE(a->recorders[r].peak_bps, limit);
+      }
+      EXPECT_EQ(a->lower_bound, c.lower_bound);
+      EXPECT_TRUE(a->fewest_proven);
+    }
+  }
+}
+
 // The first fit decreasing of AssignCameras with groups kept whole, as
 // plan/recorders.h states it, by a plain scan of the recorders in the order
 // they were opened: the reference for the tree that AssignCameras searches.
