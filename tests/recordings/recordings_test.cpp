@@ -262,6 +262,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecordingsSplit,
                            return param_info.param.name;
                          });
 
+// Segments that touch make one stretch of time taken, however many: a gap
+// of 30 s before an unbroken run of 5000 segments stays open, and a segment
+// that fills it is taken, no overlap.
+TEST(RecordingsBuilder, TouchingSegmentsLeaveAShortGapOpen) {
+  RecordingsBuilder builder;
+  Segment s;
+  s.camera = "a";
+  s.stream = "main";
+  s.start_s = kMar1At14;
+  s.end_s = kMar1At14 + 600;
+  s.bytes = 100;
+  builder.Add(s);
+  for (int i = 0; i < 5000; ++i) {
+    Segment run = s;
+    run.start_s = kMar1At14 + 630 + 600 * i;
+    run.end_s = run.start_s + 600;
+    builder.Add(run);
+  }
+  Segment gap = s;
+  gap.start_s = kMar1At14 + 600;
+  gap.end_s = kMar1At14 + 630;
+  builder.Add(gap);
+  const Recordings r = builder.Take();
+  EXPECT_EQ(r.overlaps, 0);
+  EXPECT_EQ(r.rows, 5002);
+  ASSERT_EQ(r.cameras.size(), 1u);
+  EXPECT_EQ(r.cameras[0].recorded_seconds, 600 + 30 + 600 * 5000);
+}
+
 TEST(RecordingsBuilder, CountsEachStreamsTimeOnce) {
   RecordingsBuilder builder;
   Segment s;
