@@ -7,7 +7,8 @@
 # emulator, carriage returns are dropped from the output before comparing.
 #
 # A golden file holds, in this order:
-#   # comment lines (a "# windows" line puts the file in the Windows subset)
+#   # comment lines (a "# windows" line puts the file in the Windows subset;
+#     a "# stylesheet" line keeps the HTML stylesheet, see below)
 #   $ dravelin-cli ARGS...        one command line, in shell quoting
 #   --- stdin                     optional: what the command reads
 #   --- stdout
@@ -15,8 +16,14 @@
 #   --- status N
 # each section running to the next line that starts with "--- ".
 #
+# One golden file checks the HTML reports' stylesheet (it is tagged
+# "# stylesheet"); in every other one the standard output's <style>…</style>
+# elements and the Content-Security-Policy's digests of them stand as
+# markers, so that those files check the reports' content alone.
+#
 # With DRAVELIN_GOLDEN_UPDATE=1 the file's stdout, stderr and status are
-# rewritten from the actual run instead (check the result by hand).
+# rewritten from the actual run instead, and what changed in the file is
+# printed as a unified diff, or "unchanged" (check the result by hand).
 set -uo pipefail
 
 golden=$1
@@ -71,6 +78,11 @@ if [ $emulated -eq 1 ]; then
     tr -d '\r' <"$work/$f" >"$work/$f.lf" && mv "$work/$f.lf" "$work/$f"
   done
 fi
+if ! grep -qx '# stylesheet' "$work/head" 2>/dev/null; then
+  perl -0777 -pe 's{<style>.*?</style>}{<style>(the stylesheet)</style>}gs;
+    s{(style-src [^;"]*?)\x27sha256-[A-Za-z0-9+/=]*\x27}{$1\x27sha256-(the stylesheet)\x27}g' \
+    <"$work/out" >"$work/out.marked" && mv "$work/out.marked" "$work/out"
+fi
 
 if [ "${DRAVELIN_GOLDEN_UPDATE:-0}" = 1 ]; then
   {
@@ -86,8 +98,13 @@ if [ "${DRAVELIN_GOLDEN_UPDATE:-0}" = 1 ]; then
     cat "$work/err"
     echo "--- status $status"
   } >"$work/updated"
-  cp "$work/updated" "$golden"
-  echo "updated $golden"
+  if cmp -s "$golden" "$work/updated"; then
+    echo "unchanged $golden"
+  else
+    diff -u --label "$golden" --label "$golden (updated)" "$golden" "$work/updated"
+    cp "$work/updated" "$golden"
+    echo "updated $golden"
+  fi
   exit 0
 fi
 

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -283,6 +285,194 @@ Plan OnTenTerabytes(const Project& project) {
   const auto plan = Ask(project, Question::kTime, usable);
   EXPECT_TRUE(plan) << plan.error().message;
   return plan ? *plan : Plan{};
+}
+
+// One camera `name` of the generated site recording `daily[i]` bytes on
+// day 20000 + i (day 20000 a Friday).
+CameraRecordings DailyCamera(const std::string& name, const std::vector<double>& daily) {
+  CameraRecordings c;
+  c.name = name;
+  for (std::size_t i = 0; i < daily.size(); ++i) {
+    c.bytes_by_day[20000 + static_cast<std::int64_t>(i)] = daily[i];
+    c.segments_by_day[20000 + static_cast<std::int64_t>(i)] = 1;
+  }
+  c.first_s = 20000LL * 86400;
+  c.last_s = (20000LL + static_cast<std::int64_t>(daily.size())) * 86400;
+  c.recorded_seconds = static_cast<double>(c.last_s - c.first_s);
+  return c;
+}
+
+// A camera of 4000 kbps recording continuously: its planned bytes a day.
+constexpr double kPlannedDaily = 4000e3 / 8 * 86400;
+
+// A group's recorded bytes stand for all its cameras: scaled up when fewer
+// cameras were recorded than it has, and as they are when as many or more
+// were (never scaled down).
+TEST(Forecast, TheRecordedCamerasStandForTheGroup) {
+  struct {
+    std::int64_t group_cameras;
+    int recorded;
+    double ratio;
+  } cases[] = {
+      {2, 1, 1},
+      {2, 2, 1},
+      {2, 3, 1.5},
+      {3, 6, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.recorded) + " of " + std::to_string(c.group_cameras));
+    const Project project = GeneratedSite(c.group_cameras);
+    const Plan plan = OnTenTerabytes(project);
+    Recordings recordings;
+    for (int i = 1; i <= c.recorded; ++i) {
+      recordings.cameras.push_back(
+          DailyCamera("cam" + std::to_string(i), std::vector<double>(10, kPlannedDaily)));
+    }
+    const auto f = ForecastRecordings(project, plan, recordings);
+    ASSERT_TRUE(f) << f.error().message;
+    ASSERT_EQ(f->groups.size(), 1u);
+    EXPECT_EQ(f->groups[0].cameras_seen, c.recorded);
+    EXPECT_NEAR(f->groups[0].ratio, c.ratio, 1e-12);
+  }
+}
+
+// The band resamples a Saturday or a Sunday from the weekend days and a
+// weekday from the weekdays: days that differ only by their kind make no
+// band. Each resample of 14 days (the target) holds 10 weekdays and 4
+// weekend days, so the band is the one factor of that mix.
+TEST(Forecast, AWeeklyPatternAloneMakesNoBand) {
+  const Project project = GeneratedSite(1);
+  const Plan plan = OnTenTerabytes(project);
+  for (const double weekend : {2.0, 0.5}) {
+    SCOPED_TRACE(weekend);
+    std::vector<double> daily;
+    for (std::int64_t day = 20000; day < 20030; ++day) {
+      const bool saturday_or_sunday = (day + 3) % 7 >= 5;
+      daily.push_back(kPlannedDaily * (saturday_or_sunday ? weekend : 1));
+    }
+    Recordings recordings;
+    recordings.cameras.push_back(DailyCamera("cam1", daily));
+    const auto f = ForecastRecordings(project, plan, recordings);
+    ASSERT_TRUE(f) << f.error().message;
+    // The storage's need at the target: 14 days at the resample's mean.
+    const double need = kPlannedDaily * (10 + 4 * weekend);
+    EXPECT_NEAR(f->factor_median, plan.capacity_bytes / need, 1e-12 * f->factor_median);
+    EXPECT_EQ(f->factor_p90, f->factor_median);
+    EXPECT_EQ(f->factor_p95, f->factor_median);
+  }
+}
+
+// The trend holds the last 7 days against the 7 before, from 14 whole days
+// on; with fewer there is none.
+TEST(Forecast, TheTrendFromTwoWeeks) {
+  const Project project = GeneratedSite(1);
+  const Plan plan = OnTenTerabytes(project);
+  struct {
+    int whole_days;
+    std::optional<double> trend_percent;
+  } cases[] = {
+      {7, std::nullopt}, {13, std::nullopt}, {14, 20}, {15, 20}, {21, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.whole_days);
+    // The whole days between a first and a last day, which are left out;
+    // the last 7 whole days (and the last day) a fifth above the others.
+    std::vector<double> daily(static_cast<std::size_t>(c.whole_days + 2), kPlannedDaily);
+    for (std::size_t d = daily.size() - 8; d < daily.size(); ++d) {
+      daily[d] *= 1.2;
+    }
+    Recordings recordings;
+    recordings.cameras.push_back(DailyCamera("cam1", daily));
+    const auto f = ForecastRecordings(project, plan, recordings);
+    ASSERT_TRUE(f) << f.error().message;
+    ASSERT_EQ(f->days, c.whole_days);
+    const MeasuredGroup& m = f->groups.at(0);
+    ASSERT_EQ(m.trend_percent.has_value(), c.trend_percent.has_value());
+    if (c.trend_percent) {
+      EXPECT_NEAR(*m.trend_percent, *c.trend_percent, 1e-9);
+    }
+  }
+}
+
+// The recorded period: days more than 31 days apart are separate runs, of
+// which the one with the most bytes (the later of equals) is taken; of it
+// the first and the last day are left out when there are more than two.
+TEST(Forecast, TheRecordedPeriodAndItsWholeDays) {
+  const Project project = GeneratedSite(1);
+  const Plan plan = OnTenTerabytes(project);
+  struct {
+    const char* name;
+    std::vector<std::int64_t> days;  // recorded, each with the same bytes
+    std::int64_t first_day;
+    std::int64_t forecast_days;
+  } cases[] = {
+      {"one day", {20000}, 20000, 1},
+      {"two days, both kept", {20000, 20001}, 20000, 2},
+      {"three days, the middle one", {20000, 20001, 20002}, 20001, 1},
+      {"four days", {20000, 20001, 20002, 20003}, 20001, 2},
+      {"31 days between: one run", {20000, 20032}, 20001, 31},
+      {"32 days between: the later run", {20000, 20033}, 20033, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CameraRecordings camera = DailyCamera("cam1", {});
+    for (const std::int64_t day : c.days) {
+      camera.bytes_by_day[day] = kPlannedDaily;
+      camera.segments_by_day[day] = 1;
+    }
+    camera.first_s = c.days.front() * 86400;
+    camera.last_s = (c.days.back() + 1) * 86400;
+    Recordings recordings;
+    recordings.cameras.push_back(camera);
+    const auto f = ForecastRecordings(project, plan, recordings);
+    ASSERT_TRUE(f) << f.error().message;
+    EXPECT_EQ(f->first_day, c.first_day);
+    EXPECT_EQ(f->days, c.forecast_days);
+  }
+}
+
+// A group's recorded share is its cameras' recorded time over their span,
+// at most all of it (streams recorded side by side count their time each).
+TEST(Forecast, TheRecordedShareIsAtMostAll) {
+  const Project project = GeneratedSite(1);
+  const Plan plan = OnTenTerabytes(project);
+  for (const double share : {0.25, 1.0, 2.0}) {
+    SCOPED_TRACE(share);
+    CameraRecordings camera = DailyCamera("cam1", std::vector<double>(10, kPlannedDaily));
+    camera.recorded_seconds = share * static_cast<double>(camera.last_s - camera.first_s);
+    Recordings recordings;
+    recordings.cameras.push_back(camera);
+    const auto f = ForecastRecordings(project, plan, recordings);
+    ASSERT_TRUE(f) << f.error().message;
+    EXPECT_DOUBLE_EQ(f->groups.at(0).recorded_share, std::min(share, 1.0));
+  }
+}
+
+// From two weeks on the weekly pattern comes out before a change is looked
+// for: Fridays to Sundays at twice the other days, from a Friday on, are no
+// change (without that, the first three days would stand out as one).
+TEST(Forecast, AWeeklyPatternIsNoChange) {
+  const Project project = GeneratedSite(1);
+  const Plan plan = OnTenTerabytes(project);
+  for (const int whole_days : {14, 21, 28}) {
+    SCOPED_TRACE(whole_days);
+    // Day 20000 is a Friday: the whole days from 20007, a Friday, on.
+    CameraRecordings camera = DailyCamera("cam1", {});
+    for (std::int64_t day = 20006; day <= 20007 + whole_days; ++day) {
+      const std::int64_t weekday = (day + 3) % 7;  // Monday 0
+      camera.bytes_by_day[day] = kPlannedDaily * (weekday >= 4 ? 2 : 1);
+      camera.segments_by_day[day] = 1;
+    }
+    camera.first_s = 20006LL * 86400;
+    camera.last_s = (20008LL + whole_days) * 86400;
+    Recordings recordings;
+    recordings.cameras.push_back(camera);
+    const auto f = ForecastRecordings(project, plan, recordings);
+    ASSERT_TRUE(f) << f.error().message;
+    ASSERT_EQ(f->first_day, 20007);
+    ASSERT_EQ(f->days, whole_days);
+    EXPECT_FALSE(f->groups.at(0).step_day);
+  }
 }
 
 // The band's coverage on generated data: trained on days 1 to 14, the

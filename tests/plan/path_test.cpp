@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plan/ask.h"
+#include "plan/limit.h"
 #include "plan/storage.h"
 #include "project/project_file.h"
 
@@ -373,6 +374,74 @@ TEST(Path, LinksAndWorkloadMetExactlyAreNoWarning) {
     const auto plan = Ask(p, Question::kSize, {});
     ASSERT_TRUE(plan) << plan.error().message;
     EXPECT_EQ(plan->warnings.size(), c.warned ? 1u : 0u);
+  }
+}
+
+// The cost counts every disk once and every recorder: with a recorder
+// model each recorder's disks and the site's spares on the shelf; without
+// one the layout's disks, its hot spares among them, and with bays the
+// recorders that hold them.
+TEST(Path, TheCostCountsEveryDiskAndRecorder) {
+  const std::string cost =
+      R"(, "cost": {"currency": "EUR", "disk_price": 100, "recorder_price": 1000, )"
+      R"("camera_price": 0, "disk_watts": 1, "recorder_watts": 10, "kwh_price": 0, "years": 1})";
+  // 20 cameras of 8 Mbps for a day on 1 TB disks: 1.728 TB on 2 disks, or
+  // on one disk in each of 2 recorders of 10 cameras.
+  const auto site = [&](const std::string& storage, const std::string& recorder) {
+    return OneGroup(20, "8000", "",
+                    R"(, "storage": {"disk_tb": 1, "raid": "none", "reserve_percent": 0)" +
+                        storage + "}" + recorder + cost);
+  };
+  struct {
+    const char* name;
+    Project project;
+    std::int64_t disks;
+    std::int64_t recorders;
+  } cases[] = {
+      {"the layout's disks", site("", ""), 2, 0},
+      {"and its hot spares", site(R"(, "hot_spares": 2)", ""), 4, 0},
+      {"the recorders that hold them", site(R"(, "bays_per_recorder": 1)", ""), 2, 2},
+      {"each recorder's disks", site("", R"(, "recorder": {"max_cameras": 10, "bays": 4})"), 2, 2},
+      {"and the spares on the shelf",
+       site(R"(, "hot_spares": 3)", R"(, "recorder": {"max_cameras": 10, "bays": 4})"), 5, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Plan plan = Answer(c.project);
+    ASSERT_TRUE(plan.cost);
+    EXPECT_EQ(plan.cost->disks, c.disks);
+    EXPECT_EQ(plan.cost->recorders, c.recorders);
+    EXPECT_EQ(plan.cost->purchase, static_cast<double>(c.disks * 100 + c.recorders * 1000));
+    EXPECT_EQ(plan.cost->energy_kwh,
+              static_cast<double>(c.disks * 1 + c.recorders * 10) * 8760 / 1000);
+  }
+}
+
+// A link's load keeps its limit up to the limit widened by the tolerance
+// (plan/limit.h), that figure itself included: no warning there, a warning
+// at the next load representable above it.
+TEST(Path, ALinkAtItsWidenedLimitIsNoWarning) {
+  for (const double uplink_mbps : {14.72, 250.0, 1000.0}) {
+    SCOPED_TRACE(uplink_mbps);
+    Project project;
+    project.max_link_percent = 70;
+    project.groups.resize(1);
+    project.groups[0].uplink_mbps = uplink_mbps;
+    // The load whose 100 times is the widened limit exactly (which these
+    // figures have).
+    const double widened = Widened(uplink_mbps * 1e6 * 70);
+    const double at = widened / 100;
+    ASSERT_EQ(at * 100, widened);
+    const double above = std::nextafter(at, INFINITY);
+    ASSERT_GT(above * 100, widened);
+    for (const double load : {at, above}) {
+      Plan plan;
+      plan.groups.resize(1);
+      plan.groups[0].peak_bps = load;
+      ASSERT_FALSE(AddPath(project, plan));
+      ASSERT_EQ(plan.links.size(), 1u);
+      EXPECT_EQ(plan.warnings.size(), load == at ? 0u : 1u);
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -577,6 +578,304 @@ TEST(AssignCameras, ALimitMetWithinTheToleranceKeepsTheLimit) {
       EXPECT_EQ(a->lower_bound, c.recorders);
     }
   }
+}
+
+// A recorder takes as many cameras as fit by their sum as it is rounded,
+// not by the quotient of its limit over one camera: three cameras whose
+// rounded sum is within the widened ingest limit, although the limit over
+// one camera's figure rounds below 3, fit one recorder (the figures were
+// searched for that rounding; their decimal forms are exact round trips).
+TEST(AssignCameras, ARecorderTakesWhatFitsByTheRoundedSum) {
+  struct {
+    double peak_bps;
+    double max_ingest_bps;
+  } cases[] = {
+      {1789974.556178899, 5369923.6685313266},
+      {962685.7106627624, 2888057.1319853989},
+      {15271368.98689596, 45814106.960642062},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.peak_bps);
+    // The boundary these figures stand at.
+    const double limit = Widened(c.max_ingest_bps);
+    ASSERT_LT(std::floor(limit / c.peak_bps), 3);
+    ASSERT_LE(3 * c.peak_bps, limit);
+    GroupLoad g = Cameras("G", 3, 1);
+    g.peak_bps = c.peak_bps;
+    RecorderLimits limits;
+    limits.max_ingest_bps = c.max_ingest_bps;
+    for (const bool whole : {false, true}) {
+      limits.keep_groups_whole = whole;
+      const auto a = AssignCameras({g}, limits);
+      ASSERT_TRUE(a) << a.error().message;
+      ASSERT_EQ(a->recorders.size(), 1u);
+      EXPECT_EQ(a->recorders[0].cameras, 3);
+      EXPECT_EQ(a->lower_bound, 1);
+      // Four such cameras take two recorders: three and one.
+      g.cameras = 4;
+      const auto four = AssignCameras({g}, limits);
+      g.cameras = 3;
+      ASSERT_TRUE(four) << four.error().message;
+      ASSERT_EQ(four->recorders.size(), 2u);
+      EXPECT_EQ(four->recorders[0].cameras, 3);
+      EXPECT_EQ(four->recorders[1].cameras, 1);
+    }
+  }
+}
+
+// The other side of that boundary: cameras whose limit over one camera's
+// figure rounds up to n although n of them, summed, exceed the widened
+// limit: a recorder takes n - 1 of them. And a lower bound of k where the
+// total over the limit rounds above k although k limits, multiplied out,
+// hold the total: k recorders of whole groups, proven the fewest.
+TEST(AssignCameras, RoundedQuotientsNeitherOverfillNorRaiseTheLowerBound) {
+  struct {
+    const char* name;
+    std::int64_t cameras;
+    double peak_bps;
+    double max_ingest_bps;
+    std::vector<std::int64_t> recorders;  // cameras of each
+    std::int64_t lower_bound;
+  } cases[] = {
+      {"5 by the quotient, 4 by the sum", 5, 13372598.642129999, 66862993.210583128, {4, 1}, 2},
+      {"9 by the quotient, 8 by the sum", 9, 2623611.7970568147, 23612506.173487719, {8, 1}, 2},
+      {"3 recorders of 3 by the product", 9, 9118086.6672386155, 27354260.001688492, {3, 3, 3}, 3},
+      {"5 recorders of 4 by the product",
+       20,
+       8245110.9050301574,
+       32980443.62008765,
+       {4, 4, 4, 4, 4},
+       5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double limit = Widened(c.max_ingest_bps);
+    const double total = static_cast<double>(c.cameras) * c.peak_bps;
+    const auto k = static_cast<double>(c.lower_bound);
+    // The boundary each case stands at.
+    if (c.recorders.size() == 2) {
+      ASSERT_EQ(std::floor(limit / c.peak_bps), static_cast<double>(c.cameras));
+      ASSERT_GT(total, limit);
+    } else {
+      ASSERT_GT(std::ceil(total / limit), k);
+      ASSERT_LE(total, k * limit);
+    }
+    GroupLoad g = Cameras("G", c.cameras, 1);
+    g.peak_bps = c.peak_bps;
+    RecorderLimits limits;
+    limits.max_ingest_bps = c.max_ingest_bps;
+    for (const bool whole : {false, true}) {
+      limits.keep_groups_whole = whole;
+      const auto a = AssignCameras({g}, limits);
+      ASSERT_TRUE(a) << a.error().message;
+      ASSERT_EQ(a->recorders.size(), c.recorders.size());
+      for (std::size_t r = 0; r < c.recorders.size(); ++r) {
+        EXPECT_EQ(a->recorders[r].cameras, c.recorders[r]);
+        EXPECT_LE(a->recorders[r].peak_bps, limit);
+      }
+      EXPECT_EQ(a->lower_bound, c.lower_bound);
+      EXPECT_TRUE(a->fewest_proven);
+    }
+  }
+}
+
+// The first fit decreasing of AssignCameras with groups kept whole, as
+// plan/recorders.h states it, by a plain scan of the recorders in the order
+// they were opened: the reference for the tree that AssignCameras searches.
+class PlainFirstFit {
+ public:
+  PlainFirstFit(const std::vector<GroupLoad>& groups, const RecorderLimits& limits)
+      : groups_(groups) {
+    if (limits.max_cameras) {
+      limit_[0] = static_cast<double>(*limits.max_cameras);
+    }
+    if (limits.max_ingest_bps) {
+      limit_[1] = *limits.max_ingest_bps;
+    }
+    if (limits.max_link_bps) {
+      limit_[1] = std::min(limit_[1], *limits.max_link_bps);
+    }
+    if (limits.max_stored_bytes) {
+      limit_[2] = *limits.max_stored_bytes;
+    }
+    limit_[1] = Widened(limit_[1]);
+    limit_[2] = Widened(limit_[2]);
+  }
+
+  std::vector<RecorderLoad> Run() {
+    std::vector<std::pair<double, std::size_t>> order;
+    for (std::size_t g = 0; g < groups_.size(); ++g) {
+      if (groups_[g].cameras <= 0) {
+        continue;
+      }
+      double share = 0;
+      for (int k = 0; k < 3; ++k) {
+        const double all = static_cast<double>(groups_[g].cameras) * Each(g, k);
+        if (limit_[k] < kNoLimit && all > 0) {
+          share = std::max(share, all / limit_[k]);
+        }
+      }
+      order.emplace_back(share, g);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    recorders_.clear();
+    for (const auto& [share, g] : order) {
+      const std::int64_t cameras = groups_[g].cameras;
+      const std::size_t opened = recorders_.size();
+      const std::size_t whole = FirstTaking(g, cameras, opened);
+      if (whole < opened) {
+        Add(whole, g, cameras);
+        continue;
+      }
+      const std::int64_t most = Most(RecorderLoad{}, g, cameras);
+      for (std::int64_t i = 0; i < cameras / most; ++i) {
+        Add(recorders_.size(), g, most);
+      }
+      const std::int64_t rest = cameras % most;
+      if (rest > 0) {
+        Add(rest < cameras ? FirstTaking(g, rest, opened) : recorders_.size(), g, rest);
+      }
+    }
+    for (RecorderLoad& r : recorders_) {
+      std::sort(r.shares.begin(), r.shares.end(),
+                [](const RecorderShare& a, const RecorderShare& b) { return a.group < b.group; });
+    }
+    return recorders_;
+  }
+
+ private:
+  static constexpr double kNoLimit = INFINITY;
+
+  double Each(std::size_t g, int k) const {
+    return k == 0 ? 1 : k == 1 ? groups_[g].peak_bps : groups_[g].stored_bytes;
+  }
+
+  bool Takes(const RecorderLoad& r, std::size_t g, std::int64_t n) const {
+    const double load[3] = {static_cast<double>(r.cameras), r.peak_bps, r.stored_bytes};
+    for (int k = 0; k < 3; ++k) {
+      if (limit_[k] < kNoLimit && !(load[k] + static_cast<double>(n) * Each(g, k) <= limit_[k])) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // The most of `cameras` cameras of group g that `r` takes, counted up.
+  std::int64_t Most(const RecorderLoad& r, std::size_t g, std::int64_t cameras) const {
+    std::int64_t n = 0;
+    while (n < cameras && Takes(r, g, n + 1)) {
+      ++n;
+    }
+    return n;
+  }
+
+  // The first of the first `end` recorders that takes n cameras of g, or
+  // one past the last.
+  std::size_t FirstTaking(std::size_t g, std::int64_t n, std::size_t end) const {
+    for (std::size_t r = 0; r < end; ++r) {
+      if (Takes(recorders_[r], g, n)) {
+        return r;
+      }
+    }
+    return recorders_.size();
+  }
+
+  void Add(std::size_t r, std::size_t g, std::int64_t n) {
+    if (r == recorders_.size()) {
+      recorders_.emplace_back();
+    }
+    RecorderLoad& load = recorders_[r];
+    const GroupLoad& group = groups_[g];
+    const double c = static_cast<double>(n);
+    load.shares.push_back({g, n});
+    load.cameras += n;
+    load.average_bps += c * group.average_bps;
+    load.peak_bps += c * group.peak_bps;
+    load.stored_bytes += c * group.stored_bytes;
+  }
+
+  const std::vector<GroupLoad>& groups_;
+  double limit_[3] = {kNoLimit, kNoLimit, kNoLimit};
+  std::vector<RecorderLoad> recorders_;
+};
+
+// Random but seeded sites, kept whole: AssignCameras places every group
+// where the plain scan does, unless its search found fewer recorders (then
+// proven the fewest). Most sites have 40 or more groups and too many
+// recorders for that search, so that the recorders span many of the
+// tree's blocks, with loads full in different limits.
+TEST(AssignCameras, TheFirstFitMatchesAPlainScan) {
+  std::mt19937_64 random(20261218);
+  const auto between = [&](std::int64_t low, std::int64_t high) {
+    return std::uniform_int_distribution<std::int64_t>(low, high)(random);
+  };
+  std::vector<std::string> names;
+  for (int i = 0; i < 150; ++i) {
+    names.push_back(Numbered("Group ", i));
+  }
+  int compared = 0;
+  int many_recorders = 0;
+  int small = 0;
+  for (int site = 0; site < 2000; ++site) {
+    SCOPED_TRACE(Numbered("site ", site));
+    const bool fractions = site % 2 == 1;
+    std::vector<GroupLoad> groups(static_cast<std::size_t>(between(site % 8 == 0 ? 1 : 40, 150)));
+    double most_peak = 0, most_stored = 0;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      GroupLoad& group = groups[g];
+      group.name = names[g];
+      group.cameras = between(0, 24);
+      const double fraction = fractions ? std::uniform_real_distribution<double>(0, 1)(random) : 0;
+      group.peak_bps = static_cast<double>(between(500, 12000)) * 1000 + fraction;
+      group.average_bps = group.peak_bps / 2;
+      group.stored_bytes = static_cast<double>(between(100, 6000)) * 1e9 + fraction * 1e6;
+      most_peak = std::max(most_peak, group.peak_bps);
+      most_stored = std::max(most_stored, group.stored_bytes);
+    }
+    RecorderLimits limits;
+    limits.keep_groups_whole = true;
+    if (between(0, 3) > 0) {
+      limits.max_cameras = between(1, 32);
+    }
+    if (between(0, 3) > 0) {
+      limits.max_ingest_bps = most_peak * static_cast<double>(between(1, 12));
+    }
+    if (between(0, 4) == 0) {
+      limits.max_link_bps = most_peak * static_cast<double>(between(1, 12));
+    }
+    if (between(0, 3) > 0) {
+      limits.max_stored_bytes = most_stored * static_cast<double>(between(1, 12));
+    }
+    const std::vector<RecorderLoad> plain = PlainFirstFit(groups, limits).Run();
+    const auto a = AssignCameras(groups, limits);
+    small += plain.size() <= 64;
+    ASSERT_TRUE(a) << a.error().message;
+    ASSERT_LE(a->recorders.size(), plain.size());
+    if (a->recorders.size() < plain.size()) {
+      EXPECT_TRUE(a->fewest_proven);
+      ExpectSound(groups, limits, *a, !fractions);
+    } else {
+      ++compared;
+      many_recorders += plain.size() > 64;
+      for (std::size_t r = 0; r < plain.size(); ++r) {
+        SCOPED_TRACE(Numbered("recorder ", r));
+        const RecorderLoad& got = a->recorders[r];
+        ASSERT_EQ(got.shares.size(), plain[r].shares.size());
+        for (std::size_t i = 0; i < got.shares.size(); ++i) {
+          EXPECT_EQ(got.shares[i].group, plain[r].shares[i].group);
+          EXPECT_EQ(got.shares[i].cameras, plain[r].shares[i].cameras);
+        }
+        EXPECT_EQ(got.peak_bps, plain[r].peak_bps);
+        EXPECT_EQ(got.stored_bytes, plain[r].stored_bytes);
+      }
+    }
+  }
+  // Most sites are compared, most of them beyond the search, and some
+  // small enough for it.
+  EXPECT_GT(compared, 1800);
+  EXPECT_GT(many_recorders, 1500);
+  EXPECT_GT(small, 200);
 }
 
 // At most kMaxRecorders recorders: the count at the limit is accepted,

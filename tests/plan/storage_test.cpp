@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -460,6 +461,36 @@ TEST(RaidLayout, DiskLimits) {
       ASSERT_FALSE(c.layout);
       EXPECT_EQ(c.layout.error().message, c.message);
     }
+  }
+}
+
+// What data disks hold for recordings: their size less the reserve, and of
+// that the fill target's share; the fewest disks for a need count both.
+TEST(RaidLayout, UsableBytesLessTheReserveAndToTheFillTarget) {
+  struct {
+    const char* name;
+    double disk_tb;
+    double reserve_percent;
+    std::optional<double> fill_target_percent;
+    double usable_tb;        // of 3 data disks
+    std::int64_t for_21_tb;  // data disks for a need of 21 TB
+  } cases[] = {
+      {"the whole disks", 8, 0, std::nullopt, 24, 3},
+      {"less a reserve of 5%", 8, 5, std::nullopt, 22.8, 3},
+      {"to a fill target of 90%", 8, 0, 90, 21.6, 3},
+      {"both", 8, 5, 90, 20.52, 4},
+      {"a fill target of 100%", 8, 5, 100, 22.8, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Storage s = Disks(RaidLevel::kNone, 8);
+    s.disk_size = c.disk_tb;
+    s.reserve_percent = c.reserve_percent;
+    s.fill_target_percent = c.fill_target_percent;
+    EXPECT_NEAR(UsableBytes(s, 3), c.usable_tb * 1e12, 1e-3);
+    const auto layout = LayoutForNeed(s, 21e12);
+    ASSERT_TRUE(layout) << layout.error().message;
+    EXPECT_EQ(layout->data_disks, c.for_21_tb);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -130,6 +131,12 @@ struct LocalCase {
   std::vector<std::pair<std::int64_t, double>> days;
   std::vector<std::array<double, 3>> hours;
 };
+
+void PrintTo(const LocalCase& c, std::ostream* os) {
+  *os << c.name << ": zone " << c.zone << ", start_s " << c.start_s << ", end_s " << c.end_s
+      << ", own_offset " << c.own_offset << ", bytes " << c.bytes << ", days "
+      << ::testing::PrintToString(c.days) << ", hours " << ::testing::PrintToString(c.hours);
+}
 
 class LocalDaysAndHours : public ::testing::TestWithParam<LocalCase> {};
 
@@ -266,6 +273,10 @@ struct SourcesCase {
   std::int64_t first_day;
   bool truth_holds;  // the generator's fixed +01:00 is Berlin's all along
 };
+
+void PrintTo(const SourcesCase& c, std::ostream* os) {
+  *os << c.name << ": first_day " << c.first_day << ", truth_holds " << c.truth_holds;
+}
 
 class SourcesInBerlin : public ::testing::TestWithParam<SourcesCase> {};
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,6 +54,18 @@ struct TruthCase {
   const char* name;
   GeneratorOptions options;
 };
+
+// A failing case names its generator's options.
+void PrintTo(const TruthCase& c, std::ostream* os) {
+  const GeneratorOptions& o = c.options;
+  *os << c.name << ": cameras " << o.cameras << ", days " << o.days << ", first_day " << o.first_day
+      << ", segment_s " << o.segment_s << ", utc_offset_s " << o.utc_offset_s
+      << ", base_bytes_per_s " << o.base_bytes_per_s << ", night_factor " << o.night_factor
+      << ", weekend_factor " << o.weekend_factor << ", step_day " << o.step_day << ", step_factor "
+      << o.step_factor << ", event_chance " << o.event_chance << ", event_factor " << o.event_factor
+      << ", jitter " << o.jitter << ", gap_chance " << o.gap_chance << ", duplicate_chance "
+      << o.duplicate_chance << ", unix_seconds " << o.unix_seconds << ", seed " << o.seed;
+}
 
 GeneratorOptions With(std::int64_t offset, bool unix_seconds, double duplicates,
                       std::int64_t segment_s, int step_day) {
@@ -151,6 +164,12 @@ struct SplitCase {
   std::vector<std::array<double, 3>> hours;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* os) {
+  *os << c.name << ": start_s " << c.start_s << ", end_s " << c.end_s << ", offset " << c.offset
+      << ", bytes " << c.bytes << ", days " << ::testing::PrintToString(c.days) << ", hours "
+      << ::testing::PrintToString(c.hours);
+}
+
 class RecordingsSplit : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(RecordingsSplit, SharesBytesAndSecondsInProportionToTime) {
@@ -242,6 +261,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecordingsSplit,
                          [](const ::testing::TestParamInfo<SplitCase>& param_info) {
                            return param_info.param.name;
                          });
+
+// Segments that touch make one stretch of time taken, however many: a gap
+// of 30 s before an unbroken run of 5000 segments stays open, and a segment
+// that fills it is taken, no overlap.
+TEST(RecordingsBuilder, TouchingSegmentsLeaveAShortGapOpen) {
+  RecordingsBuilder builder;
+  Segment s;
+  s.camera = "a";
+  s.stream = "main";
+  s.start_s = kMar1At14;
+  s.end_s = kMar1At14 + 600;
+  s.bytes = 100;
+  builder.Add(s);
+  for (int i = 0; i < 5000; ++i) {
+    Segment run = s;
+    run.start_s = kMar1At14 + 630 + 600 * i;
+    run.end_s = run.start_s + 600;
+    builder.Add(run);
+  }
+  Segment gap = s;
+  gap.start_s = kMar1At14 + 600;
+  gap.end_s = kMar1At14 + 630;
+  builder.Add(gap);
+  const Recordings r = builder.Take();
+  EXPECT_EQ(r.overlaps, 0);
+  EXPECT_EQ(r.rows, 5002);
+  ASSERT_EQ(r.cameras.size(), 1u);
+  EXPECT_EQ(r.cameras[0].recorded_seconds, 600 + 30 + 600 * 5000);
+}
 
 TEST(RecordingsBuilder, CountsEachStreamsTimeOnce) {
   RecordingsBuilder builder;
@@ -421,6 +469,10 @@ struct TimeCase {
   std::int64_t local_day;
 };
 
+void PrintTo(const TimeCase& c, std::ostream* os) {
+  *os << "start " << c.start << ", start_s " << c.start_s << ", local_day " << c.local_day;
+}
+
 class RecordingsTimes : public ::testing::TestWithParam<TimeCase> {};
 
 TEST_P(RecordingsTimes, ReadAsUtcWithTheLocalDayOfTheirZone) {
@@ -461,6 +513,11 @@ struct BadCase {
   std::string csv;
   std::string message;
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+  *os << c.name << ": csv " << ::testing::PrintToString(c.csv) << ", message "
+      << ::testing::PrintToString(c.message);
+}
 
 class RecordingsRefused : public ::testing::TestWithParam<BadCase> {};
 
@@ -571,6 +628,10 @@ struct FormCase {
   const char* name;
   std::string csv;
 };
+
+void PrintTo(const FormCase& c, std::ostream* os) {
+  *os << c.name << ": csv " << ::testing::PrintToString(c.csv);
+}
 
 class RecordingsForms : public ::testing::TestWithParam<FormCase> {};
 
