@@ -139,7 +139,9 @@ double NumberIn(const json& v, const std::string& path) {
 double Ranged(const json& v, const std::string& path, double low, bool inclusive, double high) {
   const double x = NumberIn(v, path);
   if (inclusive ? !(x >= low) : !(x > low)) {
-    Fail(path, std::string(inclusive ? "must be at least " : "must be more than ") + text::Significant(low, 15),
+    Fail(path,
+         std::string(inclusive ? "must be at least " : "must be more than ") +
+             text::Significant(low, 15),
          inclusive ? "at_least" : "more_than", low);
   }
   if (!(x <= high)) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -294,7 +295,8 @@ TEST_P(SourcesInBerlin, GiveTheSameLocalDaysAndHours) {
   testing::GeneratedTruth truth;
   const std::string csv = testing::GenerateRecordingsCsv(o, &truth);
   const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / (std::string("dravelin-zone-") + t.name + ".db");
+      std::filesystem::temp_directory_path() / (std::string("dravelin-zone-") + t.name + "-" +
+                                                std::to_string(std::random_device{}()) + ".db");
   std::filesystem::remove(path);
   ASSERT_EQ(testing::WriteGeneratedFrigateDatabase(path, o), "");
 

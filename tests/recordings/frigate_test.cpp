@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -127,7 +128,8 @@ class FrigateDatabaseTest : public ::testing::Test {
       GTEST_SKIP() << "this build cannot read recorder databases";
     dir_ = fs::temp_directory_path() /
            ("dravelin-frigate-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+            std::to_string(std::random_device{}()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -367,7 +368,8 @@ TEST(Reports, HostileNamesReachEveryReportHarmless) {
 
 TEST(WriteFileAtomically, ReplacesWholeOrLeavesAlone) {
   const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / "dravelin-plan-report-test";
+      std::filesystem::temp_directory_path() /
+      ("dravelin-plan-report-test-" + std::to_string(std::random_device{}()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::filesystem::path file = dir / "report.html";
@@ -421,7 +423,8 @@ std::vector<std::string> TemporaryNames(const std::filesystem::path& dir) {
 // and that no temporary file stays behind either way.
 TEST(WriteFileAtomically, TargetKinds) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / "dravelin-report-targets-test";
+  const fs::path root = fs::temp_directory_path() /
+                        ("dravelin-report-targets-test-" + std::to_string(std::random_device{}()));
   fs::remove_all(root);
   using Check = void (*)(const fs::path& dir, const fs::path& target);
   struct Row {
