@@ -149,9 +149,9 @@ int RunPlan(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     err << kPrefix << kNoPdfRenderer << '\n';
     return kExitUsage;
   }
-  // A refused project, time zone, recordings file or storage: the message
-  // on stderr and, with --json, the error's parts as one JSON object on
-  // stdout.
+  // A refused project, time zone, recordings file or storage, or a project
+  // that cannot be planned: the message on stderr and, with --json, the
+  // error's parts as one JSON object on stdout.
   const auto refuse = [&](const plan::Error& error) {
     err << kPrefix << error.message << '\n';
     if (options.json) {
@@ -203,7 +203,7 @@ int RunPlan(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return refuse(plan::Error(StorageRefused(options.question), plan::ErrorKind::kStorageChoice));
   }
   if (!answer) {
-    err << kPrefix << plan::InFile(answer.error(), options.file).message << '\n';
+    refuse(plan::InFile(answer.error(), options.file));
     return kExitFailed;
   }
   const report::ReportOptions units{.binary = options.binary};

@@ -278,16 +278,20 @@ Expected<std::vector<Layout>> PlaceDisks(const Storage& storage, const std::vect
                         static_cast<double>(kMaxDisks));
   }
   if (disks / count < least) {
-    return Error{"disks: " + DisksText(disks) + " are too few for " + std::to_string(count) +
-                 (count == 1 ? " recorder" : " recorders") + ": each needs at least " +
-                 DisksText(least) + " (one " + std::string(TitleOf(storage.raid)) + " array and " +
-                 std::to_string(storage.hot_spares) +
-                 (storage.hot_spares == 1 ? " hot spare)" : " hot spares)")};
+    return Error::About(ErrorKind::kFailed, "disks",
+                        DisksText(disks) + " are too few for " + std::to_string(count) +
+                            (count == 1 ? " recorder" : " recorders") + ": each needs at least " +
+                            DisksText(least) + " (one " + std::string(TitleOf(storage.raid)) +
+                            " array and " + std::to_string(storage.hot_spares) +
+                            (storage.hot_spares == 1 ? " hot spare)" : " hot spares)"),
+                        "at_least", static_cast<double>(count * least));
   }
   if (bays > 0 && disks > count * bays) {
-    return Error{"disks: " + DisksText(disks) + " are more than the " + std::to_string(count) +
-                 (count == 1 ? " recorder's " : " recorders' ") + std::to_string(bays) +
-                 " bays each hold (" + std::to_string(count * bays) + ")"};
+    return Error::About(ErrorKind::kFailed, "disks",
+                        DisksText(disks) + " are more than the " + std::to_string(count) +
+                            (count == 1 ? " recorder's " : " recorders' ") + std::to_string(bays) +
+                            " bays each hold (" + std::to_string(count * bays) + ")",
+                        "at_most", static_cast<double>(count * bays));
   }
   std::vector<std::int64_t> counts(needs.size(), least);
   std::vector<double> usable(needs.size());
