@@ -42,11 +42,16 @@ int wmain(int argc, wchar_t** argv) {
 #else
 
 int main(int argc, char** argv) {
-  // The program writes through the standard streams only, so they need not
-  // keep in step with C's: unsynchronised, they read and write in large
-  // blocks, and a batch from a pipe can tell what is waiting to be read.
-  std::ios_base::sync_with_stdio(false);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // The program writes through the standard streams only, so they need not
+  // keep in step with C's. A batch and a plan unsynchronise them: they then
+  // read and write in large blocks, and a batch from a pipe can tell what is
+  // waiting to be read. A calculator question writes a few lines, which C's
+  // buffered output carries as well, and starts without the six stream
+  // buffers (narrow and wide) that unsynchronising allocates.
+  if (!args.empty() && (args.front() == "batch" || args.front() == "plan")) {
+    std::ios_base::sync_with_stdio(false);
+  }
   return cli::RunCli(args, std::cin, std::cout, std::cerr);
 }
 

@@ -39,8 +39,15 @@ Assumption SaidAlike(Fact fact, std::string text) {
 
 // "(140 MP + 19) fps^0.6": OpenCV's fit of a codec.
 std::string FitText(FitCoefficients fit) {
-  return "(" + Sig6(fit.per_megapixel) + " MP + " + Sig6(fit.offset) + ") fps^" +
-         Sig6(kFitFpsExponent);
+  // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) of "(" + a
+  // temporary string when it optimises for a release.
+  std::string text = "(";
+  text += Sig6(fit.per_megapixel);
+  text += " MP + ";
+  text += Sig6(fit.offset);
+  text += ") fps^";
+  text += Sig6(kFitFpsExponent);
+  return text;
 }
 
 Assumption RecordingFact() {

@@ -94,6 +94,21 @@ build_native() {
   build "$native_dir" "$@"
 }
 
+# The Release build (CMake's release settings, -O3) with the tests, without
+# the desktop program, the benchmarks and the fuzzers: scripts/test builds
+# it because some of the compiler's warnings, errors here, come only from
+# its highest optimisation level.
+release_dir=build/release
+
+# build_release [TARGETS...]: installs what it needs, then configures and
+# builds it.
+build_release() {
+  ensure_packages "${DRAVELIN_NATIVE_PACKAGES[@]}"
+  configure_build "$release_dir" -DCMAKE_BUILD_TYPE=Release -DDRAVELIN_TESTS=ON -DDRAVELIN_QT=OFF \
+    -DDRAVELIN_BENCH=OFF -DDRAVELIN_FUZZ=OFF
+  build "$release_dir" "$@"
+}
+
 # project_version DIR: prints the CMake project version of the build DIR.
 project_version() {
   sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt"
@@ -148,11 +163,13 @@ build_win64() {
   build "$win64_dir" "$@"
 }
 
-# run_ctest DIR: runs the tests of DIR into DIR/ctest.log; prints the
-# summary, or on a failure the failing tests' output.
+# run_ctest DIR [CTEST ARGS...]: runs the tests of DIR (those that the
+# arguments select, e.g. -R REGEX) into DIR/ctest.log; prints the summary,
+# or on a failure the failing tests' output.
 run_ctest() {
-  local log=$1/ctest.log
-  if ! ctest --test-dir "$1" --output-on-failure -j "$(nproc)" --timeout 600 >"$log" 2>&1; then
+  local dir=$1 log=$1/ctest.log
+  shift
+  if ! ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 600 "$@" >"$log" 2>&1; then
     tail -n 300 "$log" >&2
     return 1
   fi
