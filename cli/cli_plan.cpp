@@ -109,10 +109,198 @@ std::string StorageRefused(plan::Question question) {
   return name + " needs the storage: give --disks, --usable-tb or --usable-tib";
 }
 
+constexpr std::string_view kPrefix = "dravelin-cli plan: ";
+
+// Where a run writes its report: the files of --html (unless "-") and
+// --pdf, and whether --html - prints the HTML instead of the answer.
+struct ReportTargets {
+  std::optional<std::filesystem::path> html;
+  std::optional<std::filesystem::path> pdf;
+  bool html_out = false;
+};
+
+ReportTargets ReportTargetsOf(const PlanOptions& options) {
+  ReportTargets targets;
+  targets.html_out = options.html == "-";
+  targets.html =
+      options.html && !targets.html_out ? std::optional(PathFromUtf8(*options.html)) : std::nullopt;
+  targets.pdf = options.pdf ? std::optional(PathFromUtf8(*options.pdf)) : std::nullopt;
+  return targets;
+}
+
+// The run's input files, each with the words that name it in a refusal:
+// the project file, then the recordings files in their order.
+std::vector<std::pair<std::filesystem::path, std::string_view>> InputsOf(
+    const PlanOptions& options) {
+  std::vector<std::pair<std::filesystem::path, std::string_view>> inputs = {
+      {PathFromUtf8(options.file), "the project file"}};
+  for (const std::string& name : options.recordings) {
+    inputs.emplace_back(PathFromUtf8(name), "a recordings file");
+  }
+  return inputs;
+}
+
+// Refuses, with its message on `err`, a report that would replace an input
+// of the run however it is spelled or linked to, then a PDF report without
+// a renderer. Returns the exit status of a refusal, or nothing.
+std::optional<int> CheckReportTargets(const PlanOptions& options, const ReportTargets& targets,
+                                      std::ostream& err) {
+  const auto inputs = InputsOf(options);
+  for (const auto& [path, name] :
+       {std::pair{&targets.html, &options.html}, {&targets.pdf, &options.pdf}}) {
+    for (const auto& [input, what] : inputs) {
+      std::error_code error;
+      if (*path && std::filesystem::equivalent(input, **path, error)) {
+        err << kPrefix << Escaped(**name) << ": the report would replace " << what << '\n';
+        return kExitUsage;
+      }
+    }
+  }
+  if (targets.pdf && FindPdfRenderer().empty()) {
+    err << kPrefix << kNoPdfRenderer << '\n';
+    return kExitUsage;
+  }
+  return std::nullopt;
+}
+
+// A refused project, time zone, recordings file or storage, or a project
+// that cannot be planned: the message on `err` and, with --json, the
+// error's parts as one JSON object on `out`. Returns kExitUsage.
+int Refuse(const plan::Error& error, const PlanOptions& options, std::ostream& out,
+           std::ostream& err) {
+  err << kPrefix << error.message << '\n';
+  if (options.json) {
+    out << report::JsonError(error);
+  }
+  return kExitUsage;
+}
+
+// The site's time zone: --time-zone over the project's; null when neither
+// names one. A zone that cannot be loaded is an error about --time-zone or
+// about the project file's time_zone.
+plan::Expected<std::shared_ptr<const plan::TimeZone>> SiteTimeZone(const PlanOptions& options,
+                                                                   const plan::Project& project) {
+  const std::string& zone_name = options.time_zone ? *options.time_zone : project.time_zone;
+  if (zone_name.empty()) {
+    return std::shared_ptr<const plan::TimeZone>();
+  }
+  plan::Expected<std::shared_ptr<const plan::TimeZone>> loaded = plan::LoadTimeZone(zone_name);
+  if (!loaded) {
+    const plan::Error error =
+        plan::Error::About(plan::ErrorKind::kValue, options.time_zone ? "--time-zone" : "time_zone",
+                           loaded.error().message);
+    return options.time_zone ? error : plan::InFile(error, options.file);
+  }
+  return loaded;
+}
+
+// Reads the files of --recordings in the site's time zone, writing to `err`
+// a line per file whose bad rows were skipped. Returns nothing when no file
+// was given.
+plan::Expected<std::optional<plan::Recordings>> ReadRecordings(const PlanOptions& options,
+                                                               const plan::Project& project,
+                                                               std::ostream& err) {
+  if (options.recordings.empty()) {
+    return std::optional<plan::Recordings>();
+  }
+  plan::Expected<std::shared_ptr<const plan::TimeZone>> zone = SiteTimeZone(options, project);
+  if (!zone) {
+    return zone.error();
+  }
+  const plan::RecordingsOptions read_options{.skip_bad_rows = options.skip_bad_rows,
+                                             .time_zone = zone.value()};
+  std::vector<std::filesystem::path> paths;
+  for (const std::string& name : options.recordings) {
+    paths.push_back(PathFromUtf8(name));
+  }
+  plan::Expected<plan::RecordingsRead> read = plan::ReadRecordingsFiles(paths, read_options);
+  if (!read) {
+    return read.error();
+  }
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const std::int64_t skipped = read->skipped_by_file[i];
+    if (skipped > 0) {
+      err << kPrefix << Escaped(options.recordings[i]) << ": " << skipped
+          << (skipped == 1 ? " bad row skipped\n" : " bad rows skipped\n");
+    }
+  }
+  return std::optional(std::move(read).value().recordings);
+}
+
+// Refuses a plan that Ask could not answer: a storage that does not fit the
+// question in the command line's words (kExitUsage), any other error in the
+// project file (kExitFailed). Returns the exit status.
+int RefuseAnswer(const plan::Error& error, const PlanOptions& options, std::ostream& out,
+                 std::ostream& err) {
+  if (error.kind == plan::ErrorKind::kStorageChoice) {
+    return Refuse(plan::Error(StorageRefused(options.question), plan::ErrorKind::kStorageChoice),
+                  options, out, err);
+  }
+  Refuse(plan::InFile(error, options.file), options, out, err);
+  return kExitFailed;
+}
+
+// Writes the HTML and PDF report files that `targets` name, the HTML
+// report being `html`. Returns the exit status of a failure, with its
+// message on `err`, or nothing.
+std::optional<int> WriteReportFiles(const ReportTargets& targets, const std::string& html,
+                                    std::ostream& err) {
+  if (targets.html) {
+    if (const std::optional<plan::Error> error = report::WriteFileAtomically(*targets.html, html)) {
+      err << kPrefix << error->message << '\n';
+      return kExitFailed;
+    }
+  }
+  if (targets.pdf) {
+    const PdfOutcome pdf = WritePdf(*targets.pdf, html);
+    if (pdf.kind != PdfOutcome::Kind::kWritten) {
+      err << kPrefix << pdf.message << '\n';
+      return pdf.kind == PdfOutcome::Kind::kNoRenderer ? kExitUsage : kExitFailed;
+    }
+  }
+  return std::nullopt;
+}
+
+// Prints the answer on `out` in the form the options ask for: the HTML
+// report (`html`) with --html -, else JSON, CSV or the table.
+void PrintAnswer(const plan::Plan& answer, const PlanOptions& options, const ReportTargets& targets,
+                 const std::string& html, std::ostream& out) {
+  const report::ReportOptions units{.binary = options.binary};
+  if (targets.html_out) {
+    out << html;
+  } else if (options.json) {
+    out << report::JsonReport(answer, units);
+  } else if (options.csv) {
+    out << report::CsvReport(answer, units);
+  } else {
+    out << report::TextReport(answer, units);
+  }
+}
+
+// Writes the reports and prints the answer. Returns the run's exit status:
+// kExitFailed also for a plan with warnings under --strict.
+int WriteAnswer(const plan::Plan& answer, const PlanOptions& options, const ReportTargets& targets,
+                std::ostream& out, std::ostream& err) {
+  std::string html;
+  if (targets.html || targets.pdf || targets.html_out) {
+    html =
+        report::HtmlReport(answer, report::ReportOptions{.binary = options.binary}, options.date);
+  }
+  if (const std::optional<int> failed = WriteReportFiles(targets, html, err)) {
+    return *failed;
+  }
+  PrintAnswer(answer, options, targets, html, out);
+  if (options.strict && !answer.warnings.empty()) {
+    const std::size_t n = answer.warnings.size();
+    err << kPrefix << n << (n == 1 ? " warning" : " warnings") << " (--strict)\n";
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
 }  // namespace
 
 int RunPlan(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  constexpr std::string_view kPrefix = "dravelin-cli plan: ";
   if (AsksForHelp(args)) {
     out << kPlanHelp;
     return kExitOk;
@@ -122,123 +310,27 @@ int RunPlan(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     err << kPrefix << error << '\n';
     return kExitUsage;
   }
-  const std::filesystem::path project_path = PathFromUtf8(options.file);
-  const bool html_out = options.html == "-";
-  const std::optional<std::filesystem::path> report_path =
-      options.html && !html_out ? std::optional(PathFromUtf8(*options.html)) : std::nullopt;
-  const std::optional<std::filesystem::path> pdf_path =
-      options.pdf ? std::optional(PathFromUtf8(*options.pdf)) : std::nullopt;
-  // No report may replace an input of the run, however it is spelled or
-  // linked to.
-  std::vector<std::pair<std::filesystem::path, std::string_view>> inputs = {
-      {project_path, "the project file"}};
-  for (const std::string& name : options.recordings) {
-    inputs.emplace_back(PathFromUtf8(name), "a recordings file");
+  const ReportTargets targets = ReportTargetsOf(options);
+  if (const std::optional<int> refused = CheckReportTargets(options, targets, err)) {
+    return *refused;
   }
-  for (const auto& [path, name] :
-       {std::pair{&report_path, &options.html}, {&pdf_path, &options.pdf}}) {
-    for (const auto& [input, what] : inputs) {
-      std::error_code error;
-      if (*path && std::filesystem::equivalent(input, **path, error)) {
-        err << kPrefix << Escaped(**name) << ": the report would replace " << what << '\n';
-        return kExitUsage;
-      }
-    }
-  }
-  if (pdf_path && FindPdfRenderer().empty()) {
-    err << kPrefix << kNoPdfRenderer << '\n';
-    return kExitUsage;
-  }
-  // A refused project, time zone, recordings file or storage, or a project
-  // that cannot be planned: the message on stderr and, with --json, the
-  // error's parts as one JSON object on stdout.
-  const auto refuse = [&](const plan::Error& error) {
-    err << kPrefix << error.message << '\n';
-    if (options.json) {
-      out << report::JsonError(error);
-    }
-    return kExitUsage;
-  };
-  const plan::Expected<plan::Project> project = plan::ReadProjectFile(project_path);
+  const plan::Expected<plan::Project> project = plan::ReadProjectFile(PathFromUtf8(options.file));
   if (!project) {
-    return refuse(plan::InFile(project.error(), options.file));
+    return Refuse(plan::InFile(project.error(), options.file), options, out, err);
   }
-  std::optional<plan::Recordings> recordings;
-  if (!options.recordings.empty()) {
-    plan::RecordingsOptions read_options{.skip_bad_rows = options.skip_bad_rows,
-                                         .time_zone = nullptr};
-    // The site's time zone: --time-zone over the project's.
-    const std::string& zone_name = options.time_zone ? *options.time_zone : project->time_zone;
-    if (!zone_name.empty()) {
-      plan::Expected<std::shared_ptr<const plan::TimeZone>> loaded = plan::LoadTimeZone(zone_name);
-      if (!loaded) {
-        const plan::Error error = plan::Error::About(
-            plan::ErrorKind::kValue, options.time_zone ? "--time-zone" : "time_zone",
-            loaded.error().message);
-        return refuse(options.time_zone ? error : plan::InFile(error, options.file));
-      }
-      read_options.time_zone = loaded.value();
-    }
-    std::vector<std::filesystem::path> paths;
-    for (const std::string& name : options.recordings) {
-      paths.push_back(PathFromUtf8(name));
-    }
-    plan::Expected<plan::RecordingsRead> read = plan::ReadRecordingsFiles(paths, read_options);
-    if (!read) {
-      return refuse(read.error());
-    }
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-      const std::int64_t skipped = read->skipped_by_file[i];
-      if (skipped > 0) {
-        err << kPrefix << Escaped(options.recordings[i]) << ": " << skipped
-            << (skipped == 1 ? " bad row skipped\n" : " bad rows skipped\n");
-      }
-    }
-    recordings = std::move(read).value().recordings;
+  const plan::Expected<std::optional<plan::Recordings>> recordings =
+      ReadRecordings(options, *project, err);
+  if (!recordings) {
+    return Refuse(recordings.error(), options, out, err);
   }
   const plan::AskOptions ask{.confidence_percent = options.confidence,
-                             .recordings = recordings ? &*recordings : nullptr};
-  plan::Expected<plan::Plan> answer = plan::Ask(*project, options.question, options.storage, ask);
-  if (!answer && answer.error().kind == plan::ErrorKind::kStorageChoice) {
-    return refuse(plan::Error(StorageRefused(options.question), plan::ErrorKind::kStorageChoice));
-  }
+                             .recordings = *recordings ? &**recordings : nullptr};
+  const plan::Expected<plan::Plan> answer =
+      plan::Ask(*project, options.question, options.storage, ask);
   if (!answer) {
-    refuse(plan::InFile(answer.error(), options.file));
-    return kExitFailed;
+    return RefuseAnswer(answer.error(), options, out, err);
   }
-  const report::ReportOptions units{.binary = options.binary};
-  std::string html;
-  if (report_path || pdf_path || html_out) {
-    html = report::HtmlReport(*answer, units, options.date);
-  }
-  if (report_path) {
-    if (const std::optional<plan::Error> error = report::WriteFileAtomically(*report_path, html)) {
-      err << kPrefix << error->message << '\n';
-      return kExitFailed;
-    }
-  }
-  if (pdf_path) {
-    const PdfOutcome pdf = WritePdf(*pdf_path, html);
-    if (pdf.kind != PdfOutcome::Kind::kWritten) {
-      err << kPrefix << pdf.message << '\n';
-      return pdf.kind == PdfOutcome::Kind::kNoRenderer ? kExitUsage : kExitFailed;
-    }
-  }
-  if (html_out) {
-    out << html;
-  } else if (options.json) {
-    out << report::JsonReport(*answer, units);
-  } else if (options.csv) {
-    out << report::CsvReport(*answer, units);
-  } else {
-    out << report::TextReport(*answer, units);
-  }
-  if (options.strict && !answer->warnings.empty()) {
-    const std::size_t n = answer->warnings.size();
-    err << kPrefix << n << (n == 1 ? " warning" : " warnings") << " (--strict)\n";
-    return kExitFailed;
-  }
-  return kExitOk;
+  return WriteAnswer(*answer, options, targets, out, err);
 }
 
 }  // namespace cli
