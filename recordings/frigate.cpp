@@ -20,6 +20,7 @@
 #include <climits>
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -309,21 +310,10 @@ bool TakeRow(sqlite3_stmt* stmt, int first, bool with_stream, RecordingsBuilder&
 // name hides it.
 constexpr std::array<std::string_view, 3> kRowIdNames = {"rowid", "_rowid_", "oid"};
 
-}  // namespace
-
-bool CanReadRecorderDatabases() {
-  return true;
-}
-
-Expected<Recordings> ReadFrigateDatabase(const std::filesystem::path& path,
-                                         std::chrono::milliseconds busy_wait) {
-  RecordingsBuilder builder;
-  return TakeRead(builder, AddFrigateDatabase(path, builder, busy_wait));
-}
-
-Expected<std::int64_t> AddFrigateDatabase(const std::filesystem::path& path,
-                                          RecordingsBuilder& builder,
-                                          std::chrono::milliseconds busy_wait) {
+// The real file of the database at `path`, whose log and shared memory
+// SQLite keeps beside it, not beside a symbolic link to it; or why it
+// cannot be opened.
+Expected<std::filesystem::path> RealDatabasePath(const std::filesystem::path& path) {
   std::error_code exists_error;
   if (!std::filesystem::exists(path, exists_error)) {
     if (exists_error && exists_error != std::errc::no_such_file_or_directory) {
@@ -333,18 +323,23 @@ Expected<std::int64_t> AddFrigateDatabase(const std::filesystem::path& path,
     }
     return Error{"cannot open the database: no such file"};
   }
-  // The real file, whose log and shared memory SQLite keeps beside it, not
-  // beside a symbolic link to it.
   std::error_code real_error;
-  const std::filesystem::path real = std::filesystem::canonical(path, real_error);
+  std::filesystem::path real = std::filesystem::canonical(path, real_error);
   if (real_error) {
     std::string message = "cannot open the database: ";
     message += text::Escaped(real_error.message());
     return Error{message};
   }
+  return real;
+}
+
+// Opens the database `real` read-only into `db` as HowToOpen says, a
+// private copy in `folder`, which must outlive `db`; busy, it waits up to
+// `busy_wait` for a lock. Returns the error, or nothing.
+std::optional<Error> OpenReadOnly(const std::filesystem::path& real,
+                                  std::chrono::milliseconds busy_wait, PrivateFolder& folder,
+                                  Connection& db) {
   const OpenAs how = HowToOpen(real);
-  // Declared before the connection, so that it is removed after it closes.
-  PrivateFolder folder;
   std::filesystem::path file = real;
   if (how == OpenAs::kPrivateCopy) {
     const std::string folder_error = folder.Create();
@@ -361,8 +356,8 @@ Expected<std::int64_t> AddFrigateDatabase(const std::filesystem::path& path,
   std::string uri = ReadOnlyUri(file);
   if (how == OpenAs::kImmutable)
     uri += "&immutable=1";
-  Connection db;
-  int rc = sqlite3_open_v2(uri.c_str(), db.out(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  const int rc =
+      sqlite3_open_v2(uri.c_str(), db.out(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
   if (rc != SQLITE_OK) {
     std::string message = "cannot open the database: ";
     message += text::Escaped(db.get() != nullptr ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc));
@@ -370,107 +365,132 @@ Expected<std::int64_t> AddFrigateDatabase(const std::filesystem::path& path,
   }
   const auto wait_ms = std::clamp<std::chrono::milliseconds::rep>(busy_wait.count(), 0, INT_MAX);
   sqlite3_busy_timeout(db.get(), static_cast<int>(wait_ms));
+  return std::nullopt;
+}
 
-  // The table's columns: every one read must be there. A column named as
-  // the row id hides it.
-  std::array<bool, kRowIdNames.size()> hidden{};
-  bool with_stream = false;
-  {
-    Statement info;
-    rc = sqlite3_prepare_v2(db.get(), "PRAGMA table_info(\"recordings\")", -1, info.out(), nullptr);
-    if (rc != SQLITE_OK)
-      return ErrorOf(rc, db.get());
-    std::array<bool, kColumns.size()> found{};
-    bool any = false;
-    while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
-      any = true;
-      const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1));
-      if (name == nullptr)
-        continue;
-      for (std::size_t i = 0; i < kColumns.size(); ++i) {
-        if (SameName(name, kColumns[i]))
-          found[i] = true;
-      }
-      with_stream = with_stream || SameName(name, kStreamColumn);
-      for (std::size_t i = 0; i < kRowIdNames.size(); ++i) {
-        if (SameName(name, kRowIdNames[i]))
-          hidden[i] = true;
-      }
-    }
-    if (rc != SQLITE_DONE)
-      return ErrorOf(rc, db.get());
-    if (!any)
-      return Error{"no table \"recordings\" (is this a Frigate database?)"};
+// What the table "recordings" has besides kColumns.
+struct TableShape {
+  std::array<bool, kRowIdNames.size()> hidden{};  // each row id name hidden by a column
+  bool with_stream = false;                       // the table has kStreamColumn
+};
+
+// The shape of the table "recordings" of `db`, whose every column of
+// kColumns must be there; or why it cannot be read.
+Expected<TableShape> ReadTableShape(sqlite3* db) {
+  TableShape shape;
+  Statement info;
+  int rc = sqlite3_prepare_v2(db, "PRAGMA table_info(\"recordings\")", -1, info.out(), nullptr);
+  if (rc != SQLITE_OK)
+    return ErrorOf(rc, db);
+  std::array<bool, kColumns.size()> found{};
+  bool any = false;
+  while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
+    any = true;
+    const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 1));
+    if (name == nullptr)
+      continue;
     for (std::size_t i = 0; i < kColumns.size(); ++i) {
-      if (!found[i]) {
-        std::string message = "table \"recordings\" has no column \"";
-        message += kColumns[i];
-        message += '"';
-        return Error{message};
-      }
+      if (SameName(name, kColumns[i]))
+        found[i] = true;
+    }
+    shape.with_stream = shape.with_stream || SameName(name, kStreamColumn);
+    for (std::size_t i = 0; i < kRowIdNames.size(); ++i) {
+      if (SameName(name, kRowIdNames[i]))
+        shape.hidden[i] = true;
     }
   }
+  if (rc != SQLITE_DONE)
+    return ErrorOf(rc, db);
+  if (!any)
+    return Error{"no table \"recordings\" (is this a Frigate database?)"};
+  for (std::size_t i = 0; i < kColumns.size(); ++i) {
+    if (!found[i]) {
+      std::string message = "table \"recordings\" has no column \"";
+      message += kColumns[i];
+      message += '"';
+      return Error{message};
+    }
+  }
+  return shape;
+}
 
-  // The rows in batches by row id, each batch its own read transaction, so
-  // that a recorder in rollback-journal mode can commit between batches and
-  // one in WAL mode can checkpoint.
-  const std::string columns = with_stream
-                                  ? "camera, start_time, end_time, segment_size, motion, objects, "
-                                    "stream_type"
-                                  : "camera, start_time, end_time, segment_size, motion, objects";
+// The columns that the queries select, after the row id if any.
+std::string SelectedColumns(const TableShape& shape) {
+  return shape.with_stream ? "camera, start_time, end_time, segment_size, motion, objects, "
+                             "stream_type"
+                           : "camera, start_time, end_time, segment_size, motion, objects";
+}
+
+// Prepares into `select` the query of one batch of rows by row id (bound as
+// ?1, the least row id), selecting the row id then `columns`. Returns
+// false when the table has no row id by a name that no column hides (a
+// view, or a table without row ids), or an error.
+Expected<bool> PrepareBatches(sqlite3* db, const TableShape& shape, const std::string& columns,
+                              Statement& select) {
   std::string row_id;
   for (std::size_t i = 0; i < kRowIdNames.size() && row_id.empty(); ++i) {
-    if (!hidden[i])
+    if (!shape.hidden[i])
       row_id = kRowIdNames[i];
   }
-  Statement select;
-  rc = SQLITE_ERROR;
-  // A view, or a table without row ids, has none by that name.
-  if (!row_id.empty() &&
-      sqlite3_table_column_metadata(db.get(), nullptr, "recordings", row_id.c_str(), nullptr,
-                                    nullptr, nullptr, nullptr, nullptr) == SQLITE_OK) {
-    std::string batched = "SELECT " + row_id + ", " + columns + " FROM recordings WHERE " + row_id +
-                          " >= ?1 ORDER BY " + row_id + " LIMIT " +
-                          std::to_string(kFrigateRowsPerBatch);
-    rc = sqlite3_prepare_v2(db.get(), batched.c_str(), -1, select.out(), nullptr);
-    if (rc != SQLITE_OK && (rc & 0xFF) != SQLITE_ERROR)
-      return ErrorOf(rc, db.get());
+  if (row_id.empty() ||
+      sqlite3_table_column_metadata(db, nullptr, "recordings", row_id.c_str(), nullptr, nullptr,
+                                    nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return false;
   }
+  std::string batched = "SELECT " + row_id + ", " + columns + " FROM recordings WHERE " + row_id +
+                        " >= ?1 ORDER BY " + row_id + " LIMIT " +
+                        std::to_string(kFrigateRowsPerBatch);
+  const int rc = sqlite3_prepare_v2(db, batched.c_str(), -1, select.out(), nullptr);
+  if (rc != SQLITE_OK && (rc & 0xFF) != SQLITE_ERROR)
+    return ErrorOf(rc, db);
+  return rc == SQLITE_OK;
+}
+
+// Adds the rows of `select` (PrepareBatches) to `builder`, batch after
+// batch, each batch its own read transaction, so that a recorder in
+// rollback-journal mode can commit between batches and one in WAL mode can
+// checkpoint. Returns the number of rows skipped, or an error.
+Expected<std::int64_t> AddInBatches(sqlite3* db, sqlite3_stmt* select, bool with_stream,
+                                    RecordingsBuilder& builder) {
   std::int64_t skipped = 0;
-  if (rc == SQLITE_OK) {
-    sqlite3_stmt* const stmt = select.get();
-    std::int64_t from = INT64_MIN;
-    for (;;) {
-      sqlite3_bind_int64(stmt, 1, from);
-      std::int64_t rows = 0;
-      bool last = false;
-      while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        ++rows;
-        const std::int64_t id = sqlite3_column_int64(stmt, 0);
-        if (id == INT64_MAX)
-          last = true;
-        else
-          from = id + 1;
-        if (!TakeRow(stmt, 1, with_stream, builder))
-          ++skipped;
-        if (builder.error())
-          return *builder.error();
-      }
-      if (rc != SQLITE_DONE)
-        return ErrorOf(rc, db.get());
-      // Ends the batch's read transaction (done already) and its lock.
-      sqlite3_reset(stmt);
-      if (last || rows < kFrigateRowsPerBatch)
-        return skipped;
+  std::int64_t from = INT64_MIN;
+  for (;;) {
+    sqlite3_bind_int64(select, 1, from);
+    std::int64_t rows = 0;
+    bool last = false;
+    int rc;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+      ++rows;
+      const std::int64_t id = sqlite3_column_int64(select, 0);
+      if (id == INT64_MAX)
+        last = true;
+      else
+        from = id + 1;
+      if (!TakeRow(select, 1, with_stream, builder))
+        ++skipped;
+      if (builder.error())
+        return *builder.error();
     }
+    if (rc != SQLITE_DONE)
+      return ErrorOf(rc, db);
+    // Ends the batch's read transaction (done already) and its lock.
+    sqlite3_reset(select);
+    if (last || rows < kFrigateRowsPerBatch)
+      return skipped;
   }
-  // A view or a table without row ids (Frigate makes neither) in one read
-  // transaction.
+}
+
+// Adds every row of the table "recordings" of `db`, selecting `columns`,
+// to `builder` in one read transaction. Returns the number of rows skipped,
+// or an error.
+Expected<std::int64_t> AddAtOnce(sqlite3* db, const std::string& columns, bool with_stream,
+                                 RecordingsBuilder& builder) {
   Statement whole;
   const std::string all = "SELECT " + columns + " FROM recordings";
-  rc = sqlite3_prepare_v2(db.get(), all.c_str(), -1, whole.out(), nullptr);
+  int rc = sqlite3_prepare_v2(db, all.c_str(), -1, whole.out(), nullptr);
   if (rc != SQLITE_OK)
-    return ErrorOf(rc, db.get());
+    return ErrorOf(rc, db);
+  std::int64_t skipped = 0;
   while ((rc = sqlite3_step(whole.get())) == SQLITE_ROW) {
     if (!TakeRow(whole.get(), 0, with_stream, builder))
       ++skipped;
@@ -478,8 +498,45 @@ Expected<std::int64_t> AddFrigateDatabase(const std::filesystem::path& path,
       return *builder.error();
   }
   if (rc != SQLITE_DONE)
-    return ErrorOf(rc, db.get());
+    return ErrorOf(rc, db);
   return skipped;
+}
+
+}  // namespace
+
+bool CanReadRecorderDatabases() {
+  return true;
+}
+
+Expected<Recordings> ReadFrigateDatabase(const std::filesystem::path& path,
+                                         std::chrono::milliseconds busy_wait) {
+  RecordingsBuilder builder;
+  return TakeRead(builder, AddFrigateDatabase(path, builder, busy_wait));
+}
+
+Expected<std::int64_t> AddFrigateDatabase(const std::filesystem::path& path,
+                                          RecordingsBuilder& builder,
+                                          std::chrono::milliseconds busy_wait) {
+  const Expected<std::filesystem::path> real = RealDatabasePath(path);
+  if (!real)
+    return real.error();
+  // Declared before the connection, so that it is removed after it closes.
+  PrivateFolder folder;
+  Connection db;
+  if (std::optional<Error> error = OpenReadOnly(*real, busy_wait, folder, db))
+    return *std::move(error);
+  const Expected<TableShape> shape = ReadTableShape(db.get());
+  if (!shape)
+    return shape.error();
+  const std::string columns = SelectedColumns(*shape);
+  Statement select;
+  const Expected<bool> batched = PrepareBatches(db.get(), *shape, columns, select);
+  if (!batched)
+    return batched.error();
+  if (*batched)
+    return AddInBatches(db.get(), select.get(), shape->with_stream, builder);
+  // A view or a table without row ids (Frigate makes neither).
+  return AddAtOnce(db.get(), columns, shape->with_stream, builder);
 }
 
 }  // namespace dravelin::plan
