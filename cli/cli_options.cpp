@@ -215,95 +215,116 @@ std::string ParseOptions(const std::vector<std::string>& args, Options& options)
   return {};
 }
 
-std::string ParsePlanOptions(const std::vector<std::string>& args, PlanOptions& options) {
-  int storageGiven = 0;  // how many of --disks, --usable-tb and --usable-tib
-  auto usable = [&options, &storageGiven](double unit) {
-    return [&options, &storageGiven, unit](std::string_view name, const std::string& text) {
-      ++storageGiven;
+namespace {
+
+// Appends to `rules` those of --disks, --usable-tb and --usable-tib, which
+// read into options.storage and count each one given in `storage_given`.
+void AddStorageOptionRules(std::vector<OptionRule>& rules, PlanOptions& options,
+                           int& storage_given) {
+  auto usable = [&options, &storage_given](double unit) {
+    return [&options, &storage_given, unit](std::string_view name, const std::string& text) {
+      ++storage_given;
       return ReadUsableSize(name, text, unit, options.storage.usable_bytes);
     };
   };
-  bool json = false;
-  bool csv = false;
-  CommandRules rules;
-  rules.command = "plan";
-  rules.arguments = 2;
-  rules.options = {
-      ValueOption("--disks", "a number of disks",
-                  [&options, &storageGiven](std::string_view name, const std::string& text) {
-                    ++storageGiven;
-                    const plan::Expected<std::int64_t> count = plan::ReadDiskCount(text);
-                    if (!count) {
-                      return std::string(name) + ": " + count.error().message;
-                    }
-                    options.storage.disks = *count;
-                    return std::string();
-                  }),
-      ValueOption("--usable-tb", "a size in TB", usable(1e12)),
-      ValueOption("--usable-tib", "a size in TiB", usable(0x1p40)),
-      Flag("--json", json),
-      Flag("--csv", csv),
-      ValueOption("--html", "a file name",
-                  [&options](std::string_view name, const std::string& text) {
-                    if (text.empty()) {
-                      return std::string(name) + ": needs a file name";
-                    }
-                    options.html = text;
-                    return std::string();
-                  }),
-      ValueOption("--pdf", "a file name",
-                  [&options](std::string_view name, const std::string& text) {
-                    if (text.empty() || text == "-") {
-                      return std::string(name) + ": needs a file name";
-                    }
-                    options.pdf = text;
-                    return std::string();
-                  }),
-      ValueOption("--date", "a date",
-                  [&options](std::string_view name, const std::string& text) {
-                    if (!dravelin::report::IsReportDate(text)) {
-                      return std::string(name) + ": " + Quoted(text) +
-                             " is not a date as YYYY-MM-DD (such as 2026-03-31)";
-                    }
-                    options.date = text;
-                    return std::string();
-                  }),
-      Flag("--binary", options.binary),
-      Flag("--strict", options.strict),
-      ValueOption("--confidence", "a percentage",
-                  [&options](std::string_view name, const std::string& text) {
-                    const plan::Expected<double> percent = plan::ReadConfidence(text);
-                    if (!percent) {
-                      return std::string(name) + ": " + percent.error().message;
-                    }
-                    options.confidence = *percent;
-                    return std::string();
-                  }),
-      RepeatableOption("--recordings", "a recordings file",
-                       [&options](std::string_view name, const std::string& text) {
-                         if (text.empty()) {
-                           return std::string(name) + ": needs a file name";
-                         }
-                         options.recordings.push_back(text);
-                         return std::string();
-                       }),
-      Flag("--skip-bad-rows", options.skip_bad_rows),
-      ValueOption("--time-zone", "a time zone",
-                  [&options](std::string_view name, const std::string& text) {
-                    if (!plan::IsTimeZoneName(text)) {
-                      return std::string(name) + ": " + Quoted(text) +
-                             " is not a time zone (an IANA name such as Europe/Berlin, UTC, or "
-                             "an offset such as +01:00)";
-                    }
-                    options.time_zone = text;
-                    return std::string();
-                  }),
-  };
-  std::vector<std::string> arguments;
-  if (std::string error = ReadCommandLine(args, rules, arguments); !error.empty()) {
-    return error;
-  }
+  rules.insert(
+      rules.end(),
+      {
+          ValueOption("--disks", "a number of disks",
+                      [&options, &storage_given](std::string_view name, const std::string& text) {
+                        ++storage_given;
+                        const plan::Expected<std::int64_t> count = plan::ReadDiskCount(text);
+                        if (!count) {
+                          return std::string(name) + ": " + count.error().message;
+                        }
+                        options.storage.disks = *count;
+                        return std::string();
+                      }),
+          ValueOption("--usable-tb", "a size in TB", usable(1e12)),
+          ValueOption("--usable-tib", "a size in TiB", usable(0x1p40)),
+      });
+}
 
+// Appends to `rules` those of the answer's form and the reports: --json and
+// --csv, which set `json` and `csv`, then --html, --pdf, --date, --binary
+// and --strict.
+void AddReportOptionRules(std::vector<OptionRule>& rules, PlanOptions& options, bool& json,
+                          bool& csv) {
+  rules.insert(rules.end(),
+               {
+                   Flag("--json", json),
+                   Flag("--csv", csv),
+                   ValueOption("--html", "a file name",
+                               [&options](std::string_view name, const std::string& text) {
+                                 if (text.empty()) {
+                                   return std::string(name) + ": needs a file name";
+                                 }
+                                 options.html = text;
+                                 return std::string();
+                               }),
+                   ValueOption("--pdf", "a file name",
+                               [&options](std::string_view name, const std::string& text) {
+                                 if (text.empty() || text == "-") {
+                                   return std::string(name) + ": needs a file name";
+                                 }
+                                 options.pdf = text;
+                                 return std::string();
+                               }),
+                   ValueOption("--date", "a date",
+                               [&options](std::string_view name, const std::string& text) {
+                                 if (!dravelin::report::IsReportDate(text)) {
+                                   return std::string(name) + ": " + Quoted(text) +
+                                          " is not a date as YYYY-MM-DD (such as 2026-03-31)";
+                                 }
+                                 options.date = text;
+                                 return std::string();
+                               }),
+                   Flag("--binary", options.binary),
+                   Flag("--strict", options.strict),
+               });
+}
+
+// Appends to `rules` those of the options that only some questions take:
+// --confidence, --recordings, --skip-bad-rows and --time-zone.
+void AddQuestionOptionRules(std::vector<OptionRule>& rules, PlanOptions& options) {
+  rules.insert(
+      rules.end(),
+      {
+          ValueOption("--confidence", "a percentage",
+                      [&options](std::string_view name, const std::string& text) {
+                        const plan::Expected<double> percent = plan::ReadConfidence(text);
+                        if (!percent) {
+                          return std::string(name) + ": " + percent.error().message;
+                        }
+                        options.confidence = *percent;
+                        return std::string();
+                      }),
+          RepeatableOption("--recordings", "a recordings file",
+                           [&options](std::string_view name, const std::string& text) {
+                             if (text.empty()) {
+                               return std::string(name) + ": needs a file name";
+                             }
+                             options.recordings.push_back(text);
+                             return std::string();
+                           }),
+          Flag("--skip-bad-rows", options.skip_bad_rows),
+          ValueOption("--time-zone", "a time zone",
+                      [&options](std::string_view name, const std::string& text) {
+                        if (!plan::IsTimeZoneName(text)) {
+                          return std::string(name) + ": " + Quoted(text) +
+                                 " is not a time zone (an IANA name such as Europe/Berlin, UTC, or "
+                                 "an offset such as +01:00)";
+                        }
+                        options.time_zone = text;
+                        return std::string();
+                      }),
+      });
+}
+
+// Reads the arguments that are not options, the question then the project
+// file, into `options`. Returns a one-line error message, or an empty
+// string.
+std::string ReadQuestionAndFile(const std::vector<std::string>& arguments, PlanOptions& options) {
   if (arguments.empty()) {
     return "the question is missing: give " + plan::KeyList<plan::Question>("or", false) +
            ", then the project file";
@@ -318,7 +339,13 @@ std::string ParsePlanOptions(const std::vector<std::string>& args, PlanOptions& 
     return "the project file is missing";
   }
   options.file = arguments[1];
-  if (storageGiven > 1) {
+  return {};
+}
+
+// Refuses more than one storage, or more than one of --json, --csv and
+// --html -. Returns a one-line error message, or an empty string.
+std::string CheckOneOfEach(int storage_given, bool json, bool csv, const PlanOptions& options) {
+  if (storage_given > 1) {
     return "give one of --disks, --usable-tb and --usable-tib";
   }
   if (json && csv) {
@@ -327,8 +354,12 @@ std::string ParsePlanOptions(const std::vector<std::string>& args, PlanOptions& 
   if ((json || csv) && options.html == "-") {
     return "give one of --json, --csv and --html -";
   }
-  options.json = json;
-  options.csv = csv;
+  return {};
+}
+
+// Refuses an option that the question, or the absence of --recordings,
+// leaves without use. Returns a one-line error message, or an empty string.
+std::string CheckQuestionOptions(const PlanOptions& options) {
   if (!options.recordings.empty() && options.question != plan::Question::kCheck) {
     return "--recordings is for check";
   }
@@ -342,6 +373,33 @@ std::string ParsePlanOptions(const std::vector<std::string>& args, PlanOptions& 
     return "--confidence is for size";
   }
   return {};
+}
+
+}  // namespace
+
+std::string ParsePlanOptions(const std::vector<std::string>& args, PlanOptions& options) {
+  int storage_given = 0;  // how many of --disks, --usable-tb and --usable-tib
+  bool json = false;
+  bool csv = false;
+  CommandRules rules;
+  rules.command = "plan";
+  rules.arguments = 2;
+  AddStorageOptionRules(rules.options, options, storage_given);
+  AddReportOptionRules(rules.options, options, json, csv);
+  AddQuestionOptionRules(rules.options, options);
+  std::vector<std::string> arguments;
+  if (std::string error = ReadCommandLine(args, rules, arguments); !error.empty()) {
+    return error;
+  }
+  if (std::string error = ReadQuestionAndFile(arguments, options); !error.empty()) {
+    return error;
+  }
+  if (std::string error = CheckOneOfEach(storage_given, json, csv, options); !error.empty()) {
+    return error;
+  }
+  options.json = json;
+  options.csv = csv;
+  return CheckQuestionOptions(options);
 }
 
 std::string ReadDiskList(std::string_view list, std::string_view name, DiskSet& disks) {
