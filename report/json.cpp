@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <utility>
 
 #include "plan/forecast.h"
@@ -219,12 +220,8 @@ ordered CostJson(const Plan& plan) {
   return j;
 }
 
-}  // namespace
-
-std::string JsonReport(const Plan& plan, const ReportOptions& options) {
-  const SizeUnits u = UnitsOf(options);
-  const auto columns = Columns(plan, u);
-  ordered root;
+// The question, the project and its details, and the units, in that order.
+void AddHeadingJson(ordered& root, const Plan& plan, const ReportOptions& options) {
   root["question"] = KeyOf(plan.question);
   root["project"] = plan.project_name;
   for (const auto& [key, text] : plan.details.Keyed()) {
@@ -233,8 +230,33 @@ std::string JsonReport(const Plan& plan, const ReportOptions& options) {
     }
   }
   root["units"] = options.binary ? "binary" : "si";
-  root["groups"] = ordered::array();
-  std::size_t next = 0;  // plan.streams lists the streams group by group
+}
+
+ordered StreamJson(const StreamResult& s, const std::vector<Column>& columns, const SizeUnits& u) {
+  ordered stream;
+  stream["stream"] = s.stream + 1;
+  stream["recording"] = RecordingText(s.recording);
+  stream["recorded_share"] = s.recorded_share;
+  stream["audio_kbps"] = s.audio_kbps;
+  for (const Column& c : columns) {
+    if (const auto v = c.stream(s, u)) {
+      stream[c.key] = *v;
+    }
+  }
+  stream["result_video_kbps"] = s.result_video_kbps;
+  if (s.spread_percent) {
+    stream["bitrate_spread_percent"] = *s.spread_percent;
+  }
+  if (s.estimate) {
+    stream["estimate"] = EstimateJson(s);
+  }
+  return stream;
+}
+
+// Each group with its streams; plan.streams lists the streams group by group.
+ordered GroupsJson(const Plan& plan, const std::vector<Column>& columns, const SizeUnits& u) {
+  ordered groups = ordered::array();
+  std::size_t next = 0;
   for (std::size_t gi = 0; gi < plan.groups.size(); ++gi) {
     const GroupResult& g = plan.groups[gi];
     ordered group;
@@ -251,28 +273,162 @@ std::string JsonReport(const Plan& plan, const ReportOptions& options) {
     }
     group["streams"] = ordered::array();
     for (; next < plan.streams.size() && plan.streams[next].group == gi; ++next) {
-      const StreamResult& s = plan.streams[next];
-      ordered stream;
-      stream["stream"] = s.stream + 1;
-      stream["recording"] = RecordingText(s.recording);
-      stream["recorded_share"] = s.recorded_share;
-      stream["audio_kbps"] = s.audio_kbps;
-      for (const Column& c : columns) {
-        if (const auto v = c.stream(s, u)) {
-          stream[c.key] = *v;
-        }
-      }
-      stream["result_video_kbps"] = s.result_video_kbps;
-      if (s.spread_percent) {
-        stream["bitrate_spread_percent"] = *s.spread_percent;
-      }
-      if (s.estimate) {
-        stream["estimate"] = EstimateJson(s);
-      }
-      group["streams"].push_back(std::move(stream));
+      group["streams"].push_back(StreamJson(plan.streams[next], columns, u));
     }
-    root["groups"].push_back(std::move(group));
+    groups.push_back(std::move(group));
   }
+  return groups;
+}
+
+ordered LinksJson(const Plan& plan) {
+  ordered links = ordered::array();
+  for (const LinkResult& link : plan.links) {
+    links.push_back({{"link", LinkName(plan, link)},
+                     {"load_mbps", link.load_bps / 1e6},
+                     {"capacity_mbps", link.capacity_bps / 1e6},
+                     {"utilisation_percent", link.percent},
+                     {"limit_percent", plan.max_link_percent}});
+  }
+  return links;
+}
+
+// A day's text, or null for no day.
+ordered DayOrNull(const std::optional<std::int64_t>& day) {
+  return day ? ordered(text::DayText(*day)) : ordered(nullptr);
+}
+
+// The recordings' period, what was set aside and the forecast's figures.
+void AddForecastFiguresJson(ordered& measured, const Forecast& f) {
+  measured["first_day"] = text::DayText(f.first_day);
+  measured["days"] = f.days;
+  measured["recorded_days"] = f.recorded_days;
+  measured["time_zone"] = f.time_zone.empty() ? ordered(nullptr) : ordered(f.time_zone);
+  measured["set_aside_rows"] = f.set_aside_rows;
+  measured["set_aside_bytes"] = f.set_aside_bytes;
+  measured["factor_median"] = f.factor_median;
+  measured["factor_p90"] = f.factor_p90;
+  measured["factor_p95"] = f.factor_p95;
+  measured["miss_day"] = DayOrNull(f.miss_day);
+  measured["unmapped_cameras"] = f.unmapped;
+  ordered left_out = ordered::array();
+  for (const CameraLeftOut& c : f.left_out) {
+    left_out.push_back(ordered{{"camera", c.camera},
+                               {"duplicate_rows", c.duplicates},
+                               {"overlapping_rows", c.overlaps},
+                               {"set_aside_rows", c.set_aside}});
+  }
+  measured["left_out"] = std::move(left_out);
+  measured["resamples"] = f.resamples;
+  measured["change_day"] = DayOrNull(f.change_day);
+  measured["forecast_first_day"] = text::DayText(f.forecast_first_day);
+  measured["forecast_days"] = f.forecast_days;
+  if (f.whole_period) {
+    const Forecast::Figures& w = *f.whole_period;
+    measured["whole_period"] = ordered{{"factor_median", w.factor_median},
+                                       {"factor_p90", w.factor_p90},
+                                       {"factor_p95", w.factor_p95},
+                                       {"miss_day", DayOrNull(w.miss_day)}};
+  } else {
+    measured["whole_period"] = nullptr;
+  }
+}
+
+const char* StreamsMeasuredKey(StreamsMeasured streams_measured) {
+  switch (streams_measured) {
+    case StreamsMeasured::kWholeCameras:
+      break;
+    case StreamsMeasured::kPerStream:
+      return "per_stream";
+    case StreamsMeasured::kUnmatched:
+      return "unmatched";
+    case StreamsMeasured::kPartlyNamed:
+      return "partly_named";
+  }
+  return "whole_cameras";
+}
+
+// A measured group's streams, their rates per camera of the group.
+ordered MeasuredStreamsJson(const Plan& plan, const MeasuredGroup& m) {
+  ordered streams = ordered::array();
+  const double cameras =
+      static_cast<double>(std::max<std::int64_t>(1, plan.groups[m.group].cameras));
+  for (const MeasuredStream& ms : m.streams) {
+    streams.push_back(
+        ordered{{"stream", ms.stream + 1},
+                {"recorded_stream", ms.recorded.empty() ? ordered(nullptr) : ordered(ms.recorded)},
+                {"measured_kbps_per_camera", ms.measured_bps / 1e3 / cameras},
+                {"planned_kbps_per_camera", ms.planned_bps / 1e3 / cameras},
+                {"ratio", ms.ratio},
+                {"target_days", ms.target_days},
+                {"kept_median_days", ms.kept_median_days},
+                {"kept_p90_days", ms.kept_p90_days},
+                {"kept_p95_days", ms.kept_p95_days}});
+  }
+  return streams;
+}
+
+ordered MeasuredGroupJson(const Plan& plan, const MeasuredGroup& m, const SizeUnits& u) {
+  ordered g;
+  g["group"] = plan.groups[m.group].name;
+  g["cameras_seen"] = m.cameras_seen;
+  g["measured_mbps"] = m.measured_bps / 1e6;
+  g["planned_mbps"] = m.planned_bps / 1e6;
+  g["ratio"] = m.ratio;
+  g["recorded_share"] = m.recorded_share;
+  g["planned_recorded_share"] = m.planned_share;
+  g["trend_percent"] = m.trend_percent ? ordered(*m.trend_percent) : ordered(nullptr);
+  g["step_day"] = DayOrNull(m.step_day);
+  g["step_percent"] = m.step_day ? ordered(m.step_percent) : ordered(nullptr);
+  g["target_days"] = m.target_days;
+  g["kept_median_days"] = m.kept_median_days;
+  g["kept_p90_days"] = m.kept_p90_days;
+  g["kept_p95_days"] = m.kept_p95_days;
+  g["excess_share"] = m.excess_share;
+  g["streams_measured"] = StreamsMeasuredKey(m.streams_measured);
+  g["unmatched_stream"] = m.streams_measured == StreamsMeasured::kUnmatched
+                              ? ordered(m.unmatched_stream)
+                              : ordered(nullptr);
+  g["streams"] = MeasuredStreamsJson(plan, m);
+  ordered daily = ordered::array();
+  for (double bytes : m.daily_bytes) {
+    daily.push_back(bytes / u.day_divisor);
+  }
+  g[std::string("daily_") + u.day_key] = std::move(daily);
+  ordered profile = ordered::array();
+  for (double bps : m.profile_bps) {
+    profile.push_back(bps / 1e3);
+  }
+  g["profile_kbps_by_hour_of_week"] = std::move(profile);
+  return g;
+}
+
+ordered MeasuredJson(const Plan& plan, const SizeUnits& u) {
+  const Forecast& f = *plan.forecast;
+  ordered measured;
+  AddForecastFiguresJson(measured, f);
+  ordered groups = ordered::array();
+  for (const MeasuredGroup& m : f.groups) {
+    groups.push_back(MeasuredGroupJson(plan, m, u));
+  }
+  measured["groups"] = std::move(groups);
+  return measured;
+}
+
+std::vector<std::string> AssumptionTexts(const Plan& plan) {
+  std::vector<std::string> assumptions;
+  for (const Assumption& a : Assumptions(plan)) {
+    assumptions.push_back(a.text);
+  }
+  return assumptions;
+}
+
+}  // namespace
+
+std::string JsonReport(const Plan& plan, const ReportOptions& options) {
+  const SizeUnits u = UnitsOf(options);
+  ordered root;
+  AddHeadingJson(root, plan, options);
+  root["groups"] = GroupsJson(plan, Columns(plan, u), u);
   root["storage"] = StorageResultJson(plan, u);
   root["factor"] = plan.factor;
   root["ingress"] = {{"average_mbps", plan.average_bps / 1e6}, {"peak_mbps", plan.peak_bps / 1e6}};
@@ -280,15 +436,7 @@ std::string JsonReport(const Plan& plan, const ReportOptions& options) {
     root["recorders"] = RecordersJson(plan, u);
   }
   if (!plan.links.empty()) {
-    ordered links = ordered::array();
-    for (const LinkResult& link : plan.links) {
-      links.push_back({{"link", LinkName(plan, link)},
-                       {"load_mbps", link.load_bps / 1e6},
-                       {"capacity_mbps", link.capacity_bps / 1e6},
-                       {"utilisation_percent", link.percent},
-                       {"limit_percent", plan.max_link_percent}});
-    }
-    root["links"] = std::move(links);
+    root["links"] = LinksJson(plan);
   }
   if (plan.risk) {
     root["disks"] = DisksJson(plan, u);
@@ -297,115 +445,10 @@ std::string JsonReport(const Plan& plan, const ReportOptions& options) {
     root["cost"] = CostJson(plan);
   }
   if (plan.forecast) {
-    const Forecast& f = *plan.forecast;
-    ordered measured;
-    measured["first_day"] = text::DayText(f.first_day);
-    measured["days"] = f.days;
-    measured["recorded_days"] = f.recorded_days;
-    measured["time_zone"] = f.time_zone.empty() ? ordered(nullptr) : ordered(f.time_zone);
-    measured["set_aside_rows"] = f.set_aside_rows;
-    measured["set_aside_bytes"] = f.set_aside_bytes;
-    measured["factor_median"] = f.factor_median;
-    measured["factor_p90"] = f.factor_p90;
-    measured["factor_p95"] = f.factor_p95;
-    measured["miss_day"] = f.miss_day ? ordered(text::DayText(*f.miss_day)) : ordered(nullptr);
-    measured["unmapped_cameras"] = f.unmapped;
-    ordered left_out = ordered::array();
-    for (const CameraLeftOut& c : f.left_out) {
-      left_out.push_back(ordered{{"camera", c.camera},
-                                 {"duplicate_rows", c.duplicates},
-                                 {"overlapping_rows", c.overlaps},
-                                 {"set_aside_rows", c.set_aside}});
-    }
-    measured["left_out"] = std::move(left_out);
-    measured["resamples"] = f.resamples;
-    measured["change_day"] =
-        f.change_day ? ordered(text::DayText(*f.change_day)) : ordered(nullptr);
-    measured["forecast_first_day"] = text::DayText(f.forecast_first_day);
-    measured["forecast_days"] = f.forecast_days;
-    if (f.whole_period) {
-      const Forecast::Figures& w = *f.whole_period;
-      measured["whole_period"] = ordered{
-          {"factor_median", w.factor_median},
-          {"factor_p90", w.factor_p90},
-          {"factor_p95", w.factor_p95},
-          {"miss_day", w.miss_day ? ordered(text::DayText(*w.miss_day)) : ordered(nullptr)}};
-    } else {
-      measured["whole_period"] = nullptr;
-    }
-    ordered groups = ordered::array();
-    for (const MeasuredGroup& m : f.groups) {
-      ordered g;
-      g["group"] = plan.groups[m.group].name;
-      g["cameras_seen"] = m.cameras_seen;
-      g["measured_mbps"] = m.measured_bps / 1e6;
-      g["planned_mbps"] = m.planned_bps / 1e6;
-      g["ratio"] = m.ratio;
-      g["recorded_share"] = m.recorded_share;
-      g["planned_recorded_share"] = m.planned_share;
-      g["trend_percent"] = m.trend_percent ? ordered(*m.trend_percent) : ordered(nullptr);
-      g["step_day"] = m.step_day ? ordered(text::DayText(*m.step_day)) : ordered(nullptr);
-      g["step_percent"] = m.step_day ? ordered(m.step_percent) : ordered(nullptr);
-      g["target_days"] = m.target_days;
-      g["kept_median_days"] = m.kept_median_days;
-      g["kept_p90_days"] = m.kept_p90_days;
-      g["kept_p95_days"] = m.kept_p95_days;
-      g["excess_share"] = m.excess_share;
-      const char* by = "whole_cameras";
-      switch (m.streams_measured) {
-        case StreamsMeasured::kWholeCameras:
-          break;
-        case StreamsMeasured::kPerStream:
-          by = "per_stream";
-          break;
-        case StreamsMeasured::kUnmatched:
-          by = "unmatched";
-          break;
-        case StreamsMeasured::kPartlyNamed:
-          by = "partly_named";
-          break;
-      }
-      g["streams_measured"] = by;
-      g["unmatched_stream"] = m.streams_measured == StreamsMeasured::kUnmatched
-                                  ? ordered(m.unmatched_stream)
-                                  : ordered(nullptr);
-      ordered streams = ordered::array();
-      const double cameras =
-          static_cast<double>(std::max<std::int64_t>(1, plan.groups[m.group].cameras));
-      for (const MeasuredStream& ms : m.streams) {
-        streams.push_back(ordered{
-            {"stream", ms.stream + 1},
-            {"recorded_stream", ms.recorded.empty() ? ordered(nullptr) : ordered(ms.recorded)},
-            {"measured_kbps_per_camera", ms.measured_bps / 1e3 / cameras},
-            {"planned_kbps_per_camera", ms.planned_bps / 1e3 / cameras},
-            {"ratio", ms.ratio},
-            {"target_days", ms.target_days},
-            {"kept_median_days", ms.kept_median_days},
-            {"kept_p90_days", ms.kept_p90_days},
-            {"kept_p95_days", ms.kept_p95_days}});
-      }
-      g["streams"] = std::move(streams);
-      ordered daily = ordered::array();
-      for (double bytes : m.daily_bytes) {
-        daily.push_back(bytes / u.day_divisor);
-      }
-      g[std::string("daily_") + u.day_key] = std::move(daily);
-      ordered profile = ordered::array();
-      for (double bps : m.profile_bps) {
-        profile.push_back(bps / 1e3);
-      }
-      g["profile_kbps_by_hour_of_week"] = std::move(profile);
-      groups.push_back(std::move(g));
-    }
-    measured["groups"] = std::move(groups);
-    root["measured"] = std::move(measured);
+    root["measured"] = MeasuredJson(plan, u);
   }
   root["warnings"] = WarningTexts(plan);
-  std::vector<std::string> assumptions;
-  for (const Assumption& a : Assumptions(plan)) {
-    assumptions.push_back(a.text);
-  }
-  root["assumptions"] = std::move(assumptions);
+  root["assumptions"] = AssumptionTexts(plan);
   return root.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
