@@ -350,9 +350,8 @@ void AddCount(std::string& text, std::int64_t count, const char* one, const char
   text += count == 1 ? one : many;
 }
 
-Section MeasuredSection(const Plan& plan) {
-  const Forecast& f = *plan.forecast;
-  Section s;
+// The Measured table: one row a measured group.
+void AddMeasuredTable(Section& s, const Plan& plan, const Forecast& f) {
   s.title = "Measured";
   s.key = "measured";
   s.headings = {"Group",
@@ -389,6 +388,11 @@ Section MeasuredSection(const Plan& plan) {
                       Kept(m.kept_median_days), Kept(m.kept_p90_days), Kept(m.kept_p95_days),
                       Number(m.excess_share * 100)});
   }
+}
+
+// The recordings' days, the storage's factors at the measured rates, the
+// time zone, and the period the forecast is from.
+void AddPeriodNotes(Section& s, const Forecast& f) {
   s.notes.push_back("Data: " + std::to_string(f.days) +
                     (f.days == 1 ? " whole day" : " whole days") + " from " +
                     text::DayText(f.first_day) + "; the storage keeps " +
@@ -416,7 +420,35 @@ Section MeasuredSection(const Plan& plan) {
                       ", too few to forecast from (it needs " + std::to_string(kLeastBandDays) +
                       "): forecast over all days.");
   }
-  // How the recordings were held against the streams.
+}
+
+// "Group, measured per stream: stream 1 (main) … kbps a camera against …
+// planned, kept … of its … (median); …".
+std::string PerStreamNote(const GroupResult& group, const MeasuredGroup& m) {
+  const double cameras = static_cast<double>(std::max<std::int64_t>(1, group.cameras));
+  std::string text = group.name + ", measured per stream:";
+  for (std::size_t i = 0; i < m.streams.size(); ++i) {
+    const MeasuredStream& ms = m.streams[i];
+    text += i == 0 ? " " : "; ";
+    text += "stream " + std::to_string(ms.stream + 1);
+    if (!ms.recorded.empty()) {
+      text += " (" + ms.recorded + ") " + Sig6(ms.measured_bps / 1e3 / cameras) +
+              " kbps a camera against " + Sig6(ms.planned_bps / 1e3 / cameras) + " planned";
+    } else {
+      text += " not recorded, at its plan of " + Sig6(ms.planned_bps / 1e3 / cameras) +
+              " kbps a camera";
+    }
+    text += ", kept " +
+            (std::isinf(ms.kept_median_days) ? std::string("without limit")
+                                             : Sig6(ms.kept_median_days) + " days") +
+            " of its " + Sig6(ms.target_days) + " (median)";
+  }
+  return text + ".";
+}
+
+// How the recordings were held against the streams: one note for all
+// groups measured as whole cameras, else one a group.
+void AddStreamsMeasuredNotes(Section& s, const Plan& plan, const Forecast& f) {
   const bool all_whole = std::all_of(f.groups.begin(), f.groups.end(), [](const MeasuredGroup& m) {
     return m.streams_measured == StreamsMeasured::kWholeCameras;
   });
@@ -441,30 +473,39 @@ Section MeasuredSection(const Plan& plan) {
       case StreamsMeasured::kPartlyNamed:
         s.notes.push_back(group.name + ": measured as whole cameras, some rows name no stream.");
         break;
-      case StreamsMeasured::kPerStream: {
-        const double cameras = static_cast<double>(std::max<std::int64_t>(1, group.cameras));
-        std::string text = group.name + ", measured per stream:";
-        for (std::size_t i = 0; i < m.streams.size(); ++i) {
-          const MeasuredStream& ms = m.streams[i];
-          text += i == 0 ? " " : "; ";
-          text += "stream " + std::to_string(ms.stream + 1);
-          if (!ms.recorded.empty()) {
-            text += " (" + ms.recorded + ") " + Sig6(ms.measured_bps / 1e3 / cameras) +
-                    " kbps a camera against " + Sig6(ms.planned_bps / 1e3 / cameras) + " planned";
-          } else {
-            text += " not recorded, at its plan of " + Sig6(ms.planned_bps / 1e3 / cameras) +
-                    " kbps a camera";
-          }
-          text += ", kept " +
-                  (std::isinf(ms.kept_median_days) ? std::string("without limit")
-                                                   : Sig6(ms.kept_median_days) + " days") +
-                  " of its " + Sig6(ms.target_days) + " (median)";
-        }
-        s.notes.push_back(text + ".");
+      case StreamsMeasured::kPerStream:
+        s.notes.push_back(PerStreamNote(group, m));
         break;
-      }
     }
   }
+}
+
+// "Rows left out: …": the first few cameras by name with their counts,
+// then how many more.
+std::string LeftOutNote(const std::vector<CameraLeftOut>& left_out) {
+  constexpr std::size_t kNamed = 10;
+  std::string text = "Rows left out: ";
+  for (std::size_t i = 0; i < left_out.size() && i < kNamed; ++i) {
+    const CameraLeftOut& c = left_out[i];
+    std::string counts;
+    AddCount(counts, c.duplicates, " duplicate", " duplicates");
+    AddCount(counts, c.overlaps, " overlapping", " overlapping");
+    AddCount(counts, c.set_aside, " set aside", " set aside");
+    text += i == 0 ? "" : "; ";
+    text += c.camera + " (" + counts + ")";
+  }
+  if (left_out.size() > kNamed) {
+    text +=
+        "; and " + Grouped(static_cast<std::int64_t>(left_out.size() - kNamed)) + " more cameras";
+  }
+  text +=
+      ". Each camera's time is counted once: a row that repeats or overlaps one taken is "
+      "left out.";
+  return text;
+}
+
+// Too few recorded days, the rows set aside and the rows left out.
+void AddDataNotes(Section& s, const Forecast& f) {
   if (f.recorded_days < kLeastBandDays) {
     s.notes.push_back("Recorded days: " + Grouped(f.recorded_days) + " of " + Grouped(f.days) +
                       ", too few for a band (it needs " + std::to_string(kLeastBandDays) +
@@ -477,27 +518,13 @@ Section MeasuredSection(const Plan& plan) {
                       " GB) on days far from the recorded period, not in the forecast.");
   }
   if (!f.left_out.empty()) {
-    // The first few cameras by name, then how many more.
-    constexpr std::size_t kNamed = 10;
-    std::string text = "Rows left out: ";
-    for (std::size_t i = 0; i < f.left_out.size() && i < kNamed; ++i) {
-      const CameraLeftOut& c = f.left_out[i];
-      std::string counts;
-      AddCount(counts, c.duplicates, " duplicate", " duplicates");
-      AddCount(counts, c.overlaps, " overlapping", " overlapping");
-      AddCount(counts, c.set_aside, " set aside", " set aside");
-      text += i == 0 ? "" : "; ";
-      text += c.camera + " (" + counts + ")";
-    }
-    if (f.left_out.size() > kNamed) {
-      text += "; and " + Grouped(static_cast<std::int64_t>(f.left_out.size() - kNamed)) +
-              " more cameras";
-    }
-    text +=
-        ". Each camera's time is counted once: a row that repeats or overlaps one taken is "
-        "left out.";
-    s.notes.push_back(std::move(text));
+    s.notes.push_back(LeftOutNote(f.left_out));
   }
+}
+
+// Each group's lasting change, the first day short of a target, and the
+// recorded cameras of no group.
+void AddChangeNotes(Section& s, const Plan& plan, const Forecast& f) {
   for (const MeasuredGroup& m : f.groups) {
     if (m.step_day) {
       s.notes.push_back(plan.groups[m.group].name + ": a lasting change of " +
@@ -519,6 +546,16 @@ Section MeasuredSection(const Plan& plan) {
     }
     s.notes.push_back("Recorded cameras of no group: " + names + ".");
   }
+}
+
+Section MeasuredSection(const Plan& plan) {
+  const Forecast& f = *plan.forecast;
+  Section s;
+  AddMeasuredTable(s, plan, f);
+  AddPeriodNotes(s, f);
+  AddStreamsMeasuredNotes(s, plan, f);
+  AddDataNotes(s, f);
+  AddChangeNotes(s, plan, f);
   return s;
 }
 
