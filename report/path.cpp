@@ -214,9 +214,10 @@ Section LinksSection(const Plan& plan) {
   return s;
 }
 
-Section DisksSection(const Plan& plan, const SizeUnits& u) {
+// The Disks table's headings and keys; with recorders, each recorder's
+// arrays with its disks' workload.
+void AddDisksColumns(Section& s, const Plan& plan, const SizeUnits& u) {
   const std::string store = u.store;
-  Section s;
   s.title = "Disks: workload and risk";
   s.key = "disks";
   s.left = 0;
@@ -238,15 +239,19 @@ Section DisksSection(const Plan& plan, const SizeUnits& u) {
             "read_error_no_redundancy_percent",
             "loss_chance_year_percent",
             "mttdl_years"};
-  // With recorders, each recorder's arrays with its disks' workload.
-  const bool by_recorder = plan.recorders.has_value();
-  if (by_recorder) {
+  if (plan.recorders) {
     s.left = 1;
     s.headings.insert(s.headings.begin(), "Recorder");
     s.keys.insert(s.keys.begin(), "recorder");
     s.headings.insert(s.headings.begin() + 5, "Workload each disk (TB/yr)");
     s.keys.insert(s.keys.begin() + 5, "workload_per_disk_tb_per_year");
   }
+}
+
+// One row an array shape; with recorders, its recorder first and its
+// disks' workload after the camera-hours.
+void AddDisksRows(Section& s, const Plan& plan, const SizeUnits& u) {
+  const bool by_recorder = plan.recorders.has_value();
   for (const ArrayRiskResult& a : plan.risk->arrays) {
     std::vector<Cell> row = {Whole(a.count),
                              Whole(a.shape.disks),
@@ -272,38 +277,53 @@ Section DisksSection(const Plan& plan, const SizeUnits& u) {
     }
     s.rows.push_back(std::move(row));
   }
-  if (plan.workload) {
-    const Workload& w = *plan.workload;
-    std::string line =
-        "Workload: the site writes " + Sig6(w.written_bytes_per_year / 1e12) + " TB a year";
-    if (w.read_bytes_per_year > 0) {
-      line += " and reads back " + Sig6(w.read_bytes_per_year / 1e12) + " TB";
-    }
-    const DiskLoad& busiest = w.loads[w.busiest];
-    if (busiest.recorder) {
-      line += "; the busiest disks, recorder " + std::to_string(*busiest.recorder + 1) +
-              "'s, work " + Sig6(w.per_disk_bytes_per_year / 1e12) + " TB/yr each (over " +
-              Plural(busiest.data_disks, "data disk", "data disks") + ")";
-      if (w.rating_bytes_per_year) {
-        line += ", " + Sig6(w.percent) + "% of their " + Sig6(*w.rating_bytes_per_year / 1e12) +
-                " TB/yr rating";
-      }
-    } else {
-      line += "; each disk works " + Sig6(w.per_disk_bytes_per_year / 1e12) + " TB/yr (over " +
-              Plural(w.data_disks, "data disk", "data disks") + ")";
-      if (w.rating_bytes_per_year) {
-        line += ", " + Sig6(w.percent) + "% of its " + Sig6(*w.rating_bytes_per_year / 1e12) +
-                " TB/yr rating";
-      }
-    }
-    s.notes.push_back(line + ".");
+}
+
+// "Workload: the site writes … TB a year …; the busiest disks … ." or
+// "…; each disk works … ." without recorders.
+std::string WorkloadNote(const Workload& w) {
+  std::string line =
+      "Workload: the site writes " + Sig6(w.written_bytes_per_year / 1e12) + " TB a year";
+  if (w.read_bytes_per_year > 0) {
+    line += " and reads back " + Sig6(w.read_bytes_per_year / 1e12) + " TB";
   }
-  const SiteRisk& site = plan.risk->site;
-  s.notes.push_back("Site: a chance of " + Percent(site.loss_chance_year) +
-                    " of losing recordings within a year; mean time to data loss " +
-                    (std::isfinite(site.mttdl_hours)
-                         ? Sig6(site.mttdl_hours / kHoursPerYear) + " years."
-                         : std::string("never: these arrays cannot lose data to disk failures.")));
+  const DiskLoad& busiest = w.loads[w.busiest];
+  if (busiest.recorder) {
+    line += "; the busiest disks, recorder " + std::to_string(*busiest.recorder + 1) + "'s, work " +
+            Sig6(w.per_disk_bytes_per_year / 1e12) + " TB/yr each (over " +
+            Plural(busiest.data_disks, "data disk", "data disks") + ")";
+    if (w.rating_bytes_per_year) {
+      line += ", " + Sig6(w.percent) + "% of their " + Sig6(*w.rating_bytes_per_year / 1e12) +
+              " TB/yr rating";
+    }
+  } else {
+    line += "; each disk works " + Sig6(w.per_disk_bytes_per_year / 1e12) + " TB/yr (over " +
+            Plural(w.data_disks, "data disk", "data disks") + ")";
+    if (w.rating_bytes_per_year) {
+      line += ", " + Sig6(w.percent) + "% of its " + Sig6(*w.rating_bytes_per_year / 1e12) +
+              " TB/yr rating";
+    }
+  }
+  return line + ".";
+}
+
+// The site's chance of a loss within a year and its mean time to one.
+std::string SiteRiskNote(const SiteRisk& site) {
+  return "Site: a chance of " + Percent(site.loss_chance_year) +
+         " of losing recordings within a year; mean time to data loss " +
+         (std::isfinite(site.mttdl_hours)
+              ? Sig6(site.mttdl_hours / kHoursPerYear) + " years."
+              : std::string("never: these arrays cannot lose data to disk failures."));
+}
+
+Section DisksSection(const Plan& plan, const SizeUnits& u) {
+  Section s;
+  AddDisksColumns(s, plan, u);
+  AddDisksRows(s, plan, u);
+  if (plan.workload) {
+    s.notes.push_back(WorkloadNote(*plan.workload));
+  }
+  s.notes.push_back(SiteRiskNote(plan.risk->site));
   return s;
 }
 
