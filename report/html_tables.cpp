@@ -76,10 +76,10 @@ std::string DisksWords(const Plan& plan, Layout l) {
   return text;
 }
 
-// The plan in one sentence, in the words a customer reads.
-std::string SummarySentence(const Plan& plan, const SizeUnits& u) {
+// "12 cameras, 14 to 30 days": the cameras and the retentions asked for.
+void AppendCamerasAndTargets(std::string& text, const Plan& plan) {
   const std::int64_t cameras = TotalCameras(plan);
-  std::string text = Grouped(cameras);
+  text += Grouped(cameras);
   text += cameras == 1 ? " camera" : " cameras";
   if (!plan.streams.empty()) {
     double low = plan.streams.front().retention_days;
@@ -91,6 +91,10 @@ std::string SummarySentence(const Plan& plan, const SizeUnits& u) {
     text += ", ";
     text += DaysRange(low, high);
   }
+}
+
+// "; 8 disks …; 40 TB usable": the disks and the usable size.
+void AppendDisksAndUsable(std::string& text, const Plan& plan, const SizeUnits& u) {
   if (plan.layout) {
     text += "; ";
     text += DisksWords(plan, *plan.layout);
@@ -100,7 +104,40 @@ std::string SummarySentence(const Plan& plan, const SizeUnits& u) {
   text += " ";
   text += u.store;
   text += " usable";
-  // With recorders, each its own factor: the site's is the smallest.
+}
+
+// ", which keep …": what the storage keeps of the retentions asked for, at
+// the forecast's median when there are recordings.
+void AppendKept(std::string& text, const Plan& plan, bool by_recorder) {
+  if (plan.forecast) {
+    text += ", which at the measured rates keep every retention ";
+    text += std::isinf(plan.forecast->factor_median)
+                ? std::string("without limit")
+                : Sig3(plan.forecast->factor_median) + " times its target";
+    text += " (median)";
+    text += plan.forecast->factor_median < 1 ? ", short of the targets" : "";
+    return;
+  }
+  double low = 0;
+  double high = 0;
+  for (std::size_t i = 0; i < plan.streams.size(); ++i) {
+    const double kept = plan.streams[i].result_retention_days;
+    low = i == 0 ? kept : std::min(low, kept);
+    high = i == 0 ? kept : std::max(high, kept);
+  }
+  text +=
+      plan.question == Question::kCheck ? ", which at the measured rates keep " : ", which keep ";
+  text += DaysRange(low, high);
+  text += by_recorder ? ", every retention at least " : ", every retention ";
+  text += Sig3(plan.factor);
+  text += " times its target";
+  text += plan.factor < 1 ? ", short of the targets" : "";
+}
+
+// The answer to the question: the headroom, what is kept, or the room for
+// the bitrates. With recorders, each its own factor: the site's is the
+// smallest.
+void AppendAnswer(std::string& text, const Plan& plan) {
   const bool by_recorder = plan.recorders && plan.recorders->list.size() > 1;
   switch (plan.question) {
     case Question::kSize:
@@ -109,32 +146,9 @@ std::string SummarySentence(const Plan& plan, const SizeUnits& u) {
       text += "% above the need";
       break;
     case Question::kTime:
-    case Question::kCheck: {
-      double low = 0;
-      double high = 0;
-      for (std::size_t i = 0; i < plan.streams.size(); ++i) {
-        const double kept = plan.streams[i].result_retention_days;
-        low = i == 0 ? kept : std::min(low, kept);
-        high = i == 0 ? kept : std::max(high, kept);
-      }
-      if (plan.forecast) {
-        text += ", which at the measured rates keep every retention ";
-        text += std::isinf(plan.forecast->factor_median)
-                    ? std::string("without limit")
-                    : Sig3(plan.forecast->factor_median) + " times its target";
-        text += " (median)";
-        text += plan.forecast->factor_median < 1 ? ", short of the targets" : "";
-      } else {
-        text += plan.question == Question::kCheck ? ", which at the measured rates keep "
-                                                  : ", which keep ";
-        text += DaysRange(low, high);
-        text += by_recorder ? ", every retention at least " : ", every retention ";
-        text += Sig3(plan.factor);
-        text += " times its target";
-        text += plan.factor < 1 ? ", short of the targets" : "";
-      }
+    case Question::kCheck:
+      AppendKept(text, plan, by_recorder);
       break;
-    }
     case Question::kBitrate:
       text += by_recorder ? ", room for every video bitrate at least "
                           : ", room for every video bitrate ";
@@ -142,6 +156,10 @@ std::string SummarySentence(const Plan& plan, const SizeUnits& u) {
       text += " times the planned one";
       break;
   }
+}
+
+// "; 30 Mbps average, 45 Mbps peak; 12,000 over 5 years; 2 warnings below".
+void AppendIngressCostAndWarnings(std::string& text, const Plan& plan) {
   text += "; ";
   text += Sig3(plan.average_bps / 1e6);
   text += " Mbps average, ";
@@ -163,6 +181,15 @@ std::string SummarySentence(const Plan& plan, const SizeUnits& u) {
     text += Plural(static_cast<std::int64_t>(plan.warnings.size()), "warning", "warnings");
     text += " below";
   }
+}
+
+// The plan in one sentence, in the words a customer reads.
+std::string SummarySentence(const Plan& plan, const SizeUnits& u) {
+  std::string text;
+  AppendCamerasAndTargets(text, plan);
+  AppendDisksAndUsable(text, plan, u);
+  AppendAnswer(text, plan);
+  AppendIngressCostAndWarnings(text, plan);
   text += ".";
   return text;
 }
