@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "project/json_syntax.h"
 
@@ -503,6 +506,90 @@ TEST(ProjectFile, LimitsAtTheirEdges) {
       EXPECT_EQ(project.error().message, c.message);
     }
   }
+}
+
+// The defaults of the schema's objects, with their own alternatives
+// (oneOf, anyOf): each key and its default.
+std::vector<std::pair<std::string, nlohmann::json>> DefaultsOf(const nlohmann::json& node) {
+  std::vector<std::pair<std::string, nlohmann::json>> defaults;
+  if (node.contains("properties")) {
+    for (const auto& [key, value] : node["properties"].items()) {
+      if (value.contains("default")) {
+        defaults.emplace_back(key, value["default"]);
+      }
+    }
+  }
+  for (const char* alternatives : {"oneOf", "anyOf", "allOf"}) {
+    if (node.contains(alternatives)) {
+      for (const nlohmann::json& alternative : node[alternatives]) {
+        const auto more = DefaultsOf(alternative);
+        defaults.insert(defaults.end(), more.begin(), more.end());
+      }
+    }
+  }
+  return defaults;
+}
+
+// How many defaults the schema states anywhere.
+std::size_t CountDefaults(const nlohmann::json& node) {
+  std::size_t count = 0;
+  if (node.is_object()) {
+    for (const auto& [key, value] : node.items()) {
+      count += (key == "default" ? 1 : 0) + CountDefaults(value);
+    }
+  } else if (node.is_array()) {
+    for (const nlohmann::json& value : node) {
+      count += CountDefaults(value);
+    }
+  }
+  return count;
+}
+
+// Every default the schema states is the reader's: a project that gives
+// the value as the schema's default reads equal to one that leaves it out.
+TEST(ProjectSchema, StatesTheReadersDefaults) {
+  std::ifstream file(std::filesystem::path(DRAVELIN_PLAN_EXAMPLES) / ".." / "project.schema.json");
+  ASSERT_TRUE(file) << "the schema cannot be opened";
+  const nlohmann::json schema = nlohmann::json::parse(file);
+  const nlohmann::json base = nlohmann::json::parse(R"({
+    "format": 1,
+    "network": {},
+    "groups": [{"name": "a", "cameras": 2, "measured": {"written_gb": 10, "hours": 24},
+                "streams": [{"resolution": "1080p", "fps": 15, "codec": "h264", "retention_days": 7,
+                             "recording": {"mode": "event", "activity_percent": 40}}]}],
+    "storage": {"disk_tb": 8, "raid": "raid6"},
+    "recorder": {"max_cameras": 32},
+    "cost": {"currency": "EUR"}
+  })");
+  const Expected<Project> plain = ReadProject(base.dump());
+  ASSERT_TRUE(plain) << plain.error().message;
+  // Where each of the schema's objects stands in `base`.
+  using Pointer = nlohmann::json::json_pointer;
+  const std::vector<std::pair<Pointer, Pointer>> places = {
+      {Pointer("/properties/network"), Pointer("/network")},
+      {Pointer("/$defs/group"), Pointer("/groups/0")},
+      {Pointer("/$defs/group/properties/measured"), Pointer("/groups/0/measured")},
+      {Pointer("/$defs/stream"), Pointer("/groups/0/streams/0")},
+      {Pointer("/$defs/recording"), Pointer("/groups/0/streams/0/recording")},
+      {Pointer("/$defs/storage"), Pointer("/storage")},
+      {Pointer("/$defs/recorder"), Pointer("/recorder")},
+      {Pointer("/$defs/cost"), Pointer("/cost")},
+  };
+  std::size_t checked = 0;
+  for (const auto& [in_schema, in_project] : places) {
+    for (const auto& [key, value] : DefaultsOf(schema.at(in_schema))) {
+      SCOPED_TRACE(in_project.to_string() + "/" + key);
+      nlohmann::json given = base;
+      given[in_project][key] = value;
+      const Expected<Project> read = ReadProject(given.dump());
+      ASSERT_TRUE(read) << read.error().message;
+      EXPECT_TRUE(*read == *plain)
+          << "the schema's default " << value.dump() << " is not the reader's";
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, CountDefaults(schema))
+      << "a default of the schema stands where no place leads";
 }
 
 }  // namespace
