@@ -168,7 +168,7 @@ std::vector<Column> Columns(const Plan& plan, const SizeUnits& u) {
       break;
     case Question::kBitrate:
       columns = {given_kbps, result_kbps, kept};
-      columns[0].heading = "Given (kbps)";
+      columns[0].heading = "Planned (kbps)";  // given or estimated, before the answer
       break;
     case Question::kCheck:
       columns = {given_kbps,

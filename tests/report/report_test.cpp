@@ -60,7 +60,7 @@ TEST(TextReport, WorkedExampleFigures) {
         "Disks:    6 = 1 array of 5 disks + 1 hot spare (3 data disks)", "Raw:      48 TB",
         "Ingress:  68 Mbps average, 80 Mbps peak", "(SI units: 1 GB = 10^9 bytes"}},
       {"time", Ask(p, Question::kTime, six), {"31.0458", "Retention (days)", "Target (days)"}},
-      {"bitrate", Ask(p, Question::kBitrate, six), {"4139.43", "2069.72", "Given (kbps)"}},
+      {"bitrate", Ask(p, Question::kBitrate, six), {"4139.43", "2069.72", "Planned (kbps)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
