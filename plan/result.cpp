@@ -1,5 +1,7 @@
 #include "plan/result.h"
 
+#include <system_error>
+
 #include "text/quoting.h"
 
 namespace dravelin::plan {
@@ -83,6 +85,15 @@ Error InFile(Error error, std::string file) {
   }
   error.file = std::move(file);
   return Located(std::move(error));
+}
+
+Error CannotOpenFile(int reason) {
+  std::string message = "cannot open the file";
+  if (reason != 0) {
+    message += ": ";
+    message += std::generic_category().message(reason);
+  }
+  return Error{std::move(message), ErrorKind::kFile};
 }
 
 }  // namespace dravelin::plan

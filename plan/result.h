@@ -82,6 +82,11 @@ Error AtLine(Error error, std::int64_t line, std::optional<std::int64_t> column 
 // `error` in the file named `file` (UTF-8), its message rebuilt.
 Error InFile(Error error, std::string file);
 
+// A file that cannot be opened (kFile): "cannot open the file", with the
+// system's reason for the errno value `reason` ("cannot open the file: No
+// such file or directory") when it is not 0.
+Error CannotOpenFile(int reason);
+
 // Either a T or an Error.
 template <class T>
 class Expected {

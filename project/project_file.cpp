@@ -708,10 +708,7 @@ Expected<Project> ReadProjectFile(const std::filesystem::path& path) {
   errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    const int reason = errno;
-    return Error{reason != 0 ? "cannot open the file: " + std::generic_category().message(reason)
-                             : std::string("cannot open the file"),
-                 ErrorKind::kFile};
+    return CannotOpenFile(errno);
   }
   std::string text;
   char buffer[65536];

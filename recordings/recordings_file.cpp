@@ -1,6 +1,7 @@
 #include "recordings/recordings_file.h"
 
 #include <array>
+#include <cerrno>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -31,9 +32,10 @@ Expected<std::int64_t> AddRecordingsFile(const std::filesystem::path& path,
   if (std::filesystem::is_directory(path, code)) {
     return Error{"cannot open the file: it is a directory", ErrorKind::kFile};
   }
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    return Error{"cannot open the file", ErrorKind::kFile};
+    return CannotOpenFile(errno);
   }
   std::array<char, kSqliteMagic.size()> first{};
   in.read(first.data(), first.size());

@@ -16,7 +16,7 @@ namespace dravelin::plan {
 // file (ReadRecordingsCsv). The first bytes are peeked without seeking
 // back, so that a pipe is read as CSV; a database must be a regular file.
 // Returns the number of bad rows skipped. Errors: the readers' own, a CSV
-// error on a line with that line (Error::line); "cannot open the file"
+// error on a line with that line (Error::line); "cannot open the file" with the system's reason
 // (with "it is a directory"); a limit of the builder broken
 // (RecordingsBuilder::error). The error names no file.
 Expected<std::int64_t> AddRecordingsFile(const std::filesystem::path& path,
@@ -36,7 +36,7 @@ struct RecordingsRead {
 // time counted once across them); Recordings::skipped is the sum of the
 // files' bad rows. The first error stops the read and names its file
 // (Error::file, the path as UTF-8): "FILE:LINE: end is before start",
-// "FILE: cannot open the file".
+// "FILE: cannot open the file: No such file or directory".
 Expected<RecordingsRead> ReadRecordingsFiles(const std::vector<std::filesystem::path>& paths,
                                              const RecordingsOptions& options = {});
 

@@ -71,7 +71,8 @@ TEST_F(RecordingsFiles, NameTheFileOfAnError) {
 
   const auto missing = ReadRecordingsFiles({good, dir_ / "missing.csv"});
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().message, (dir_ / "missing.csv").string() + ": cannot open the file");
+  EXPECT_EQ(missing.error().message,
+            (dir_ / "missing.csv").string() + ": cannot open the file: No such file or directory");
   EXPECT_EQ(missing.error().kind, ErrorKind::kFile);
   EXPECT_FALSE(missing.error().line);
 }
